@@ -1,0 +1,48 @@
+#include "DatabaseMaintenance.h"
+
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+#include "shell/UDmVesk.h"
+
+#include <QFile>
+
+namespace vesk::DatabaseMaintenance {
+
+void RunStartupMaintenance(TdmVesk &dm)
+{
+    dm.ui().progress(QStringLiteral("Aguarde...."), 0, 0);
+    try {
+        // Database scripts and repairs run here.
+    } catch (const VeskError &e) {
+        dm.ui().error(e.message());
+    }
+}
+
+void RunExitMaintenance(TdmVesk &dm, const QString &marker)
+{
+    dm.ui().progress(QStringLiteral("Aguarde...."), 0, 0);
+    try {
+        compact(dm.connection(), marker);
+    } catch (const VeskError &e) {
+        dm.ui().error(e.message());
+    }
+}
+
+void compact(const QSqlDatabase &db, const QString &marker)
+{
+    QFile mark(marker);
+    const bool marked = mark.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    mark.close();
+    try {
+        Sql::exec(db, QStringLiteral("VACUUM"));
+    } catch (...) {
+        if (marked)
+            QFile::remove(marker);
+        throw;
+    }
+    if (marked)
+        QFile::remove(marker);
+}
+
+} // namespace vesk::DatabaseMaintenance

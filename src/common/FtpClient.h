@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vesk {
+
+/// Where and as whom to reach an FTP server.
+struct FtpTarget {
+    QString host;
+    int port = 0; // 0: the protocol's default
+    QString user;
+    QString password;
+};
+
+/// The distributor's FTP server, reached through libcurl in passive mode.
+/// Messages never carry the password.
+class FtpClient {
+public:
+    /// Reads the forms people type: "host", "host:port", "ftp://host:port/path".
+    /// The path is dropped; a port of 0 or less keeps the default.
+    static FtpTarget parseAddress(const QString &address, const QString &user, const QString &password);
+
+    explicit FtpClient(FtpTarget target, int timeoutSeconds = 20);
+
+    /// Logs on and off again.
+    bool testConnection();
+    /// Uploads `data` as `remotePath` ("dir/sub/file.zip"), creating the
+    /// folders that are missing.
+    bool upload(const QString &remotePath, const QByteArray &data);
+    /// Downloads a file into memory.
+    bool download(const QString &remotePath, QByteArray *data);
+
+    /// The last failure, scrubbed of the password.
+    const QString &lastError() const { return m_lastError; }
+
+private:
+    QString baseUrl() const;
+    QString scrub(QString text) const;
+
+    FtpTarget m_target;
+    int m_timeout;
+    QString m_lastError;
+};
+
+} // namespace vesk

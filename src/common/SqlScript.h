@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace vesk {
+
+/// Runs the SQL files the project keeps in the repository.
+namespace SqlScript {
+
+/// Cuts a script into statements: a statement ends with ";" at the end of a
+/// line outside quotes; whole-line "--" comments are dropped.
+QStringList split(const QString &script);
+/// Runs every statement; throws DbError naming the failing statement.
+void run(const QSqlDatabase &db, const QString &script);
+
+} // namespace SqlScript
+} // namespace vesk

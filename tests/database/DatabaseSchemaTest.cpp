@@ -1,0 +1,47 @@
+#include "common/Sql.h"
+#include "common/VeskError.h"
+#include "database/DatabaseSchema.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+TEST(DatabaseSchema, NewDatabaseHasEveryTableViewAndItsIdentity)
+{
+    test::TestDatabase t;
+    const char *objects[] = {
+        "TPD_PEDIDO", "TPD_ITEPED", "TPD_ITEMDS", "TPD_PRODUT", "TPD_CODBAR", "TPD_FORNEC", "TPD_UNIDAD",
+        "TPD_CONPGT", "TPD_CLIENT", "TPD_CLIUNI", "TPD_CONTRO", "TPD_ATUCLI", "TPD_PENDEN", "TPD_FALTAS",
+        "TPD_RETPED", "TPD_RETITE", "TPD_RETLTO", "TPD_SISTEM", "TPD_DETPAR", "TPD_USUARI", "TPD_SCRIPT",
+        "TPD_ARQIMP", "TPD_ADMMES", "TPD_IMGMKT", "TPD_TABPRE", "TPD_PROPRE", "TPD_REGTRB", "TPD_METDES",
+        "TPD_NEGESP", "TPD_CHVRES", "TPD_RESCPG2", "TPD_VLRMIN", "TPD_KITCAB", "TPD_KITCLI", "TPD_FLXMET",
+        "TPD_LAYPAR", "TPD_LAYDET", "TPD_LAYCON", "V_PRENOT", "V_NOTFIS", "V_FALTA", "V_RETLTO", "V_CFOP",
+    };
+    for (const char *o : objects)
+        EXPECT_TRUE(Sql::objectExists(t.db(), o)) << o;
+    EXPECT_TRUE(Sql::columnExists(t.db(), "TPD_CLIENT", "CLI_CATREP"));
+    EXPECT_TRUE(DatabaseSchema::hasApplicationId(t.db()));
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM TPD_SISTEM").toInt(), 1);
+    for (const char *group : {"PED_STATUS", "PED_TIPPED", "USU_TIPACE", "SIS_TIPUSU", "PED_EXPAUT", "LPA_TIPARQ"})
+        EXPECT_GT(t.scalar("SELECT COUNT(*) FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ?", {group}).toInt(), 0) << group;
+    // Every view can be read.
+    for (const char *v : {"V_PRENOT", "V_NOTFIS", "V_FALTA", "V_RETLTO", "V_CFOP"})
+        EXPECT_NO_THROW(Sql::exec(t.db(), QStringLiteral("SELECT * FROM %1").arg(v))) << v;
+}
+
+TEST(DatabaseSchema, CreateRefusesAnExistingFileAndAMissingFolder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.db");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("keep me");
+    f.close();
+    EXPECT_THROW(DatabaseSchema::createDatabase(path), VeskError);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), "keep me");
+    EXPECT_THROW(DatabaseSchema::createDatabase(dir.filePath("no/such/folder/x.db")), VeskError);
+}

@@ -1,0 +1,236 @@
+#include "common/DbDateTime.h"
+#include "common/Sql.h"
+#include "shell/UDmVesk.h"
+#include "support/FtpServer.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+// A program folder holding the test database under the default name, with
+// no "ConfDb.ini".
+struct Installation {
+    test::TestDatabase data;
+    test::ScriptedInteraction ui;
+
+    QString programDir() const { return data.dir(); }
+    void writeConfig(const QByteArray &text)
+    {
+        QFile f(QDir(programDir()).filePath("ConfDb.ini"));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    }
+};
+
+} // namespace
+
+TEST(DataModule, WithoutConfigFileUsesTheProgramFolder)
+{
+    Installation inst;
+    inst.data.close();
+    TdmVesk dm(inst.programDir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen()) << inst.ui.errors.join("|").toStdString();
+    EXPECT_EQ(dm.global().DatabaseFile, QDir(inst.programDir()).filePath("VeskData.db"));
+    EXPECT_EQ(dm.global().DataDir, inst.programDir() + "/");
+    EXPECT_EQ(dm.connectionSettings(false).mode, "ReadWrite");
+    EXPECT_TRUE(dm.BuildConnectionString(true).contains("Mode=Share Exclusive;"));
+    EXPECT_TRUE(inst.ui.errors.isEmpty());
+}
+
+TEST(DataModule, StartUpCorrectsYesterdaysClosedOrdersAndCreatesFolders)
+{
+    Installation inst;
+    const QString today = DbDateTime::todayText() + " 09:00:00";
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " 18:00:00";
+    inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000001', '2', ?, ?)",
+                   {today, today});
+    inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000002', '2', ?, ?)",
+                   {yesterday, yesterday});
+    inst.data.exec("UPDATE TPD_SISTEM SET SIS_DIRIMP = NULL, SIS_DIREXP = ?", {inst.programDir() + "/saida/x/"});
+    inst.data.close();
+
+    TdmVesk dm(inst.programDir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen());
+    QSqlQuery q = Sql::exec(dm.connection(), "SELECT PED_PEDPAL, PED_STATUS, PED_DATFIM FROM TPD_PEDIDO ORDER BY PED_PEDPAL");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), "2");
+    EXPECT_FALSE(q.value(2).isNull());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), "0");
+    EXPECT_TRUE(q.value(2).isNull());
+
+    const QString imp = Sql::scalar(dm.connection(), "SELECT SIS_DIRIMP FROM TPD_SISTEM").toString();
+    EXPECT_EQ(imp, inst.programDir() + "/Pedidos/");
+    EXPECT_TRUE(QFileInfo(imp).isDir());
+    EXPECT_TRUE(QFileInfo(inst.programDir() + "/saida/x").isDir());
+    EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT SIS_DIREXP FROM TPD_SISTEM").toString(), inst.programDir() + "/saida/x/");
+}
+
+TEST(DataModule, ForeignDatabaseSetsTheConfigurationAside)
+{
+    Installation inst;
+    inst.data.close();
+    QFile::remove(inst.data.path());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        other.setDatabaseName(inst.data.path());
+        other.open();
+        QSqlQuery(other).exec("CREATE TABLE CLIENTES (A INTEGER)");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    inst.writeConfig("[VESK]\r\nMode=ReadWrite\r\n");
+
+    {
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.isOpen());
+    }
+    ASSERT_EQ(inst.ui.warnings.size(), 1);
+    EXPECT_EQ(inst.ui.warnings[0], "A base de dados não é reconhecida como uma base valida, seu sistema será "
+                                   "reconfigurado na próxima utilização");
+    EXPECT_FALSE(QFile::exists(QDir(inst.programDir()).filePath("ConfDb.ini")));
+    EXPECT_EQ(QDir(inst.programDir()).entryList({"ConfDb.ini.invalida-*"}).size(), 1);
+}
+
+TEST(DataModule, MissingDatabaseAtConfiguredPathIsNotCreated)
+{
+    Installation inst;
+    const QString elsewhere = inst.programDir() + "/outra/Base.db";
+    inst.writeConfig("[vesk]\r\ndatasource=" + elsewhere.toUtf8() + "\r\n");
+    {
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.isOpen());
+    }
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    ASSERT_EQ(inst.ui.errors.size(), 1);
+    EXPECT_TRUE(inst.ui.errors[0].contains("Erro na criação do módulo de dados do VESK."));
+    EXPECT_TRUE(inst.ui.errors[0].contains(elsewhere));
+}
+
+TEST(DataModule, BusyDatabaseIsReportedAtStartUp)
+{
+    Installation inst;
+    // Another installation is writing: it holds the write lock.
+    inst.data.exec("BEGIN EXCLUSIVE");
+    {
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.isOpen());
+    }
+    inst.data.exec("ROLLBACK");
+    ASSERT_EQ(inst.ui.errors.size(), 1);
+    EXPECT_TRUE(inst.ui.errors[0].contains("em uso por outra estação"));
+}
+
+TEST(DataModule, StaleCompactionMarkerDoesNotHoldTheStart)
+{
+    Installation inst;
+    inst.data.close();
+    QFile marker(QDir(inst.programDir()).filePath("qmttemp.db"));
+    marker.open(QIODevice::WriteOnly);
+    marker.close();
+    const int saved = TdmVesk::compactionWaitLimitMs;
+    TdmVesk::compactionWaitLimitMs = 300; // a fresh marker: give up quickly
+    TdmVesk dm(inst.programDir(), inst.ui);
+    TdmVesk::compactionWaitLimitMs = saved;
+    EXPECT_TRUE(dm.isOpen());
+}
+
+TEST(DataModule, CompactionThreshold)
+{
+    struct Case {
+        int start, current;
+        bool compact;
+    } cases[] = {{10, 15, true}, {10, 14, false}, {1, 2, true}, {0, 5, false}, {10, 10, false}, {10, 0, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TdmVesk::grewEnoughToCompact(c.start, c.current), c.compact) << c.start << "->" << c.current;
+}
+
+TEST(DataModule, GrowthDuringTheRunCompactsAtExit)
+{
+    Installation inst;
+    inst.data.close();
+    {
+        TdmVesk dm(inst.programDir(), inst.ui);
+        ASSERT_TRUE(dm.isOpen());
+        ASSERT_LE(dm.global().StartSizeMB, 1);
+        // Grow the file by about 3 MB, then free the pages again: only a
+        // compaction gives the space back.
+        Sql::exec(dm.connection(), "CREATE TABLE TPD_TMPBIG (B BLOB)");
+        for (int i = 0; i < 3; ++i)
+            Sql::exec(dm.connection(), "INSERT INTO TPD_TMPBIG VALUES (randomblob(1048576))");
+        Sql::exec(dm.connection(), "DELETE FROM TPD_TMPBIG");
+        ASSERT_GE(TdmVesk::fileSizeMB(dm.global().DatabaseFile), 3);
+    }
+    EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join("|").toStdString();
+    EXPECT_LT(QFileInfo(inst.data.path()).size(), 1048576);
+    EXPECT_FALSE(QFile::exists(QDir(inst.programDir()).filePath("qmttemp.db")));
+}
+
+TEST(DataModule, StoreListsStartWithAllStoresRow)
+{
+    Installation inst;
+    inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA'), (6, '0006', 'DROGA SUL')");
+    inst.data.exec("INSERT INTO TPD_ATUCLI (ACL_CLI_IDENTI, ACL_LIMCRE, ACL_CREUTI, ACL_TITVEN, ACL_TITAVC) VALUES (5, 1000, 250, 0, 80), (6, 500, 0, 0, 0)");
+    inst.data.exec("INSERT INTO TPD_UNIDAD (UNI_IDENTI, UNI_CODEXT, UNI_DESRED) VALUES (1, '02', 'CAMPINAS'), (2, '01', 'SAO PAULO')");
+    inst.data.close();
+    TdmVesk dm(inst.programDir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen());
+    ASSERT_EQ(dm.qryClient.size(), 3u);
+    EXPECT_EQ(dm.qryClient[0].CLI_IDENTI, 0);
+    EXPECT_EQ(dm.qryClient[0].CLI_RAZSOC, " TODOS");
+    EXPECT_EQ(dm.qryClient[0].CLI_DESCRI, "TODOS");
+    EXPECT_EQ(dm.qryClient[1].CLI_DESCRI, "0006 - DROGA SUL");
+    ASSERT_EQ(dm.qryClientTitulos.size(), 2u); // only the store with titles to come
+    EXPECT_EQ(dm.qryClientTitulos[1].CLI_IDENTI, 5);
+    ASSERT_EQ(dm.qryAtuCli.size(), 2u);
+    EXPECT_EQ(dm.qryAtuCli[0].CREDDISP, 750);
+    EXPECT_EQ(dm.qryAtuCli[0].CLIENTE, "0005 - FARMA BOA");
+    EXPECT_EQ(dm.creditOf(6).ACL_LIMCRE, 500);
+    ASSERT_EQ(dm.qryUnidad.size(), 2u);
+    EXPECT_EQ(dm.qryUnidad[0].UNI_DESRED2, "01 - SAO PAULO");
+    EXPECT_EQ(dm.qryClientPrePedido.size(), 1u); // no kit: the all-stores row only
+}
+
+TEST(DataModule, ExecuteInTransactionCommitsTogetherOrRollsBack)
+{
+    Installation inst;
+    inst.data.close();
+    TdmVesk dm(inst.programDir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen());
+    dm.ExecuteInTransaction("cmdA", "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_QTDFAL) VALUES (1, 1, 2)", {}, false);
+    EXPECT_THROW(dm.ExecuteInTransaction("cmdB", "INSERT INTO TPD_NADA VALUES (1)", {}, true), VeskError);
+    EXPECT_EQ(inst.ui.errors.last(), "Erro ao executar Commit para tabela cmdB");
+    EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT COUNT(*) FROM TPD_FALTAS").toInt(), 0);
+    EXPECT_EQ(dm.ExecuteInTransaction("cmdC", "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_QTDFAL) VALUES (?, 1, 2)", {3}, true), 1);
+    EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT COUNT(*) FROM TPD_FALTAS").toInt(), 1);
+}
+
+TEST(DataModule, SplitTextDropsEmptyParts)
+{
+    EXPECT_EQ(TdmVesk::SplitText("A;;B;C;", ';'), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(TdmVesk::SplitText(";", ';'), QStringList());
+    EXPECT_EQ(TdmVesk::SplitText("10", ';'), QStringList({"10"}));
+}
+
+TEST(DataModule, TestFtpAgainstARealServer)
+{
+    test::FtpServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    Installation inst;
+    inst.data.close();
+    TdmVesk dm(inst.programDir(), inst.ui);
+    EXPECT_TRUE(dm.TestFtp("ftp://" + server.address() + "/pasta", server.user(), server.password()));
+    EXPECT_TRUE(inst.ui.errors.isEmpty());
+    EXPECT_FALSE(dm.TestFtp(server.address(), server.user(), "errada"));
+    ASSERT_EQ(inst.ui.errors.size(), 1);
+    EXPECT_EQ(inst.ui.errors[0], "Falha ao conectar no servidor FTP. Verifique.");
+    EXPECT_EQ(inst.ui.errorTitles[0], "Teste de conexão");
+}

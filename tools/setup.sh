@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Sets up Vesk on a Debian 12 machine, as root (or with sudo available).
+#   tools/setup.sh run    install, build, create the demo database when missing, start the program
+#   tools/setup.sh test   install, build, run every test through CTest
+#   tools/setup.sh build  install and build only
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VESK_BUILD_DIR:-$here/build}"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  libcurl4-openssl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
+  libgtest-dev googletest
+  python3 python3-pyftpdlib sqlite3 xvfb xauth
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Instalando: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_all() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+}
+
+demo_database() {
+  local db="$build/bin/VeskData.db"
+  if [ ! -f "$db" ]; then
+    "$build/bin/vesk-batch" demo-data "$db" --profile small --seed 1
+    echo "Base de demonstração criada: $db"
+  fi
+}
+
+run_program() {
+  cd "$build/bin"
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Sem tela gráfica (DISPLAY): o programa roda num servidor X virtual."
+    exec xvfb-run -a ./vesk RUN
+  fi
+  exec ./vesk RUN
+}
+
+run_tests() {
+  cd "$build"
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+}
+
+case "${1:-}" in
+  run)   install_packages; build_all; demo_database; run_program ;;
+  test)  install_packages; build_all; run_tests ;;
+  build) install_packages; build_all ;;
+  *) echo "uso: $0 run|test|build" >&2; exit 2 ;;
+esac

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vesk::batch {
+
+/// A command of vesk-batch: receives the arguments after its name and
+/// returns the exit code. Errors print one clear line on standard error.
+using CommandFn = std::function<int(const QStringList &args)>;
+
+/// Registers a command; each command file registers itself with a static
+/// BatchCommand object, so adding a command touches no shared file.
+struct BatchCommand {
+    BatchCommand(const char *name, const char *usage, CommandFn fn);
+};
+
+int dispatch(const QStringList &args);
+
+/// Prints "vesk-batch: " + message on standard error; returns 1.
+int fail(const QString &message);
+
+/// Reads "--name value" options and plain arguments.
+class Options {
+public:
+    Options(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions);
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+    QString value(const QString &name, const QString &def = QString()) const;
+    bool has(const QString &name) const;
+    const QStringList &positional() const { return m_positional; }
+
+private:
+    QHash<QString, QString> m_values;
+    QStringList m_positional;
+    QString m_error;
+};
+
+} // namespace vesk::batch

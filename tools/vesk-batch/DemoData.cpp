@@ -1,0 +1,1 @@
+// demo-data: filled in by the demo data generator.
