@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/Interaction.h"
+
+#include <memory>
+
+namespace vesk {
+
+class TfrmProgres;
+
+/// The engine's interaction seam shown with the program's message boxes:
+/// warnings ("Atenção"), errors ("Erro"), questions ("Confirmação", Yes/No
+/// with the engine's default), progress in TfrmProgres and pick lists in a
+/// small choice dialog. Screens hand one of these to the engines they call.
+class MessageBoxInteraction : public Interaction {
+public:
+    MessageBoxInteraction();
+    ~MessageBoxInteraction() override;
+
+    void warning(const QString &text, const QString &title = QString()) override;
+    void error(const QString &text, const QString &title = QString()) override;
+    bool question(const QString &text, bool defaultAnswer) override;
+    /// Shows the progress window while `done` is below `total`; hides it at
+    /// the end.
+    void progress(const QString &step, int done, int total) override;
+    int pick(const QString &title, const QStringList &options, int defaultIndex) override;
+
+    /// One instance for code that has no screen of its own at hand.
+    static MessageBoxInteraction &shared();
+
+private:
+    std::unique_ptr<TfrmProgres> m_progress;
+};
+
+} // namespace vesk

@@ -1,0 +1,129 @@
+#include "common/ui/PickListDelegate.h"
+#include "common/ui/RecordTableModel.h"
+#include "common/ui/UBase.h"
+#include "support/ScriptedInteraction.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+// A screen with a grid over three columns (the middle one read-only) and
+// two edits below it.
+struct Screen {
+    TfrmBase form;
+    RecordTableModel model;
+    QTableView *grid = nullptr;
+    QLineEdit *edtA = nullptr;
+    QLineEdit *edtB = nullptr;
+    test::ScriptedInteraction ui;
+    QList<QVariantList> posted;
+
+    Screen()
+    {
+        form.setObjectName("frmTeste");
+        form.setWindowTitle("Teste");
+        form.setInteraction(&ui);
+        model.setColumns({{"COD", "Código", true}, {"NOME", "Nome", false}, {"QTD", "Qtde", true}});
+        model.setRecords({"COD", "NOME", "QTD"}, {{"1", "um", 10}, {"2", "dois", 20}, {"3", "tres", 30}});
+        model.setPoster([this](const QStringList &, const QVariantList &values, const QVariantList &) { posted << values; });
+        auto *layout = new QVBoxLayout(form.pnlConteudo);
+        grid = new QTableView(form.pnlConteudo);
+        grid->setModel(&model);
+        grid->setItemDelegate(new PickListDelegate(grid));
+        edtA = new QLineEdit(form.pnlConteudo);
+        edtB = new QLineEdit(form.pnlConteudo);
+        TfrmBase::markBound(edtA);
+        layout->addWidget(grid);
+        layout->addWidget(edtA);
+        layout->addWidget(edtB);
+        form.setGuardedDataSet(&model, grid);
+        form.show();
+        form.activateWindow();
+        QTest::qWaitForWindowActive(&form);
+    }
+};
+
+} // namespace
+
+TEST(BaseForm, CaptionCarriesTheScreenName)
+{
+    Screen s;
+    EXPECT_EQ(s.form.windowTitle(), "Teste (frmTeste)");
+    s.form.hide();
+    s.form.show();
+    EXPECT_EQ(s.form.windowTitle(), "Teste (frmTeste)");
+}
+
+TEST(BaseForm, ClosingWithUnsavedChangesAsksAndSavesOrDiscards)
+{
+    struct Case {
+        bool answer;
+        int postedRows;
+        QVariant valueAfter;
+    } cases[] = {{true, 1, 99}, {false, 0, 10}};
+    for (const Case &c : cases) {
+        Screen s;
+        s.model.setData(s.model.index(0, 2), 99);
+        s.ui.answers << c.answer;
+        s.form.close();
+        EXPECT_EQ(s.ui.questions, QStringList{"O registro foi modificado, deseja salvar as alterações?"});
+        EXPECT_EQ(s.posted.size(), c.postedRows);
+        EXPECT_EQ(s.model.value(0, "QTD"), c.valueAfter);
+        EXPECT_FALSE(s.model.isModified());
+        EXPECT_FALSE(s.form.isVisible());
+    }
+    Screen untouched;
+    untouched.form.reject();
+    EXPECT_TRUE(untouched.ui.questions.isEmpty());
+}
+
+TEST(BaseForm, EnterInAnEditedRowSkipsReadOnlyColumnsAndTypingIsUpperCase)
+{
+    Screen s;
+    s.grid->setFocus();
+    s.grid->setCurrentIndex(s.model.index(1, 0));
+    // Browsing: Enter opens the cell for editing.
+    QTest::keyClick(s.grid, Qt::Key_Return);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, s.grid);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "ab7");
+    EXPECT_EQ(line->text(), "AB7");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(s.model.value(1, "COD").toString(), "AB7");
+    EXPECT_EQ(s.grid->currentIndex().column(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), s.grid);
+}
+
+TEST(BaseForm, EnterMovesOnAndArrowsInBoundEditsMoveTheRow)
+{
+    Screen s;
+    s.edtA->setFocus();
+    QTest::keyClick(s.edtA, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s.edtB);
+    QTest::keyClicks(s.edtB, "abc");
+    EXPECT_EQ(s.edtB->text(), "abc"); // plain edits keep what is typed
+
+    s.grid->setCurrentIndex(s.model.index(0, 0));
+    s.edtA->setFocus();
+    QTest::keyClick(s.edtA, Qt::Key_Down);
+    QTest::keyClick(s.edtA, Qt::Key_Down);
+    QTest::keyClick(s.edtA, Qt::Key_Down);
+    EXPECT_EQ(s.grid->currentIndex().row(), 2);
+    QTest::keyClick(s.edtA, Qt::Key_Up);
+    EXPECT_EQ(s.grid->currentIndex().row(), 1);
+    // With an edit pending the arrows leave the row alone.
+    s.model.setValue(1, "QTD", 5);
+    QTest::keyClick(s.edtA, Qt::Key_Up);
+    EXPECT_EQ(s.grid->currentIndex().row(), 1);
+    s.model.cancel();
+}

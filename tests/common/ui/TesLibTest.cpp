@@ -1,0 +1,96 @@
+#include "common/ui/TesLib.h"
+#include "common/ui/UProgres.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+TEST(TesLib, QuotedTextDoublesEmbeddedQuotes)
+{
+    EXPECT_EQ(QuotedText("ABC"), "'ABC'");
+    EXPECT_EQ(QuotedText("D'AVILA"), "'D''AVILA'");
+    EXPECT_EQ(QuotedText(""), "''");
+}
+
+TEST(TesLib, WaitNoticeIsSizedByItsMessageAndGoesAway)
+{
+    EXPECT_EQ(WaitNoticeWidth("ABCDE"), 200);
+    EXPECT_EQ(WaitNoticeWidth(QString(30, u'x')), 325);
+
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    WaitNotice(&owner, "Aguarde", true);
+    QWidget *notice = owner.findChild<QWidget *>("frmAviso");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->width(), 200);
+    EXPECT_EQ(notice->height(), 50);
+    EXPECT_TRUE(notice->windowFlags() & Qt::WindowStaysOnTopHint);
+    WaitNotice(&owner, QString(), false);
+    EXPECT_EQ(owner.findChild<QWidget *>("frmAviso"), nullptr);
+    WaitNotice(&owner, QString(), false); // nothing to hide: no error
+    WaitNotice(nullptr, "x", true);       // no owner: only a beep
+}
+
+TEST(TesLib, ProgressIgnoresPositionsAboveTheMaximumAndCannotBeClosedByTheUser)
+{
+    TfrmProgres p;
+    p.SetMin(0);
+    p.SetMax(10000);
+    p.SetPosition(3000);
+    p.SetPosition(10001);
+    EXPECT_EQ(p.ProgressBar->value(), 3000);
+    EXPECT_EQ(p.size(), QSize(474, 80));
+    p.Show();
+    p.close(); // what Alt+F4 does
+    EXPECT_TRUE(p.isVisible());
+    p.Close();
+    EXPECT_FALSE(p.isVisible());
+}
+
+TEST(TesLib, RunProgramSplitsWithoutAShellAndRefusesEmptyLines)
+{
+    EXPECT_FALSE(RunProgram("   "));
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("feito; rm -rf x");
+    // The whole quoted argument reaches the program: no shell sees the ';'.
+    ASSERT_TRUE(RunProgram("/usr/bin/touch \"" + marker + "\""));
+    for (int i = 0; i < 50 && !QFile::exists(marker); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(RunProgram("/nao/existe/programa"));
+}
+
+TEST(TesLib, ListFilesAppendsMatchingNamesAndSortsWhenAsked)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"b.jpg", "a.jpg", "c.txt"}) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+    }
+    QDir(dir.path()).mkdir("d.jpg");
+    QStringList list{"z.jpg"};
+    ListFiles(dir.path(), "*.jpg", list, true);
+    EXPECT_EQ(list, QStringList({"a.jpg", "b.jpg", "z.jpg"}));
+}
+
+TEST(TesLib, SendMailHandsSubjectAndAttachmentToTheComposer)
+{
+    QString program;
+    QStringList arguments;
+    setMailLauncher([&](const QString &p, const QStringList &a) {
+        program = p;
+        arguments = a;
+        return 0;
+    });
+    EXPECT_EQ(SendMail(QString(), QString(), "Pedido 123", nullptr, true, "/tmp/pedido.pdf", QString()), 0);
+    EXPECT_EQ(program, "xdg-email");
+    EXPECT_EQ(arguments, QStringList({"--subject", "Pedido 123", "--attach", "/tmp/pedido.pdf"}));
+    setMailLauncher(nullptr);
+}
