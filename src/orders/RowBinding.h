@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace vesk::RowBinding {
+
+// Explicit load and save of the typed rows: each row type lists its
+// columns as (name, member) pairs, and these helpers read a result row
+// into it or bind its values, in the listed order.
+
+template <class Row, class Col>
+QVariant get(const Row &row, const Col &c)
+{
+    return std::visit([&row](auto m) -> QVariant {
+        using T = std::decay_t<decltype(row.*m)>;
+        if constexpr (std::is_same_v<T, std::optional<int>>) {
+            const auto &o = row.*m;
+            return o ? QVariant(*o) : QVariant(QMetaType::fromType<int>());
+        } else if constexpr (std::is_same_v<T, QString>) {
+            // Empty texts are stored as NULL, as the cursors of the system did.
+            const QString &s = row.*m;
+            return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+        } else {
+            return QVariant::fromValue(row.*m);
+        }
+    }, c.member);
+}
+
+template <class Row, class Col>
+void set(Row &row, const Col &c, const QVariant &v)
+{
+    std::visit([&row, &v](auto m) {
+        using T = std::decay_t<decltype(row.*m)>;
+        if constexpr (std::is_same_v<T, std::optional<int>>) {
+            if (v.isNull())
+                row.*m = std::nullopt;
+            else
+                row.*m = v.toInt();
+        } else if constexpr (std::is_same_v<T, double>) {
+            row.*m = v.isNull() ? 0.0 : v.toDouble();
+        } else if constexpr (std::is_same_v<T, int>) {
+            row.*m = v.isNull() ? 0 : v.toInt();
+        } else {
+            row.*m = v.isNull() ? QString() : v.toString();
+        }
+    }, c.member);
+}
+
+/// Reads the current row of `q` (selected with the columns' names).
+template <class Row, class Cols>
+Row read(const QSqlQuery &q, const Cols &cols)
+{
+    Row row;
+    const QSqlRecord rec = q.record();
+    for (const auto &c : cols) {
+        const int i = rec.indexOf(QLatin1String(c.name));
+        if (i >= 0)
+            set(row, c, q.value(i));
+    }
+    return row;
+}
+
+template <class Cols>
+QString columnList(const Cols &cols)
+{
+    QStringList names;
+    for (const auto &c : cols)
+        names << QLatin1String(c.name);
+    return names.join(QStringLiteral(", "));
+}
+
+/// "INSERT INTO table (cols) VALUES (?, ...)" for the listed columns.
+template <class Cols>
+QString insertSql(const QString &table, const Cols &cols)
+{
+    QStringList marks;
+    for (size_t i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columnList(cols)
+        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+}
+
+template <class Row, class Cols>
+QVariantList values(const Row &row, const Cols &cols)
+{
+    QVariantList out;
+    out.reserve(int(cols.size()));
+    for (const auto &c : cols)
+        out << get(row, c);
+    return out;
+}
+
+} // namespace vesk::RowBinding

@@ -1,0 +1,69 @@
+#include "CommercialRules.h"
+
+#include "rules/ReferenceData.h"
+#include "rules/RoundPrice.h"
+
+namespace vesk {
+
+RuleAnswer CommercialRules::CheckPaymentTermRestrictions(const ReferenceData &, const PricingContext &, int,
+                                                         const QString &) const
+{
+    return {};
+}
+
+RuleAnswer CommercialRules::CheckProductRestrictions(const ReferenceData &, const PricingContext &, int) const
+{
+    return {};
+}
+
+bool CommercialRules::KitHasPaymentTerms(const ReferenceData &, int) const
+{
+    return false;
+}
+
+void CommercialRules::ApplyDiscountRules(const ReferenceData &, const PricingContext &, OrderItem &item,
+                                         const OrderTypeRow &type, DiscountMemory *memory) const
+{
+    // No rule applies: the sale price is the list price, nothing recorded.
+    if (memory)
+        memory->clear();
+    item.ITP_KITDFO = item.ITP_KITDDI = item.ITP_KITDPR = item.ITP_KITDCP = item.ITP_KITDCB = 0;
+    const double salePrice = RoundPrice(item.ITP_VLRTAB, 4, 4);
+    const bool restricted = type.DPA_PARCH3 == QLatin1String("RESTRITO");
+    item.ITP_TOTIMD = 0;
+    item.ITP_ORIVEN = salePrice;
+    item.ITP_ORIFAT = salePrice;
+    item.ITP_AJTPRC = 0;
+    item.ITP_VLRIFL = 0;
+    item.ITP_ORIPER = restricted ? -999 : 0;
+    item.ITP_PRZITE = 0;
+    item.ITP_ORIDES = 0;
+    item.ITP_PROMOC = QStringLiteral("N");
+    item.ITP_CORREP.clear();
+}
+
+void CommercialRules::ApplySpecialNegotiation(const ReferenceData &, const PricingContext &, OrderItem &item) const
+{
+    // Without a negotiation no product is in it.
+    item.ITP_AJTPRC = 0;
+    item.ITP_VLRVEN = item.ITP_VLRTAB;
+    item.ITP_PERDES = 0;
+    item.ITP_VLRDES = 0;
+    item.ITP_PRZITE = 0;
+    item.ITP_PROMOC = QStringLiteral("N");
+    item.ITP_CPG_IDENTI = 0;
+}
+
+void CommercialRules::ApplyFlexRules(const ReferenceData &, const PricingContext &, OrderItem &) const
+{
+}
+
+void CommercialRules::ApplyFlexValue(const ReferenceData &, const PricingContext &, OrderItem &, double) const
+{
+}
+
+void CommercialRules::CalculateTaxes(const ReferenceData &, const PricingContext &, OrderItem &, int) const
+{
+}
+
+} // namespace vesk

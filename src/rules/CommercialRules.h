@@ -1,0 +1,58 @@
+#pragma once
+
+#include "orders/Order.h"
+#include "orders/OrderItem.h"
+#include "rules/PricingContext.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace vesk {
+
+class ReferenceData;
+struct OrderTypeRow;
+
+/// The answer of a restriction check: allowed, or refused with a reason.
+struct RuleAnswer {
+    bool allowed = true;
+    QString reason;
+};
+
+/// The discount records an item collects while it is priced; null for
+/// product-list rows, which keep none.
+using DiscountMemory = std::vector<ItemDiscount>;
+
+/// The rules item pricing hands the item to: restrictions, discounts,
+/// special negotiation, flex and taxes. This base class is the behaviour
+/// with none of those rules configured (list price is sale price, nothing
+/// restricted, no tax, no flex); the rule engines override it.
+class CommercialRules {
+public:
+    virtual ~CommercialRules() = default;
+
+    /// `kind` "C" judges the order header, "D" an item.
+    virtual RuleAnswer CheckPaymentTermRestrictions(const ReferenceData &ref, const PricingContext &ctx,
+                                                    int paymentTermId, const QString &kind) const;
+    virtual RuleAnswer CheckProductRestrictions(const ReferenceData &ref, const PricingContext &ctx,
+                                                int productId) const;
+    /// Whether the kit has payment terms of its own (`TPD_KITCPG`).
+    virtual bool KitHasPaymentTerms(const ReferenceData &ref, int kitId) const;
+
+    /// Writes the item's original values from `ITP_VLRTAB`; leaves -999 in
+    /// `ITP_ORIPER` for a product outside a restricted order type.
+    virtual void ApplyDiscountRules(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                                    const OrderTypeRow &type, DiscountMemory *memory) const;
+    /// Leaves `ITP_CPG_IDENTI` 0 for a product outside the negotiation.
+    virtual void ApplySpecialNegotiation(const ReferenceData &ref, const PricingContext &ctx,
+                                         OrderItem &item) const;
+    virtual void ApplyFlexRules(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item) const;
+    /// Checks a flex value against the item's limits and rewrites its sale
+    /// values; throws EFlexInvalido.
+    virtual void ApplyFlexValue(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                                double value) const;
+    virtual void CalculateTaxes(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                                int productId) const;
+};
+
+} // namespace vesk

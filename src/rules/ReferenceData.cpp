@@ -1,0 +1,171 @@
+#include "ReferenceData.h"
+
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+
+#include <QSqlQuery>
+
+namespace vesk {
+
+namespace {
+
+const QChar KeySep(0x1f);
+
+QString text(const QSqlQuery &q, int i)
+{
+    return q.value(i).toString();
+}
+
+} // namespace
+
+QString ReferenceData::priceListKey(int productId, const QString &list, const QString &packaging)
+{
+    return QString::number(productId) + KeySep + list + KeySep + packaging;
+}
+
+QString ReferenceData::overrideKey(const QString &unitZone, const QString &storeZone, int productId,
+                                   const QString &itemGroup)
+{
+    return unitZone + KeySep + storeZone + KeySep + QString::number(productId) + KeySep + itemGroup;
+}
+
+std::shared_ptr<const ReferenceData> ReferenceData::Load(const QSqlDatabase &db, const QString &companyConfig,
+                                                         Interaction &ui)
+{
+    // The discount rules' product-filter mark follows their product lists;
+    // a failure here is shown and loading goes on with the marks as they are.
+    try {
+        Sql::Transaction tx(db);
+        Sql::exec(db, QStringLiteral(
+            "UPDATE TPD_METDES SET MDE_FILTRA = CASE WHEN EXISTS (SELECT 1 FROM TPD_METPRO "
+            "WHERE MPR_MDE_IDENTI = TPD_METDES.MDE_IDENTI) THEN 'S' ELSE 'N' END"));
+        tx.commit();
+    } catch (const VeskError &e) {
+        ui.error(e.message());
+    }
+
+    auto data = std::make_shared<ReferenceData>();
+    data->loadProducts(db);
+    data->loadPrices(db);
+    data->loadHeaders(db, companyConfig);
+    data->loadOptions(db);
+    data->loadedAt = QDateTime::currentDateTime();
+    return data;
+}
+
+void ReferenceData::loadProducts(const QSqlDatabase &db)
+{
+    QSqlQuery q = Sql::exec(db, QStringLiteral(
+        "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_CODREF, PRO_SIGPOR, PRO_FOR_IDENTI, PRO_EMBVEN, "
+        "PRO_QTDEMB, PRO_QTDMAX, PRO_SITPRO, PRO_SITREG, PRO_GRPITE, PRO_FARCON FROM TPD_PRODUT ORDER BY PRO_IDENTI"));
+    while (q.next()) {
+        ProductRow p;
+        p.PRO_IDENTI = q.value(0).toInt();
+        p.PRO_CODEXT = text(q, 1);
+        p.PRO_DESCRI = text(q, 2);
+        p.PRO_CODREF = text(q, 3);
+        p.PRO_SIGPOR = text(q, 4);
+        p.PRO_FOR_IDENTI = q.value(5).toInt();
+        p.PRO_EMBVEN = text(q, 6);
+        p.PRO_QTDEMB = q.value(7).toDouble();
+        p.PRO_QTDMAX = text(q, 8);
+        p.PRO_SITPRO = text(q, 9);
+        p.PRO_SITREG = text(q, 10);
+        p.PRO_GRPITE = text(q, 11);
+        p.PRO_FARCON = text(q, 12);
+        const int index = int(products.size());
+        productById.insert(p.PRO_IDENTI, index);
+        // The first product holding a code wins, as a seek on the index would.
+        if (!p.PRO_CODEXT.isEmpty() && !productByCode.contains(p.PRO_CODEXT))
+            productByCode.insert(p.PRO_CODEXT, index);
+        if (!p.PRO_CODREF.isEmpty() && !productByRef.contains(p.PRO_CODREF))
+            productByRef.insert(p.PRO_CODREF, index);
+        products.push_back(std::move(p));
+    }
+    QSqlQuery b = Sql::exec(db, QStringLiteral("SELECT BAR_CODBAR, BAR_PRO_IDENTI FROM TPD_CODBAR ORDER BY BAR_CODBAR, BAR_PRO_IDENTI"));
+    while (b.next())
+        if (!productByBarcode.contains(text(b, 0)))
+            productByBarcode.insert(text(b, 0), b.value(1).toInt());
+    QSqlQuery a = Sql::exec(db, QStringLiteral("SELECT PAL_PRO_IDENTI, PAL_TIPALV, PAL_REQUER FROM TPD_PROALV ORDER BY PAL_PRO_IDENTI, PAL_TIPALV"));
+    while (a.next())
+        permitsByProduct[a.value(0).toInt()].push_back({text(a, 1), text(a, 2)});
+}
+
+void ReferenceData::loadPrices(const QSqlDatabase &db)
+{
+    QSqlQuery g = Sql::exec(db, QStringLiteral("SELECT GRP_GRPPRC, GRP_COLUNA FROM TPD_GRPPRC"));
+    while (g.next())
+        priceGroupColumn.insert(text(g, 0), g.value(1).toInt());
+    QSqlQuery t = Sql::exec(db, QStringLiteral(
+        "SELECT TBP_PRO_IDENTI, TBP_LISPRE, TBP_EMBVEN, TBP_TABPRE, TBP_PMAXC FROM TPD_TABPRE"));
+    while (t.next())
+        priceLists.insert(priceListKey(t.value(0).toInt(), text(t, 1), text(t, 2)), {text(t, 3), text(t, 4)});
+    QSqlQuery r = Sql::exec(db, QStringLiteral(
+        "SELECT RPR_ZNTUNI, RPR_ZNTCLI, RPR_PRO_IDENTI, RPR_GRPITE, RPR_GRPPRC FROM TPD_RESPRE"));
+    while (r.next()) {
+        const QString key = overrideKey(text(r, 0), text(r, 1), r.value(2).toInt(), text(r, 3));
+        if (!priceGroupOverrides.contains(key))
+            priceGroupOverrides.insert(key, text(r, 4));
+    }
+}
+
+void ReferenceData::loadHeaders(const QSqlDatabase &db, const QString &companyConfig)
+{
+    QSqlQuery t = Sql::exec(db, QStringLiteral(
+        "SELECT DPA_IDENTI, DPA_DESRED, DPA_PARCH1, DPA_PARCH2, DPA_PARCH3 FROM TPD_DETPAR "
+        "WHERE CPA_CPA_IDENTI = 'PED_TIPPED' AND (DPA_PARNB3 = ? OR DPA_IDENTI = 'NG') ORDER BY DPA_PARNB1"),
+        {companyConfig.toDouble()});
+    while (t.next())
+        orderTypes.push_back({text(t, 0), text(t, 1), text(t, 2), text(t, 3), text(t, 4)});
+    QSqlQuery c = Sql::exec(db, QStringLiteral(
+        "SELECT CPG_IDENTI, CPG_CODEXT, CPG_DESCRI FROM TPD_CONPGT ORDER BY CPG_CODEXT"));
+    while (c.next()) {
+        paymentTermById.insert(c.value(0).toInt(), int(paymentTerms.size()));
+        paymentTerms.push_back({c.value(0).toInt(), text(c, 1), text(c, 2)});
+    }
+    QSqlQuery f = Sql::exec(db, QStringLiteral(
+        "SELECT CFC_IDENTI, CFC_NOMTAB, CFC_TABPAD, CFC_CAMPAD, CFC_NOMCAM FROM TPD_CFGCAM ORDER BY CFC_IDENTI"));
+    while (f.next())
+        fieldCopies.push_back({f.value(0).toInt(), text(f, 1), text(f, 2), text(f, 3), text(f, 4)});
+}
+
+void ReferenceData::loadOptions(const QSqlDatabase &db)
+{
+    QSqlQuery f = Sql::exec(db, QStringLiteral(
+        "SELECT DPA_DESRED, DPA_DESCRI FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = 'OPC_FILTRO' AND DPA_IDENTI = '0'"));
+    if (f.next()) {
+        filterOptionColumn = text(f, 0);
+        filterOptionCaption = text(f, 1);
+    }
+    QSqlQuery s = Sql::exec(db, QStringLiteral(
+        "SELECT DPA_PARCH1, DPA_DESCRI FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = 'OPC_FILSIM' ORDER BY DPA_IDENTI"));
+    if (s.next()) {
+        similarColumn = text(s, 0);
+        similarCaption = text(s, 1);
+    }
+    if (Sql::scalar(db, QStringLiteral("SELECT 1 FROM TPD_REGTRB WHERE TRB_TIPTRB = 'DREP'")).isValid())
+        passOnMode = QStringLiteral("ALIQUOTA");
+}
+
+const ProductRow *ReferenceData::productOf(int id) const
+{
+    const auto it = productById.constFind(id);
+    return it == productById.cend() ? nullptr : &products[size_t(*it)];
+}
+
+const OrderTypeRow *ReferenceData::orderTypeOf(const QString &code) const
+{
+    for (const auto &t : orderTypes)
+        if (t.DPA_IDENTI == code)
+            return &t;
+    return nullptr;
+}
+
+const PaymentTermRow *ReferenceData::paymentTermOf(int id) const
+{
+    const auto it = paymentTermById.constFind(id);
+    return it == paymentTermById.cend() ? nullptr : &paymentTerms[size_t(*it)];
+}
+
+} // namespace vesk

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace vesk {
+
+class Interaction;
+
+/// A product of the catalogue, as pricing reads it.
+struct ProductRow {
+    int PRO_IDENTI = 0;
+    QString PRO_CODEXT;
+    QString PRO_DESCRI;
+    QString PRO_CODREF;
+    QString PRO_SIGPOR;
+    int PRO_FOR_IDENTI = 0;
+    QString PRO_EMBVEN;
+    double PRO_QTDEMB = 0;
+    QString PRO_QTDMAX;
+    QString PRO_SITPRO;
+    QString PRO_SITREG;
+    QString PRO_GRPITE;
+    QString PRO_FARCON;
+};
+
+/// A permit a controlled product requires (`TPD_PROALV`).
+struct ProductPermit {
+    QString PAL_TIPALV;
+    QString PAL_REQUER; // per billing-unit column, "S"/"N"
+};
+
+/// An order type (`TPD_DETPAR` group "PED_TIPPED").
+struct OrderTypeRow {
+    QString DPA_IDENTI;
+    QString DPA_DESRED;
+    QString DPA_PARCH1;
+    QString DPA_PARCH2;
+    QString DPA_PARCH3;
+};
+
+/// A payment term (`TPD_CONPGT`).
+struct PaymentTermRow {
+    int CPG_IDENTI = 0;
+    QString CPG_CODEXT;
+    QString CPG_DESCRI;
+};
+
+/// A row of the field-copy configuration (`TPD_CFGCAM`).
+struct FieldCopyRow {
+    int CFC_IDENTI = 0;
+    QString CFC_NOMTAB;
+    QString CFC_TABPAD;
+    QString CFC_CAMPAD;
+    QString CFC_NOMCAM;
+};
+
+/// The list prices of one (product, price list, packaging).
+struct PriceListRow {
+    QString TBP_TABPRE;
+    QString TBP_PMAXC;
+};
+
+/// The commercial reference tables, read once by `LoadReferenceData` into
+/// indexed in-memory structures. A snapshot never changes after loading:
+/// pricing reads it without locks or database access, and a new load
+/// replaces it as a whole.
+class ReferenceData {
+public:
+    /// Reads every table. `ui` hears of a failing product-filter update
+    /// (loading goes on).
+    static std::shared_ptr<const ReferenceData> Load(const QSqlDatabase &db, const QString &companyConfig,
+                                                     Interaction &ui);
+
+    // Catalogue.
+    std::vector<ProductRow> products;     // in key order
+    QHash<int, int> productById;          // PRO_IDENTI -> index
+    QHash<QString, int> productByCode;    // PRO_CODEXT -> index
+    QHash<QString, int> productByRef;     // PRO_CODREF -> index
+    QHash<QString, int> productByBarcode; // BAR_CODBAR -> PRO_IDENTI
+    QHash<int, std::vector<ProductPermit>> permitsByProduct;
+
+    // Prices.
+    QHash<QString, int> priceGroupColumn;       // GRP_GRPPRC -> GRP_COLUNA
+    QHash<QString, PriceListRow> priceLists;    // key of priceListKey()
+    QHash<QString, QString> priceGroupOverrides; // key of overrideKey() -> RPR_GRPPRC
+
+    // Headers.
+    std::vector<OrderTypeRow> orderTypes;     // qryTipPed, in DPA_PARNB1 order
+    std::vector<PaymentTermRow> paymentTerms; // qryConPgt, in CPG_CODEXT order
+    QHash<int, int> paymentTermById;          // CPG_IDENTI -> index
+    std::vector<FieldCopyRow> fieldCopies;    // in CFC_IDENTI order
+
+    // Options.
+    QString filterOptionColumn;   // OPC_FILTRO "0": DPA_DESRED
+    QString filterOptionCaption;
+    QString similarColumn;        // OPC_FILSIM: DPA_PARCH1
+    QString similarCaption;
+    QString passOnMode;           // "ALIQUOTA" or empty
+
+    QDateTime loadedAt;
+
+    const ProductRow *productOf(int id) const;
+    const OrderTypeRow *orderTypeOf(const QString &code) const;
+    const PaymentTermRow *paymentTermOf(int id) const;
+
+    static QString priceListKey(int productId, const QString &list, const QString &packaging);
+    static QString overrideKey(const QString &unitZone, const QString &storeZone, int productId, const QString &itemGroup);
+
+private:
+    void loadProducts(const QSqlDatabase &db);
+    void loadPrices(const QSqlDatabase &db);
+    void loadHeaders(const QSqlDatabase &db, const QString &companyConfig);
+    void loadOptions(const QSqlDatabase &db);
+};
+
+} // namespace vesk

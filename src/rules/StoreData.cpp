@@ -1,0 +1,75 @@
+#include "StoreData.h"
+
+#include "common/DbDateTime.h"
+#include "common/Sql.h"
+
+#include <QSqlQuery>
+
+namespace vesk {
+
+const StoreUnitRow *StoreData::unitOf(int unitId) const
+{
+    for (const auto &u : units)
+        if (u.CUN_UNI_IDENTI == unitId)
+            return &u;
+    return nullptr;
+}
+
+StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
+{
+    StoreData d;
+    QSqlQuery q = Sql::exec(db, QStringLiteral(
+        "SELECT C.CLI_IDENTI, C.CLI_CODEXT, C.CLI_RAZSOC, C.CLI_CNPJ, C.CLI_LISPRE, C.CLI_GRPPRC, C.CLI_ZNTRIB, "
+        "C.CLI_FILAUT, C.CLI_REP_IDENTI, T.CTR_CODCLI, T.CTR_CPG_IDENTI, T.CTR_UNI_IDENTI, T.CTR_PED_TIPPED, "
+        "T.CTR_OPL_IDENTI "
+        "FROM TPD_CLIENT C JOIN TPD_CONTRO T ON (T.CTR_CLI_IDENTI = C.CLI_IDENTI "
+        "  OR (T.CTR_CLI_IDENTI IS NULL AND T.CTR_REP_IDENTI = C.CLI_REP_IDENTI) "
+        "  OR (T.CTR_CLI_IDENTI IS NULL AND T.CTR_REP_IDENTI IS NULL)) "
+        "WHERE C.CLI_IDENTI = ? "
+        "ORDER BY CASE WHEN T.CTR_CLI_IDENTI IS NOT NULL THEN 0 WHEN T.CTR_REP_IDENTI IS NOT NULL THEN 1 ELSE 2 END"),
+        {storeId});
+    if (q.next()) {
+        StoreRow s;
+        s.CLI_IDENTI = q.value(0).toInt();
+        s.CLI_CODEXT = q.value(1).toString();
+        s.CLI_RAZSOC = q.value(2).toString();
+        s.CLI_CNPJ = q.value(3).toString();
+        s.CLI_LISPRE = q.value(4).toString();
+        s.CLI_GRPPRC = q.value(5).toString();
+        s.CLI_ZNTRIB = q.value(6).toString();
+        s.CLI_FILAUT = q.value(7).toString();
+        s.CLI_REP_IDENTI = q.value(8).toInt();
+        s.CTR_CODCLI = q.value(9).toString();
+        s.CTR_CPG_IDENTI = q.value(10).toInt();
+        s.CTR_UNI_IDENTI = q.value(11).toInt();
+        s.CTR_PED_TIPPED = q.value(12).toString();
+        s.CTR_OPL_IDENTI = q.value(13).toInt();
+        d.store = s;
+    }
+    QSqlQuery u = Sql::exec(db, QStringLiteral(
+        "SELECT CU.CUN_UNI_IDENTI, F.UNI_CODEXT, CU.CUN_UNI_UNILOG, L.UNI_CODEXT, F.UNI_CODCOL, L.UNI_CODCOL, "
+        "CU.CUN_FARCON, F.UNI_ZNTRIB "
+        "FROM TPD_CLIUNI CU LEFT JOIN TPD_UNIDAD F ON F.UNI_IDENTI = CU.CUN_UNI_IDENTI "
+        "LEFT JOIN TPD_UNIDAD L ON L.UNI_IDENTI = CU.CUN_UNI_UNILOG "
+        "WHERE CU.CUN_CLI_IDENTI = ? ORDER BY CU.CUN_UNI_IDENTI"),
+        {storeId});
+    while (u.next()) {
+        StoreUnitRow r;
+        r.CUN_UNI_IDENTI = u.value(0).toInt();
+        r.CUN_UNI_CODEXT = u.value(1).toString();
+        r.CUN_UNI_UNILOG = u.value(2).toInt();
+        r.CUN_UNI_EXTLOG = u.value(3).toString();
+        r.CUN_UNI_COLFAT = u.value(4).toString().trimmed().toInt();
+        r.CUN_UNI_COLLOG = u.value(5).toString().trimmed().toInt();
+        r.CUN_FARCON = u.value(6).toString();
+        r.UNI_ZNTRIB = u.value(7).toString();
+        d.units.push_back(r);
+    }
+    QSqlQuery p = Sql::exec(db, QStringLiteral(
+        "SELECT CAV_TIPALV, CAV_DATVEN FROM TPD_CLIALV WHERE CAV_CLI_IDENTI = ?"), {storeId});
+    while (p.next())
+        d.permits.insert(p.value(0).toString(), DbDateTime::fromValue(p.value(1)).date());
+    return d;
+}
+
+} // namespace vesk

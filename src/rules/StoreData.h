@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vesk {
+
+/// A unit serving the store, with what the unit link query adds
+/// (`qryCliUni`).
+struct StoreUnitRow {
+    int CUN_UNI_IDENTI = 0;
+    QString CUN_UNI_CODEXT;
+    int CUN_UNI_UNILOG = 0;
+    QString CUN_UNI_EXTLOG;
+    int CUN_UNI_COLFAT = 0; // UNI_CODCOL of the billing unit
+    int CUN_UNI_COLLOG = 0; // UNI_CODCOL of the logistic unit
+    QString CUN_FARCON;
+    QString UNI_ZNTRIB;     // tax zone of the billing unit
+};
+
+/// The store and its control row (`qryClient`).
+struct StoreRow {
+    int CLI_IDENTI = 0;
+    QString CLI_CODEXT;
+    QString CLI_RAZSOC;
+    QString CLI_CNPJ;
+    QString CLI_LISPRE;
+    QString CLI_GRPPRC;
+    QString CLI_ZNTRIB;
+    QString CLI_FILAUT;
+    int CLI_REP_IDENTI = 0;
+    QString CTR_CODCLI;
+    int CTR_CPG_IDENTI = 0;
+    int CTR_UNI_IDENTI = 0;
+    QString CTR_PED_TIPPED;
+    int CTR_OPL_IDENTI = 0;
+};
+
+/// Everything the engine keeps of the current order's store: the store
+/// row, its units and its controlled-product permits.
+struct StoreData {
+    std::optional<StoreRow> store;            // empty: store or control row missing
+    std::vector<StoreUnitRow> units;          // in unit id order
+    QHash<QString, QDate> permits;            // CAV_TIPALV -> CAV_DATVEN (null: no expiry)
+
+    const StoreUnitRow *unitOf(int unitId) const;
+
+    /// Reads the store and the control row that applies to it: its own row,
+    /// else its representative's, else a row for every store.
+    static StoreData Load(const QSqlDatabase &db, int storeId);
+};
+
+} // namespace vesk
