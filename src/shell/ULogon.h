@@ -1,12 +1,75 @@
 #pragma once
 
+#include "LogonService.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
 namespace vesk {
 
 class Interaction;
 class TdmVesk;
 
-/// Shows "Validação de Acesso" and logs a user on; fills the user fields of
-/// TGlobal. Returns whether a user is logged on.
+/// Shows "Validação de Acesso" unless a user is marked default, and logs a
+/// user on; fills the user fields of TGlobal. Returns whether a user is
+/// logged on. An unexpected error refuses the logon.
 bool RunLogon(TdmVesk &dm, Interaction &ui);
+
+/// The support user's password from the shipped configuration
+/// ("vesk.conf", [logon] SupportPassword).
+QString SupportPasswordSetting(const QString &programDir);
+
+/// "Validação de Acesso": access code and password, the user pick list (F2
+/// or the search button), the password hint, the remember option (the code
+/// alone logs the user on) and the first password of a user who has none.
+class TfrmLogon : public QDialog {
+    Q_OBJECT
+public:
+    TfrmLogon(LogonService &service, Interaction &ui, QWidget *parent = nullptr);
+
+    /// The user who passed the checks (after Accepted).
+    const UserRecord &loggedUser() const { return m_user; }
+
+    /// Asks for the new password again; the confirmation dialog unless
+    /// replaced (tests).
+    std::function<std::optional<QString>()> confirmPassword;
+    /// Opens the user pick list and returns the chosen code (empty: none).
+    std::function<QString()> pickUser;
+
+    // The dialog's steps, run by focus, keys and buttons.
+    void codeEntered();
+    void passwordEntered();
+    void okClicked();
+    void rememberClicked();
+    void searchClicked();
+
+    QLineEdit *edtCod = nullptr;
+    QLineEdit *edtSenha = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancela = nullptr;
+    QToolButton *btPesquisa = nullptr;
+    QToolButton *btnLembra = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refuseCode(const QString &message);
+    std::optional<QString> askConfirmation();
+    QString showPickList();
+
+    LogonService &m_service;
+    Interaction &m_ui;
+    UserRecord m_user;
+    std::optional<UserRecord> m_found;
+    bool m_rememberedLogon = false;
+};
 
 } // namespace vesk
