@@ -1,0 +1,162 @@
+#include "FolderSettings.h"
+
+#include "common/DbDateTime.h"
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace vesk::leiautex {
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("Brannox");
+const QString kApplication = QStringLiteral("Quiravelton");
+
+struct Entry {
+    const char *key;
+    QString FolderSettings::*member;
+};
+
+const Entry kEntries[] = {
+    {"ArqPersonaliza", &FolderSettings::personalise},
+    {"ArqPersonalizaE", &FolderSettings::personaliseExport},
+    {"ArqDirImpSistem", &FolderSettings::systemImport},
+    {"ArqDirImp", &FolderSettings::importFolder},
+    {"ArqDirBkp", &FolderSettings::backupFolder},
+    {"ArqFilImp", &FolderSettings::importMask},
+    {"ArqDirExp", &FolderSettings::exportFolder},
+    {"ArqDirFal", &FolderSettings::shortageFolder},
+    {"ArqDirPre", &FolderSettings::preInvoiceFolder},
+    {"ArqDirNot", &FolderSettings::invoiceFolder},
+    {"ArqCodPag", &FolderSettings::codePage},
+};
+
+// A folder as the database keeps it: trimmed, ending with a separator, or a
+// single blank when empty.
+QString storedFolder(const QString &folder)
+{
+    QString f = folder.trimmed();
+    if (f.isEmpty())
+        return QStringLiteral(" ");
+    if (!f.endsWith(u'/') && !f.endsWith(u'\\'))
+        f += u'/';
+    return f;
+}
+
+} // namespace
+
+bool FolderSettings::read(Interaction &ui)
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    if (s.status() != QSettings::NoError) {
+        ui.error(QStringLiteral("Erro ao ler configurações.: ") + QStringLiteral("arquivo de configurações ilegível"));
+        return false;
+    }
+    for (const Entry &e : kEntries) {
+        const QString key = QString::fromLatin1(e.key);
+        if (!s.contains(key))
+            continue;
+        const QString v = s.value(key).toString();
+        if (key == QLatin1String("ArqDirImp") && v.trimmed().isEmpty())
+            continue;
+        this->*e.member = v;
+    }
+    if (importMask.trimmed().isEmpty())
+        importMask = QStringLiteral("*.*");
+    return true;
+}
+
+bool FolderSettings::save(Interaction &ui)
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    if (backupFolder.trimmed().isEmpty() && !systemImport.trimmed().isEmpty())
+        backupFolder = QDir(systemImport).filePath(backupName());
+    if (importMask.trimmed().isEmpty())
+        importMask = QStringLiteral("*.*");
+    s.setValue(QStringLiteral("ArqPersonaliza"), personalise);
+    s.setValue(QStringLiteral("ArqPersonalizaE"), personaliseExport);
+    s.setValue(QStringLiteral("ArqDirImpSistem"), systemImport);
+    if (importPersonalised())
+        s.setValue(QStringLiteral("ArqDirImp"), importFolder);
+    s.setValue(QStringLiteral("ArqDirBkp"), backupFolder);
+    s.setValue(QStringLiteral("ArqFilImp"), importMask);
+    if (exportPersonalised()) {
+        s.setValue(QStringLiteral("ArqDirExp"), exportFolder);
+        s.setValue(QStringLiteral("ArqDirFal"), shortageFolder);
+        s.setValue(QStringLiteral("ArqDirPre"), preInvoiceFolder);
+        s.setValue(QStringLiteral("ArqDirNot"), invoiceFolder);
+    }
+    s.sync();
+    if (s.status() != QSettings::NoError) {
+        ui.error(QStringLiteral("Erro ao ler configurações.: ") + QStringLiteral("não foi possível gravar as configurações"));
+        return false;
+    }
+    return true;
+}
+
+QString FolderSettings::exportFolderFor(const QString &kind, const QString &programFolder) const
+{
+    QString folder = exportFolder.trimmed();
+    QString own;
+    if (kind == QLatin1String("2"))
+        own = preInvoiceFolder.trimmed();
+    else if (kind == QLatin1String("3") || kind == QLatin1String("6"))
+        own = invoiceFolder.trimmed();
+    else if (kind == QLatin1String("4"))
+        own = shortageFolder.trimmed();
+    if (!own.isEmpty())
+        folder = own;
+    return folder.isEmpty() ? programFolder : folder;
+}
+
+namespace FolderStore {
+
+bool saveSystemImportFolder(QSqlDatabase db, Interaction &ui, const QString &folder)
+{
+    try {
+        Sql::Transaction tx(db);
+        Sql::exec(db, QStringLiteral("UPDATE TPD_SISTEM SET SIS_DIRIMP = ?"), {storedFolder(folder)});
+        tx.commit();
+        return true;
+    } catch (const VeskError &e) {
+        ui.error(QStringLiteral("Erro na gravação do diretório na configuração geral do sistema\r") + e.message());
+        return false;
+    }
+}
+
+bool saveKindFolder(QSqlDatabase db, Interaction &ui, const QString &kind, const QString &folder, int userId)
+{
+    const QString value = storedFolder(folder);
+    try {
+        Sql::Transaction tx(db);
+        if (kind == QLatin1String("0")) {
+            Sql::exec(db, QStringLiteral("UPDATE TPD_SISTEM SET SIS_DIREXP = ?"), {value});
+        } else {
+            QStringList kinds{kind};
+            if (kind == QLatin1String("3"))
+                kinds << QStringLiteral("6");
+            else if (kind == QLatin1String("6"))
+                kinds << QStringLiteral("3");
+            const qint64 rows = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_LAYCON WHERE LCF_TIPARQ = ?"), {kind}).toLongLong();
+            if (rows == 0) {
+                Sql::exec(db, QStringLiteral(
+                    "INSERT INTO TPD_LAYCON (LCF_TIPARQ, LCF_INOUT, LCF_DIRETO, LCF_PRGCRI, LCF_USUCRI, LCF_DATCRI) "
+                    "VALUES (?, '1', ?, 'frmExpArq', ?, ?)"),
+                    {kind, value, userId, DbDateTime::nowText()});
+            }
+            for (const QString &k : kinds)
+                Sql::exec(db, QStringLiteral("UPDATE TPD_LAYCON SET LCF_DIRETO = ? WHERE LCF_TIPARQ = ?"), {value, k});
+        }
+        tx.commit();
+        return true;
+    } catch (const VeskError &e) {
+        ui.error(QStringLiteral("Erro na gravação do diretório na controle de layout(s)\r") + e.message());
+        return false;
+    }
+}
+
+} // namespace FolderStore
+} // namespace vesk::leiautex

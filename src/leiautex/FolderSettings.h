@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace vesk {
+class Interaction;
+}
+
+namespace vesk::leiautex {
+
+/// The folders of the library on this computer: the per-user settings store
+/// (organisation "Brannox", application "Quiravelton"; one key path for
+/// every screen) holds this computer's own folders, the database holds the
+/// installation's.
+struct FolderSettings {
+    QString personalise;        // "ArqPersonaliza": "S" import folders are this computer's
+    QString personaliseExport;  // "ArqPersonalizaE"
+    QString systemImport;       // "ArqDirImpSistem"
+    QString importFolder;       // "ArqDirImp"
+    QString backupFolder;       // "ArqDirBkp"
+    QString importMask = QStringLiteral("*.*");  // "ArqFilImp"
+    QString exportFolder;       // "ArqDirExp"
+    QString shortageFolder;     // "ArqDirFal"
+    QString preInvoiceFolder;   // "ArqDirPre"
+    QString invoiceFolder;      // "ArqDirNot"
+    QString codePage;           // "ArqCodPag": code page of the text files
+
+    bool importPersonalised() const { return personalise == QLatin1String("S"); }
+    bool exportPersonalised() const { return personaliseExport == QLatin1String("S"); }
+
+    /// The name of the backup folder beside the import folder.
+    static QString backupName() { return QStringLiteral("BKP"); }
+
+    /// Reads the stored values, leaving those not stored as they are. False
+    /// (after the error box) when the store cannot be read.
+    bool read(Interaction &ui);
+    bool save(Interaction &ui);
+
+    /// The folder a return file of `kind` is written to: the kind's own
+    /// folder when set, else the general one, else the program's folder.
+    QString exportFolderFor(const QString &kind, const QString &programFolder) const;
+};
+
+namespace FolderStore {
+
+/// SIS_DIRIMP, shared by every computer of the installation.
+bool saveSystemImportFolder(QSqlDatabase db, Interaction &ui, const QString &folder);
+/// SIS_DIREXP (kind "0") or the kind's LCF_DIRETO (invoices "3" and "6"
+/// together); creates the kind's TPD_LAYCON row when missing.
+bool saveKindFolder(QSqlDatabase db, Interaction &ui, const QString &kind, const QString &folder, int userId);
+
+} // namespace FolderStore
+} // namespace vesk::leiautex

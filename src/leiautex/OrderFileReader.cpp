@@ -1,0 +1,705 @@
+#include "OrderFileReader.h"
+
+#include "RecordFormat.h"
+#include "UDMArq.h"
+#include "common/CodePage.h"
+#include "common/DbDateTime.h"
+#include "common/Interaction.h"
+#include "common/OrderNumber.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace vesk::leiautex {
+
+namespace {
+
+const QString kCodCli = QStringLiteral("CTR_CODCLI");
+const QString kCliCodExt = QStringLiteral("RPD_CLI_CODEXT");
+const QString kCgcCli = QStringLiteral("CTR_CGCCLI");
+const QString kCodRef = QStringLiteral("CTR_CODREF");
+
+bool isClientColumn(const QString &c)
+{
+    return c == kCodCli || c == kCliCodExt || c == kCgcCli || c == kCodRef;
+}
+
+// Codes and quantities appear as integers when they are integers.
+QString asShown(const QString &text)
+{
+    const auto n = RecordFormat::strictInteger(text.trimmed());
+    return n ? QString::number(*n) : text.trimmed();
+}
+
+// Parameters of the order statement that a header pair may supply. The
+// order number and the store number are this installation's own and never
+// come from a file.
+const QStringList kPairParameters{
+    QStringLiteral("RPD_TIPPED"), QStringLiteral("CTR_CGCCLI"), QStringLiteral("CPG_IDENTI"),
+    QStringLiteral("CPG_CODEXT"), QStringLiteral("UNI_IDENTI"), QStringLiteral("UNI_CODEXT"),
+    QStringLiteral("RPD_EXTERN"), QStringLiteral("RPD_OBSNOT"), QStringLiteral("RPD_GENER1"),
+    QStringLiteral("RPD_GENER2"), QStringLiteral("RPD_GENER3"), QStringLiteral("RPD_GENER4"),
+};
+
+} // namespace
+
+OrderFileReader::OrderFileReader(TDMArq &arq, TdmClient &client) : m_arq(arq), m_client(client) {}
+
+OrderFileReader::~OrderFileReader() = default;
+
+void OrderFileReader::startRun()
+{
+    m_invalidClient = false;
+    m_structured = false;
+}
+
+void OrderFileReader::stopFile()
+{
+    m_stopped = true;
+}
+
+OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
+{
+    ActivityLog &log = m_arq.log();
+    m_orderNumber.clear();
+    m_clientCode.clear();
+    m_external.clear();
+    m_paramExternal = m_paramNote = QVariant();
+    m_headerId.clear();
+    m_headerIdColumn = m_headerIdWidth = 0;
+    m_ordersRead = m_ordersRecorded = m_itemsRead = m_itemsRecorded = 0;
+    m_newOrder = true;
+    m_noInconsistencyYet = true;
+    m_stopped = m_anyItemRecorded = m_accountWritten = false;
+    log.notice(QStringLiteral("Abrindo arquivo texto de pedidos:"));
+    log.notice(path);
+    log.blank();
+
+    const LoadedLayout &lay = m_arq.layout;
+    if (!lay.loaded) {
+        m_arq.ui().error(QStringLiteral("Parametros (tpd_laypar) do layout não existe !"));
+        return Aborted;
+    }
+    if (lay.fields.isEmpty()) {
+        log.detail(QStringLiteral("Não existe layout cadastrado, favor verificar !"));
+        log.detail(QString(47, u' '));
+        return Aborted;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Aborted;
+
+    int pos = 0;
+    QString firstLine;
+    const auto readLine = [&](QString &out) {
+        QByteArray bytes = file.readLine();
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        out = CodePage::decode(bytes, m_arq.codePage);
+    };
+
+    if (lay.fields[0].role == Role::FileHeader) {
+        if (!file.atEnd())
+            readLine(firstLine);
+        if (!readFileHeader(firstLine))
+            return Aborted;
+    }
+    while (pos < lay.fields.size() && lay.fields[pos].role == Role::FileHeader)
+        ++pos;
+    if (pos < lay.fields.size() && lay.fields[pos].role == Role::FileName) {
+        m_structured = true;
+        if (!readFileName(QFileInfo(path).fileName(), pos))
+            return Aborted;
+    }
+    if (pos < lay.fields.size()) {
+        m_record = lay.fields[pos].record;
+        m_role = lay.fields[pos].role;
+        if (m_role == Role::DocumentHeader)
+            m_structured = true;
+    }
+
+    // One file, one transaction: a file that stops leaves no order behind,
+    // and the file is moved only once its orders are committed.
+    Result result = NothingRecorded;
+    {
+        std::optional<Sql::Transaction> tx;
+        try {
+            tx.emplace(m_arq.db(), /*immediate=*/true);
+        } catch (const VeskError &e) {
+            log.error(QStringLiteral("PegaText. Erro ao ler arquivo texto."));
+            log.detail(e.message());
+            return Stopped;
+        }
+        QString line;
+        while (!file.atEnd() && !m_stopped) {
+            if (file.error() != QFile::NoError) {
+                log.error(QStringLiteral("PegaText. Erro ao ler arquivo texto."));
+                stopFile();
+                break;
+            }
+            readLine(line);
+            if (m_clientCode == QLatin1String("-1")) {
+                const bool sameKind = m_headerId.isEmpty()
+                    || RecordFormat::cutField(line, m_headerIdColumn, m_headerIdWidth) == m_headerId;
+                const bool otherStore = m_lastClientWidth > 0
+                    && RecordFormat::cutField(line, m_lastClientColumn, m_lastClientWidth).trimmed() != m_lastClient;
+                if (!sameKind || !otherStore)
+                    continue;
+                m_clientCode.clear();
+            }
+            if (line.trimmed().isEmpty())
+                continue;
+            if (line == QLatin1String("#")) {
+                processSeparator();
+                continue;
+            }
+            processLine(line);
+        }
+        finishFile();
+        if (m_stopped) {
+            result = Stopped;
+            log.error(QStringLiteral("Nenhum pedido deste arquivo foi gravado."));
+        } else {
+            try {
+                tx->commit();
+                result = m_anyItemRecorded ? Recorded : NothingRecorded;
+            } catch (const VeskError &e) {
+                log.error(QStringLiteral("Erro ao gravar os pedidos do arquivo: ") + e.message(), ActivityLog::Both);
+                result = Stopped;
+            }
+        }
+    }
+    file.close();
+    if (result == Recorded)
+        moveToBackup(path);
+    return result;
+}
+
+bool OrderFileReader::readFileHeader(const QString &firstLine)
+{
+    const LoadedLayout &lay = m_arq.layout;
+    for (int i = 0; i < lay.fields.size() && lay.fields[i].role == Role::FileHeader; ++i) {
+        const LayoutField &f = lay.fields[i];
+        if (f.hasFixed() || !f.hasColumn())
+            continue;
+        const QString text = RecordFormat::cutField(firstLine, f);
+        if (!isClientColumn(f.column)) {
+            m_headerPairs << qMakePair(f.column, text);
+            continue;
+        }
+        takeClient(f, text, false);
+        if (m_clientCode == QLatin1String("-1"))
+            break;
+        m_headerPairs << qMakePair(f.column == kCodRef ? kCodCli : f.column, m_clientCode);
+    }
+    return true;
+}
+
+bool OrderFileReader::readFileName(const QString &fileName, int &pos)
+{
+    const LoadedLayout &lay = m_arq.layout;
+    for (; pos < lay.fields.size() && lay.fields[pos].role == Role::FileName; ++pos) {
+        const LayoutField &f = lay.fields[pos];
+        if (f.hasFixed() || !f.hasColumn())
+            continue;
+        const QString text = RecordFormat::cutField(fileName, f);
+        if (isClientColumn(f.column))
+            takeClient(f, text, false);
+        else
+            m_headerPairs << qMakePair(f.column, text);
+    }
+    return true;
+}
+
+int OrderFileReader::findIdentifier(int column, const QString &text) const
+{
+    const auto &fields = m_arq.layout.fields;
+    for (int j = 0; j < fields.size(); ++j)
+        if (fields[j].firstColumn == column && fields[j].hasFixed() && fields[j].fixed == text)
+            return j;
+    return -1;
+}
+
+void OrderFileReader::processSeparator()
+{
+    const auto &fields = m_arq.layout.fields;
+    int next = -1;
+    for (int j = 0; j < fields.size(); ++j)
+        if (fields[j].record > m_record) {
+            next = j;
+            break;
+        }
+    if (next < 0)
+        for (int j = 0; j < fields.size(); ++j)
+            if (fields[j].role == Role::DocumentHeader) {
+                next = j;
+                break;
+            }
+    if (next >= 0) {
+        m_record = fields[next].record;
+        m_role = fields[next].role;
+    }
+    if (m_itemsRecorded > 0) {
+        writeAccount();
+        m_accountWritten = true;
+    }
+}
+
+void OrderFileReader::processLine(const QString &line)
+{
+    const auto &fields = m_arq.layout.fields;
+    QString status;
+    QString quantity;
+    QString productCode;
+    QString lookup = QStringLiteral("0");
+    TdmClient::Product product;
+    m_lineItemCounted = false;
+
+    int i = 0;
+    while (i < fields.size() && fields[i].record < m_record)
+        ++i;
+    while (i < fields.size() && fields[i].role == m_role) {
+        const LayoutField &f = fields[i];
+        if (f.record != m_record) {
+            m_record = f.record;
+            break;
+        }
+        if (f.isIdentifier()) {
+            if (m_lastClient.isEmpty()) {
+                m_headerId = f.fixed;
+                m_headerIdColumn = f.firstColumn;
+                m_headerIdWidth = f.width();
+            }
+            const QString text = RecordFormat::cutField(line, f);
+            if (text != f.fixed) {
+                const int j = findIdentifier(f.firstColumn, text);
+                if (j < 0)
+                    return; // a line of no record of the layout
+                const LayoutField &g = fields[j];
+                if (g.role < m_role) {
+                    // An order header after items: the order is complete.
+                    writeAccount();
+                    m_orderNumber.clear();
+                    m_newOrder = true;
+                }
+                m_role = g.role;
+                m_record = g.record;
+                i = j + 1;
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        if (!f.hasColumn()) {
+            ++i;
+            continue;
+        }
+        const QString text = RecordFormat::cutField(line, f);
+        const QString &col = f.column;
+        if (col == QLatin1String("RIT_QTDPED")) {
+            const auto n = RecordFormat::strictInteger(text);
+            if (n) {
+                quantity = QString::number(*n);
+            } else {
+                status = QStringLiteral("-1");
+                quantity = text;
+            }
+        } else if (col == QLatin1String("RPD_EXTERN")) {
+            m_paramExternal = text;
+            m_external = text;
+        } else if (col == QLatin1String("RPD_OBSNOT")) {
+            m_paramNote = text;
+        } else if (col == QLatin1String("RIT_PRO_CODEXT") || col == QLatin1String("RIT_PRO_CODBAR")) {
+            ++m_itemsRead;
+            m_lineItemCounted = true;
+            productCode = text;
+            lookup = col == QLatin1String("RIT_PRO_CODEXT") ? lookupByCode(line, text, product)
+                                                            : m_client.findByBarCode(text, product);
+            if (lookup != QLatin1String("0"))
+                status = QStringLiteral("-1");
+        } else if (isClientColumn(col)) {
+            if (status.isEmpty()) {
+                takeClient(f, text, true);
+                if (m_clientCode == QLatin1String("-1")) {
+                    status = QStringLiteral("-2");
+                    break;
+                }
+            }
+        }
+        ++i;
+    }
+
+    const int lineRole = m_role;
+    // A store whose reference could not be resolved opens no order; the
+    // lines up to the next store are skipped.
+    if (status == QLatin1String("-2"))
+        return;
+    if (status != QLatin1String("-1")) {
+        if (m_orderNumber.isEmpty() || m_newOrder) {
+            if (!createOrder())
+                return;
+        }
+        if (i < fields.size()) {
+            m_record = fields[i].record;
+            m_role = fields[i].role;
+        }
+        if (lineRole == Role::Item && product.id > 0)
+            insertItem(product, quantity);
+    }
+    if (status == QLatin1String("-1") && lookup != QLatin1String("0"))
+        reportProduct(lookup, productCode, quantity);
+}
+
+void OrderFileReader::takeClient(const LayoutField &f, const QString &text, bool inRecord)
+{
+    const QString raw = text.trimmed();
+    const QString code = f.column == kCodRef ? translateReference(raw) : raw;
+    if (raw != m_lastClient) {
+        if (inRecord && !m_structured && !m_lastClient.isEmpty())
+            storeChanged();
+        m_newOrder = true;
+    }
+    m_lastClient = raw;
+    m_lastClientColumn = f.firstColumn;
+    m_lastClientWidth = f.width();
+    m_clientCode = code;
+}
+
+void OrderFileReader::storeChanged()
+{
+    m_newOrder = true;
+    if (!m_orderNumber.isEmpty())
+        writeAccount(m_lineItemCounted);
+}
+
+QString OrderFileReader::translateReference(const QString &code)
+{
+    ActivityLog &log = m_arq.log();
+    try {
+        QSqlQuery q = Sql::exec(m_arq.db(), QStringLiteral(
+            "SELECT CTR_CODCLI, CTR_UNI_IDENTI FROM TPD_CONTRO WHERE CTR_CODREF = ?"), {code});
+        if (q.next() && !q.value(1).isNull() && q.value(1).toLongLong() > 0)
+            return q.value(0).toString().trimmed();
+    } catch (const VeskError &e) {
+        log.error(QStringLiteral("ProcCodiRefe. Erro ao pesquisar arquivo de controle."), ActivityLog::Both);
+        log.error(QStringLiteral("Código do cliente: ") + code, ActivityLog::Both);
+        log.error(QStringLiteral("Descr. do erro...: ") + e.message(), ActivityLog::Both);
+        return QStringLiteral("-1");
+    }
+    writeAccount();
+    log.blank();
+    log.notice(QStringLiteral("Cliente não cadastrado no arquivo de controle ou código da empresa esta zerado."));
+    log.notice(QStringLiteral("Código do cliente: ") + code);
+    log.blank();
+    return QStringLiteral("-1");
+}
+
+bool OrderFileReader::hasClientColumns(int &column, int &width) const
+{
+    const auto &fields = m_arq.layout.fields;
+    for (int j = fields.size() - 1; j >= 0; --j)
+        if (fields[j].column == kCodCli || fields[j].column == kCliCodExt) {
+            column = fields[j].firstColumn;
+            width = fields[j].width();
+            return true;
+        }
+    return false;
+}
+
+QString OrderFileReader::lookupByCode(const QString &line, const QString &code, TdmClient::Product &out)
+{
+    if (!m_structured) {
+        // A flat file names the store on every line: a new store closes the
+        // order before this line's item is looked up.
+        int col = m_lastClientColumn;
+        int width = m_lastClientWidth;
+        if (width > 0 || hasClientColumns(col, width)) {
+            const QString now = RecordFormat::cutField(line, col, width).trimmed();
+            if (now != m_lastClient && !m_lastClient.isEmpty()) {
+                storeChanged();
+                m_lastClient = now;
+                m_lastClientColumn = col;
+                m_lastClientWidth = width;
+            }
+        }
+    }
+    return m_client.findByCode(code, out);
+}
+
+bool OrderFileReader::createOrder()
+{
+    ActivityLog &log = m_arq.log();
+    QSqlDatabase &db = m_arq.db();
+    ++m_ordersRead;
+
+    QString representative;
+    try {
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT SIS_TIPUSU, SIS_CODRV FROM TPD_SISTEM"));
+        if (q.next() && q.value(0).toString().trimmed() != QLatin1String("1"))
+            representative = q.value(1).toString();
+    } catch (const VeskError &) {
+        log.error(QStringLiteral("TipoUsua. Erro ao procurar tipo de usuário na tabela de sistema."));
+        stopFile();
+        return false;
+    }
+
+    QString code = m_clientCode.trimmed();
+    if (code.isEmpty() && !m_arq.layout.defaultClient.isNull())
+        code = m_arq.layout.defaultClient.toString().trimmed();
+    if (m_invalidClient)
+        return false;
+
+    QVariantList control;
+    try {
+        QString sql = QStringLiteral(
+            "SELECT CTR.CTR_CODCLI, CTR.CTR_CGCCLI, CTR.CTR_CLI_IDENTI, CTR.CTR_CPG_IDENTI, "
+            "       CTR.CTR_UNI_IDENTI, CTR.CTR_PED_TIPPED, UNI.UNI_CODEXT, CPG.CPG_CODEXT "
+            "FROM TPD_CONTRO CTR "
+            "LEFT JOIN TPD_UNIDAD UNI ON CTR.CTR_UNI_IDENTI = UNI.UNI_IDENTI "
+            "LEFT JOIN TPD_CONPGT CPG ON CTR.CTR_CPG_IDENTI = CPG.CPG_IDENTI ");
+        QVariantList values;
+        if (!code.isEmpty()) {
+            sql += QStringLiteral("WHERE CTR.CTR_CGCCLI = ? OR CTR.CTR_CODCLI = ? ");
+            values << code << code;
+            const auto n = RecordFormat::strictInteger(code);
+            if (n && *n > 0) {
+                // "0042" in the control table is store 42 in the file.
+                sql += QStringLiteral("OR LTRIM(TRIM(CTR.CTR_CODCLI), '0') = ? ");
+                values << QString::number(*n);
+            }
+        }
+        QSqlQuery q = Sql::exec(db, sql, values);
+        if (q.next())
+            for (int c = 0; c < 8; ++c)
+                control << q.value(c);
+    } catch (const VeskError &e) {
+        log.error(QStringLiteral("Geracabe. Erro ao pesquisar arquivo de controle."));
+        log.error(QStringLiteral("Código do cliente: ") + code);
+        log.error(QStringLiteral("Descr. do erro...: ") + e.message());
+        stopFile();
+        return false;
+    }
+    if (control.isEmpty() || control[4].isNull() || control[4].toLongLong() <= 0) {
+        log.notice(QStringLiteral("Código do cliente inválido: ") + code);
+        log.blank();
+        m_invalidClient = true;
+        return false;
+    }
+    m_clientCode = control[0].toString().trimmed();
+
+    try {
+        m_orderNumber = OrderNumber::next(db);
+    } catch (const VeskError &) {
+        log.blank();
+        log.error(QStringLiteral("Geracabe. Erro ao gerar número do pedido."));
+        log.error(QStringLiteral("Formato: %11.11d"));
+        log.error(representative.isEmpty() ? QStringLiteral("Cliente: ") + code : QStringLiteral("Repres.: ") + representative);
+        m_orderNumber.clear();
+        stopFile();
+        return false;
+    }
+
+    QList<QPair<QString, QVariant>> params{
+        {QStringLiteral("RPD_PEDPAL"), m_orderNumber},
+        {QStringLiteral("RPD_TIPPED"), control[5]},
+        {QStringLiteral("CTR_CGCCLI"), control[1]},
+        {QStringLiteral("CTR_CODCLI"), control[2]},
+        {QStringLiteral("CPG_IDENTI"), control[3]},
+        {QStringLiteral("CPG_CODEXT"), control[7]},
+        {QStringLiteral("UNI_IDENTI"), control[4]},
+        {QStringLiteral("UNI_CODEXT"), control[6]},
+        {QStringLiteral("RPD_EXTERN"), m_paramExternal},
+        {QStringLiteral("RPD_OBSNOT"), m_paramNote},
+        {QStringLiteral("RPD_GENER1"), QVariant()},
+        {QStringLiteral("RPD_GENER2"), QVariant()},
+        {QStringLiteral("RPD_GENER3"), QVariant()},
+        {QStringLiteral("RPD_GENER4"), QVariant()},
+        {QStringLiteral("PED_CODUSU"), m_arq.userId},
+    };
+    for (const auto &pair : std::as_const(m_headerPairs)) {
+        if (!kPairParameters.contains(pair.first))
+            continue;
+        for (auto &p : params)
+            if (p.first == pair.first)
+                p.second = pair.second;
+    }
+    QVariantList values;
+    for (const auto &p : params)
+        values << p.second;
+    const QString now = DbDateTime::nowText();
+    values << now << now << now;
+    try {
+        Sql::exec(db, QStringLiteral(
+            "INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_TIPPED, PED_CNPJ, PED_CLI_IDENTI, PED_CPG_IDENTI, "
+            "  PED_CPG_CODEXT, PED_UNI_IDENTI, PED_UNI_CODEXT, PED_EXTERN, PED_OBSNOT, "
+            "  PED_GENER1, PED_GENER2, PED_GENER3, PED_GENER4, PED_USUALT, "
+            "  PED_DATINI, PED_DATIMP, PED_DATALT, "
+            "  PED_MODDIG, PED_ORIGEM, PED_PEDIMP, PED_STATUS, PED_SITDES) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "  '2', 'B2B', 'S', '1', 'AG. RECEBIMENTO')"), values);
+    } catch (const VeskError &e) {
+        const QString head = QStringLiteral("Erro ao gravar tabela CMDPEDIDO.\r\nDescr.:") + e.message();
+        m_arq.ui().error(head);
+        QStringList shown;
+        for (const auto &p : params)
+            shown << p.first + QStringLiteral(" = ") + p.second.toString();
+        log.error(head + QStringLiteral("\r\nValor dos parametros:\r\n") + shown.join(QStringLiteral("; "))
+                  + QStringLiteral("\r\n") + e.message() + u'.');
+        log.error(QStringLiteral("Geracabe. Erro ao gravar cabeçalho do pedido."));
+        m_orderNumber.clear();
+        stopFile();
+        return false;
+    }
+    ++m_ordersRecorded;
+    m_newOrder = false;
+    m_accountWritten = false;
+    m_paramExternal = m_paramNote = QVariant();
+    return true;
+}
+
+void OrderFileReader::insertItem(const TdmClient::Product &product, const QString &quantity)
+{
+    ActivityLog &log = m_arq.log();
+    if (!m_insertItem) {
+        m_insertItem = std::make_unique<QSqlQuery>(m_arq.db());
+        // A product occurs once per order: the second line of it is
+        // reported, the first one stays.
+        m_insertItem->prepare(QStringLiteral(
+            "INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_PRO_DESCRI, "
+            "  ITP_QTDPED, ITP_STATUS, ITP_USUALT, ITP_DATALT) VALUES (?, ?, ?, ?, ?, '1', ?, ?) "
+            "ON CONFLICT (ITP_PED_PEDPAL, ITP_PRO_IDENTI) DO NOTHING"));
+    }
+    QSqlQuery &q = *m_insertItem;
+    q.bindValue(0, m_orderNumber);
+    q.bindValue(1, product.id);
+    q.bindValue(2, product.code);
+    q.bindValue(3, product.description);
+    q.bindValue(4, quantity.toLongLong());
+    q.bindValue(5, m_arq.userId);
+    q.bindValue(6, DbDateTime::nowText());
+    if (!q.exec()) {
+        log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
+        log.detail(QStringLiteral("Pedido....: ") + m_orderNumber, ActivityLog::Both);
+        log.detail(QStringLiteral("Produto...: ") + QString::number(product.id), ActivityLog::Both);
+        log.detail(QStringLiteral("Descr.erro: ") + q.lastError().text(), ActivityLog::Both);
+        return;
+    }
+    if (q.numRowsAffected() == 0) {
+        log.error(QStringLiteral("Produto ") + QString::number(product.id) + QStringLiteral(" com qtde ") + quantity
+                      + QStringLiteral(" já cadastrado no pedido: ") + m_orderNumber,
+                  ActivityLog::Both);
+        return;
+    }
+    ++m_itemsRecorded;
+    m_anyItemRecorded = true;
+    m_accountWritten = false;
+}
+
+void OrderFileReader::reportProduct(const QString &failure, const QString &code, const QString &quantity)
+{
+    ActivityLog &log = m_arq.log();
+    if (m_noInconsistencyYet) {
+        const QString ext = m_external.trimmed();
+        log.error(QStringLiteral("Inconsistência de produtos no pedido: ") + (ext.isEmpty() ? m_orderNumber : asShown(ext)),
+                  ActivityLog::Report);
+        m_noInconsistencyYet = false;
+    }
+    const QString c = asShown(code);
+    const QString qty = quantity.trimmed().isEmpty() ? QString() : QStringLiteral(" Qtde: ") + asShown(quantity);
+    if (failure == QLatin1String("-1"))
+        log.detail(QStringLiteral("Código de produto em branco."));
+    else if (failure == QLatin1String("-2"))
+        log.error(QStringLiteral("Código de produto inválido: ") + c + qty, ActivityLog::Both);
+    else if (failure == QLatin1String("-3"))
+        log.detail(QStringLiteral("Produto não disponível. ") + c + qty, ActivityLog::Both);
+    else if (failure == QLatin1String("-4"))
+        log.error(QStringLiteral("Erro ao executar pesquisa na qryProSeg. Produto: ") + c);
+    else if (failure == QLatin1String("-101"))
+        log.detail(QStringLiteral("Código de barra do produto em branco."));
+    else if (failure == QLatin1String("-102"))
+        log.detail(QStringLiteral("Codigo de barras não encontrado: ") + c
+                       + (quantity.trimmed().isEmpty() ? QString() : QStringLiteral(" Quantidade ") + asShown(quantity)),
+                   ActivityLog::Both);
+    else if (failure == QLatin1String("-103"))
+        log.error(QStringLiteral("Erro ao procurar codigo de barras do produto: ") + c, ActivityLog::Both);
+}
+
+void OrderFileReader::writeAccount(bool lineBelongsToNext)
+{
+    ActivityLog &log = m_arq.log();
+    const bool carry = !m_structured && lineBelongsToNext;
+    const int shown = m_itemsRead - (carry ? 1 : 0);
+    if (m_ordersRead > 0 && (m_structured || (!m_noInconsistencyYet && m_itemsRecorded > 0))) {
+        if (!m_orderNumber.isEmpty())
+            log.detail(QStringLiteral("Pedido ") + m_orderNumber + QStringLiteral(" gravado no VESK."));
+        else
+            log.error(QStringLiteral("Pedido não gravado no VESK."));
+        log.detail(QStringLiteral("Itens lidos ") + QString::number(shown) + QStringLiteral(", itens gravados ")
+                   + QString::number(m_itemsRecorded) + u'.');
+        log.blank();
+    }
+    m_itemsRead = carry ? 1 : 0;
+    m_itemsRecorded = 0;
+    m_noInconsistencyYet = true;
+}
+
+void OrderFileReader::finishFile()
+{
+    ActivityLog &log = m_arq.log();
+    if (m_clientCode != QLatin1String("-1") && !m_accountWritten && !m_stopped)
+        writeAccount();
+    log.notice(QStringLiteral("Pedidos lidos ") + QString::number(m_ordersRead) + QStringLiteral(", pedidos gravados ")
+               + QString::number(m_ordersRecorded) + u'.');
+    log.error(QString(54, u'_'));
+    log.blank();
+    log.blank();
+    if (m_ordersRecorded > 1 && !m_stopped)
+        log.notice(QStringLiteral("Existem ") + QString::number(m_ordersRecorded)
+                   + QStringLiteral(" pedidos criados que precisam ser fechados."));
+}
+
+bool OrderFileReader::moveToBackup(const QString &path)
+{
+    ActivityLog &log = m_arq.log();
+    const QFileInfo info(path);
+    const QString folder = backupFolder.trimmed().isEmpty()
+        ? info.absoluteDir().filePath(FolderSettings::backupName())
+        : backupFolder;
+    if (!QDir().mkpath(folder)) {
+        log.detail(QStringLiteral("Não consegui criar pasta: ") + folder);
+        return false;
+    }
+    const QString target = QDir(folder).filePath(info.fileName());
+    QFile::remove(target);
+    if (QFile::rename(path, target))
+        return true;
+    if (QFile::copy(path, target) && QFile::remove(path))
+        return true;
+    log.error(QStringLiteral("Não consegui mover o arquivo para a pasta: ") + folder, ActivityLog::Both);
+    return false;
+}
+
+bool OrderFileReader::recordImportedFile(const QString &path)
+{
+    try {
+        Sql::exec(m_arq.db(), QStringLiteral(
+            "INSERT INTO TPD_ARQIMP (ARI_NOMARQ, ARI_DATIMP, ARI_USUIMP) VALUES (?, ?, ?)"),
+            {path, DbDateTime::nowText(), m_arq.userId});
+        return true;
+    } catch (const VeskError &e) {
+        m_arq.ui().error(e.message());
+        return false;
+    }
+}
+
+} // namespace vesk::leiautex

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "LayoutModel.h"
+#include "UDmClient.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSqlQuery;
+
+namespace vesk::leiautex {
+
+class TDMArq;
+
+/// Reads order files with the default import layout of kind "1" and turns
+/// them into orders in state "1" with their items. One reader lives as long
+/// as the import screen (or one batch run); the header pairs, the last store
+/// and the invalid-store flag carry over between the files of a run.
+class OrderFileReader {
+public:
+    enum Result { Aborted = 0, Recorded = 1, NothingRecorded = 2, Stopped = 3 };
+
+    OrderFileReader(TDMArq &arq, TdmClient &client);
+    ~OrderFileReader();
+
+    /// Where files with recorded items are moved (created when missing).
+    QString backupFolder;
+
+    /// A run ("&Comprar") starts: the invalid-store and structured flags
+    /// are cleared.
+    void startRun();
+
+    /// Reads one file in one transaction. The orders of a file that
+    /// stopped on an error are rolled back; a file in which any order
+    /// recorded an item is moved to the backup folder after the commit.
+    Result readOrderFile(const QString &path);
+
+    /// Records the file in TPD_ARQIMP; a failure is shown and the run goes
+    /// on.
+    bool recordImportedFile(const QString &path);
+
+    // Figures of the last file, for the screen and the batch command.
+    int ordersRead() const { return m_ordersRead; }
+    int ordersRecorded() const { return m_ordersRecorded; }
+
+private:
+    struct LineState;
+
+    bool readFileHeader(const QString &firstLine);
+    bool readFileName(const QString &fileName, int &pos);
+    void processLine(const QString &line);
+    void processSeparator();
+    void takeClient(const LayoutField &field, const QString &text, bool inRecord);
+    QString translateReference(const QString &code);
+    QString lookupByCode(const QString &line, const QString &code, TdmClient::Product &out);
+    bool createOrder();
+    void insertItem(const TdmClient::Product &product, const QString &quantity);
+    void reportProduct(const QString &failure, const QString &code, const QString &quantity);
+    void writeAccount(bool lineBelongsToNext = false);
+    void storeChanged();
+    void finishFile();
+    bool moveToBackup(const QString &path);
+    void stopFile();
+    int findIdentifier(int column, const QString &text) const;
+    bool hasClientColumns(int &column, int &width) const;
+
+    TDMArq &m_arq;
+    TdmClient &m_client;
+    std::unique_ptr<QSqlQuery> m_insertItem;
+
+    // Kept for the whole run (or screen).
+    QList<QPair<QString, QString>> m_headerPairs;
+    bool m_invalidClient = false;
+    bool m_structured = false;
+    QString m_lastClient;
+    int m_lastClientColumn = 0;
+    int m_lastClientWidth = 0;
+
+    // Per file.
+    int m_record = 0;
+    int m_role = 0;
+    QString m_clientCode;
+    QString m_headerId;
+    int m_headerIdColumn = 0;
+    int m_headerIdWidth = 0;
+    bool m_newOrder = true;
+    QString m_orderNumber;
+    QString m_external;       // the store's own number of the current order
+    QVariant m_paramExternal; // values read for the next order statement
+    QVariant m_paramNote;
+    bool m_noInconsistencyYet = true;
+    bool m_stopped = false;
+    bool m_anyItemRecorded = false;
+    bool m_accountWritten = false;
+    bool m_lineItemCounted = false;
+    int m_ordersRead = 0;
+    int m_ordersRecorded = 0;
+    int m_itemsRead = 0;
+    int m_itemsRecorded = 0;
+};
+
+} // namespace vesk::leiautex

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "LayoutModel.h"
+
+#include <QHash>
+#include <QList>
+#include <QSaveFile>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace vesk::leiautex {
+
+class TDMArq;
+
+/// Writes the distributor's returns (pre-invoices, invoices, invoices with
+/// batches, shortages) as text files in the default export layout of the
+/// kind, by hand for chosen returns or automatically by level.
+class ReturnFileWriter {
+public:
+    explicit ReturnFileWriter(TDMArq &arq);
+    ~ReturnFileWriter();
+
+    /// Manual mode: the RPD_IDENTI values to export.
+    QStringList returnNumbers;
+    /// Automatic mode when not empty: the PED_EXPAUT level of this run.
+    QString level;
+    /// Called once per row; `total` is the number of rows selected.
+    std::function<void(int done, int total)> progress;
+
+    /// 1 when the run ended normally and something was written; 2 when
+    /// nothing was selected, the run stopped early or failed.
+    int exportReturns();
+    /// The automatic export: for the kinds "2", "3", "4", "6" in that
+    /// order, the first pending (level, kind) row of each. Returns how
+    /// many kinds wrote files.
+    int runAutomatic(const QList<KindSettings> &pending);
+
+    /// A stop request, honoured between rows.
+    void requestStop() { m_stop = true; }
+    bool stopRequested() const { return m_stop; }
+    /// Full paths of the files completed by the last run.
+    const QStringList &writtenFiles() const { return m_written; }
+
+private:
+    struct Row {
+        const QHash<QString, int> *index = nullptr;
+        QList<QVariant> values;
+        QVariant value(const QString &column) const;
+        QString text(const QString &column) const;
+    };
+
+    bool buildStatement(QString &sql, QVariantList &values);
+    bool openExportFile(const Row &row);
+    bool closeFile();
+    void discardFile();
+    bool writeLine(const QString &line, const QString &failurePrefix);
+    bool writeRecords(const QList<int> &records, const Row &row, const QString &failurePrefix);
+    bool writeGroup(int role, const Row &row);
+    bool writeHeader(const Row &row);
+    bool closeDocument(const Row &row, bool withFileTrailer);
+    void markExported(const QString &returnNumber);
+    QList<int> recordsWithRole(int role, int from = 0, int to = -1) const;
+    int firstRecordPosition(int role) const;
+    int lastRecordPosition(int role) const;
+
+    TDMArq &m_arq;
+    bool m_stop = false;
+    std::unique_ptr<QSaveFile> m_file;
+    QStringList m_written;
+    QStringList m_fileReturns;      // returns written to the open file
+    QList<int> m_roles;             // role of each record number, layout order
+    bool m_wantFileHeader = false;
+};
+
+} // namespace vesk::leiautex

@@ -1,0 +1,84 @@
+#include "UDmClient.h"
+
+#include "RecordFormat.h"
+
+#include <QSqlError>
+
+namespace vesk::leiautex {
+
+TdmClient::TdmClient(QSqlDatabase db) : m_db(std::move(db)) {}
+
+TdmClient::~TdmClient() = default;
+
+bool TdmClient::run(QSqlQuery &q, const QString &key, Product &out, bool &found)
+{
+    q.bindValue(0, key);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    found = q.next();
+    if (found) {
+        out.id = q.value(0).toLongLong();
+        out.code = q.value(1).toString();
+        out.description = q.value(2).toString();
+    }
+    q.finish();
+    return true;
+}
+
+QString TdmClient::findByCode(const QString &code, Product &out)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return QStringLiteral("-1");
+    const auto n = RecordFormat::strictInteger(c);
+    if (!n)
+        return findByBarCode(c, out);
+    if (!m_byCode) {
+        m_byCode = std::make_unique<QSqlQuery>(m_db);
+        m_byCode->setForwardOnly(true);
+        if (!m_byCode->prepare(QStringLiteral(
+                "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI FROM TPD_PRODUT WHERE PRO_CODEXT = ?"))) {
+            m_lastError = m_byCode->lastError().text();
+            m_byCode.reset();
+            return QStringLiteral("-4");
+        }
+    }
+    bool found = false;
+    if (!run(*m_byCode, QString::number(*n), out, found))
+        return QStringLiteral("-4");
+    if (found)
+        return QStringLiteral("0");
+    // Pharmacy systems often write the bar code where the product code
+    // belongs; a number that is no product code may still be a bar code.
+    return findByBarCode(c, out) == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("-3");
+}
+
+QString TdmClient::findByBarCode(const QString &barCode, Product &out)
+{
+    const QString c = barCode.trimmed();
+    if (c.isEmpty())
+        return QStringLiteral("-101");
+    const auto n = RecordFormat::strictInteger(c);
+    if (!n)
+        return QStringLiteral("-2");
+    if (!m_byBarCode) {
+        m_byBarCode = std::make_unique<QSqlQuery>(m_db);
+        m_byBarCode->setForwardOnly(true);
+        if (!m_byBarCode->prepare(QStringLiteral(
+                "SELECT PRO.PRO_IDENTI, PRO.PRO_CODEXT, PRO.PRO_DESCRI "
+                "FROM TPD_CODBAR BAR JOIN TPD_PRODUT PRO ON PRO.PRO_IDENTI = BAR.BAR_PRO_IDENTI "
+                "WHERE BAR.BAR_CODBAR = ?"))) {
+            m_lastError = m_byBarCode->lastError().text();
+            m_byBarCode.reset();
+            return QStringLiteral("-103");
+        }
+    }
+    bool found = false;
+    if (!run(*m_byBarCode, QString::number(*n), out, found))
+        return QStringLiteral("-103");
+    return found ? QStringLiteral("0") : QStringLiteral("-102");
+}
+
+} // namespace vesk::leiautex

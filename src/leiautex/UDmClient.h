@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+
+namespace vesk::leiautex {
+
+/// Product look-up of the order file reader: by the distributor's product
+/// code or by bar code, with statements prepared once per screen.
+class TdmClient {
+public:
+    explicit TdmClient(QSqlDatabase db);
+    ~TdmClient();
+
+    struct Product {
+        qint64 id = 0;
+        QString code;
+        QString description;
+    };
+
+    /// "0" when found; otherwise the failure code: "-1" blank code, "-3"
+    /// not found (neither as product code nor as bar code), "-4" database
+    /// error, or a bar-code failure when the code is not a number.
+    QString findByCode(const QString &code, Product &out);
+    /// "0" when found; "-101" blank, "-2" not a number, "-102" not found,
+    /// "-103" database error.
+    QString findByBarCode(const QString &barCode, Product &out);
+
+    /// The message of the last database error.
+    const QString &lastError() const { return m_lastError; }
+
+private:
+    bool run(QSqlQuery &q, const QString &key, Product &out, bool &found);
+
+    QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_byCode;
+    std::unique_ptr<QSqlQuery> m_byBarCode;
+    QString m_lastError;
+};
+
+} // namespace vesk::leiautex

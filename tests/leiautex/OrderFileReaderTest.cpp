@@ -1,0 +1,256 @@
+// Buying by file: order files read into orders and items.
+#include "LayoutFixture.h"
+#include "leiautex/OrderFileReader.h"
+#include "leiautex/UDMArq.h"
+#include "leiautex/UDmClient.h"
+#include "support/ScriptedInteraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+using namespace vesk::leiautex;
+using namespace vesk::test;
+
+namespace {
+
+// Header record "1" + store (6) + store's order number (8); item record
+// "2" + product code (13) + quantity (5).
+QList<FieldSpec> structuredLayout()
+{
+    return {
+        {1, 1, 1, 1, {}, QStringLiteral("1")},
+        {1, 1, 2, 7, QStringLiteral("CTR_CODCLI")},
+        {1, 1, 8, 15, QStringLiteral("RPD_EXTERN")},
+        {2, 2, 1, 1, {}, QStringLiteral("2")},
+        {2, 2, 2, 14, QStringLiteral("RIT_PRO_CODEXT")},
+        {2, 2, 15, 19, QStringLiteral("RIT_QTDPED")},
+    };
+}
+
+// Every line an item: store (6) + product (13) + quantity (5).
+QList<FieldSpec> flatLayout()
+{
+    return {
+        {1, 2, 1, 6, QStringLiteral("CTR_CODCLI")},
+        {1, 2, 7, 19, QStringLiteral("RIT_PRO_CODEXT")},
+        {1, 2, 20, 24, QStringLiteral("RIT_QTDPED")},
+    };
+}
+
+class ReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.addStore(QStringLiteral("000042"), 42);
+        fx.addStore(QStringLiteral("000043"), 43);
+        fx.addProduct(1, QStringLiteral("123"), QStringLiteral("DIPIRONA 500MG"));
+        fx.addProduct(2, QStringLiteral("456"), QStringLiteral("AAS 100MG"));
+        fx.addProduct(3, QStringLiteral("789"), QStringLiteral("SORO 500ML"));
+        fx.addBarCode(QStringLiteral("7891234567895"), 3);
+        importDir = tmp.filePath(QStringLiteral("import"));
+        QDir().mkpath(importDir);
+    }
+
+    void useLayout(const QList<FieldSpec> &fields, const LayoutSpec &spec = {})
+    {
+        fx.addLayout(spec, fields);
+        arq.userId = 5;
+        ASSERT_TRUE(arq.openKindSettings(FileKind::Orders, Direction::Import));
+        reader.backupFolder = QDir(importDir).filePath(QStringLiteral("BKP"));
+    }
+
+    OrderFileReader::Result buy(const QString &name, const QByteArray &content)
+    {
+        reader.startRun();
+        const QString path = writeFile(importDir, name, content);
+        const auto result = reader.readOrderFile(path);
+        if (result != OrderFileReader::Aborted)
+            reader.recordImportedFile(path);
+        return result;
+    }
+
+    qint64 count(const QString &sql, const QVariantList &values = {}) { return db.scalar(sql, values).toLongLong(); }
+    bool inBackup(const QString &name) { return QFile::exists(QDir(reader.backupFolder).filePath(name)); }
+    bool inImport(const QString &name) { return QFile::exists(QDir(importDir).filePath(name)); }
+
+    TestDatabase db;
+    LayoutFixture fx{db};
+    ScriptedInteraction ui;
+    MemoryLog log;
+    TDMArq arq{db.db(), ui, log};
+    TdmClient client{db.db()};
+    OrderFileReader reader{arq, client};
+    QTemporaryDir tmp;
+    QString importDir;
+};
+
+} // namespace
+
+TEST_F(ReaderTest, StructuredFileMakesOneOrderPerHeader)
+{
+    useLayout(structuredLayout());
+    const auto r = buy(QStringLiteral("PED1.TXT"),
+                       "1000042PED00001\r\n"
+                       "20000000000123 0010\r\n"   // leading blanks in the quantity are fine
+                       "2000000000045600002\r\n"
+                       "1000043PED00002\n"          // LF alone ends a line too
+                       "2000000000012300003\n");
+    EXPECT_EQ(r, OrderFileReader::Recorded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_CLI_IDENTI || '/' || PED_EXTERN || '/' || PED_STATUS || '/' || PED_MODDIG "
+                                       "|| '/' || PED_ORIGEM || '/' || PED_USUALT || '/' || PED_UNI_CODEXT || '/' || PED_CPG_CODEXT "
+                                       "FROM TPD_PEDIDO WHERE PED_PEDPAL = '00000000001'")).toString(),
+              QStringLiteral("42/PED00001/1/2/B2B/5/U01/P30"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = '00000000001' AND ITP_PRO_IDENTI = 1")).toInt(), 10);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ITP_PRO_DESCRI FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = '00000000002'")).toString(),
+              QStringLiteral("DIPIRONA 500MG"));
+    EXPECT_TRUE(inBackup(QStringLiteral("PED1.TXT")));
+    EXPECT_FALSE(inImport(QStringLiteral("PED1.TXT")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ARQIMP WHERE ARI_NOMARQ LIKE '%PED1.TXT' AND ARI_USUIMP = 5")), 1);
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("Pedido 00000000001 gravado no VESK.")));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("Pedidos lidos 2, pedidos gravados 2.")));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("Existem 2 pedidos criados que precisam ser fechados.")));
+}
+
+TEST_F(ReaderTest, FlatFileStartsAnOrderAtEachChangeOfStore)
+{
+    useLayout(flatLayout());
+    buy(QStringLiteral("FLAT.TXT"),
+        "000042000000000012300001\r\n"
+        "000042000000000045600002\r\n"
+        "000043000000000012300003\r\n"
+        "000042000000000078900004\r\n");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = '00000000001'")), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL = '00000000002'")).toInt(), 43);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL = '00000000003'")).toInt(), 42);
+}
+
+TEST_F(ReaderTest, HashLineClosesTheOrderButTheSameStoreContinuesIt)
+{
+    useLayout(structuredLayout());
+    buy(QStringLiteral("HASH.TXT"),
+        "1000042PED00001\r\n"
+        "#\r\n"                        // right after a header: no account
+        "2000000000012300001\r\n"
+        "#\r\n"
+        "1000042PED00001\r\n"          // same store: same order
+        "2000000000045600002\r\n");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 2);
+    EXPECT_EQ(log.messages.count(QStringLiteral("Pedido 00000000001 gravado no VESK.")), 2);
+}
+
+TEST_F(ReaderTest, UnknownStoreIsReportedOnceAndBlocksTheRestOfTheRun)
+{
+    useLayout(structuredLayout());
+    reader.startRun();
+    const QString a = writeFile(importDir, QStringLiteral("A.TXT"), "1999999PED1\r\n2000000000012300001\r\n1000042PED2\r\n2000000000012300001\r\n");
+    const QString b = writeFile(importDir, QStringLiteral("B.TXT"), "1000043PED3\r\n2000000000012300001\r\n");
+    EXPECT_EQ(reader.readOrderFile(a), OrderFileReader::NothingRecorded);
+    EXPECT_EQ(reader.readOrderFile(b), OrderFileReader::NothingRecorded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0);
+    EXPECT_EQ(log.messages.count(QStringLiteral("Código do cliente inválido: 999999")), 1);
+    EXPECT_TRUE(inImport(QStringLiteral("A.TXT")));
+}
+
+TEST_F(ReaderTest, ValuesBuiltToInjectSqlAreJustUnknownStores)
+{
+    useLayout({{1, 2, 1, 12, QStringLiteral("CTR_CODCLI")},
+               {1, 2, 13, 25, QStringLiteral("RIT_PRO_CODEXT")},
+               {1, 2, 26, 30, QStringLiteral("RIT_QTDPED")}});
+    buy(QStringLiteral("INJ.TXT"), "1' OR '1'='10000000000123 0001\r\n");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_CONTRO")), 2);
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("Código do cliente inválido: 1' OR '1'='1")));
+}
+
+TEST_F(ReaderTest, ProductsByLeadingZerosAndBarCodeAndTheInconsistencies)
+{
+    useLayout(structuredLayout());
+    buy(QStringLiteral("P.TXT"),
+        "1000042PED00007\r\n"
+        "2000000000012300001\r\n"   // leading zeros: product 123
+        "2789123456789500002\r\n"   // a bar code where the code belongs
+        "2000000000099900003\r\n"   // unknown product
+        "2ABC          00004\r\n"   // not a number
+        "20000000000456 12  \r\n"); // trailing blanks: not a quantity
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 3 AND ITP_QTDPED = 2")), 1);
+    EXPECT_EQ(log.report.value(0), QStringLiteral("Inconsistência de produtos no pedido: PED00007")) << log.report.join(u'|').toStdString();
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Produto não disponível. 999 Qtde: 3")));
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Código de produto inválido: ABC Qtde: 4"))) << log.report.join(u'|').toStdString();
+    EXPECT_EQ(log.report.size(), 3);
+}
+
+TEST_F(ReaderTest, FileWithoutAnyProductFoundStaysButIsRecorded)
+{
+    useLayout(structuredLayout());
+    EXPECT_EQ(buy(QStringLiteral("NONE.TXT"), "1000042PED1\r\n2000000000099900001\r\n"), OrderFileReader::NothingRecorded);
+    EXPECT_TRUE(inImport(QStringLiteral("NONE.TXT")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ARQIMP")), 1);
+}
+
+TEST_F(ReaderTest, AnyOrderWithItemsMovesTheFileNotOnlyTheLast)
+{
+    useLayout(structuredLayout());
+    EXPECT_EQ(buy(QStringLiteral("TWO.TXT"),
+                  "1000042PED1\r\n2000000000012300001\r\n1000043PED2\r\n2000000000099900001\r\n"),
+              OrderFileReader::Recorded);
+    EXPECT_TRUE(inBackup(QStringLiteral("TWO.TXT")));
+}
+
+TEST_F(ReaderTest, StoreMissingInFileGoesToTheFirstControlRow)
+{
+    useLayout({{1, 2, 1, 13, QStringLiteral("RIT_PRO_CODEXT")}, {1, 2, 14, 18, QStringLiteral("RIT_QTDPED")}});
+    buy(QStringLiteral("NOSTORE.TXT"), "000000000012300005\r\n");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO")).toInt(), 42);
+}
+
+TEST_F(ReaderTest, DuplicateProductIsReportedAndTheFirstLineKept)
+{
+    useLayout(structuredLayout());
+    buy(QStringLiteral("DUP.TXT"), "1000042PED1\r\n2000000000012300001\r\n2000000000012300009\r\n");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ITP_QTDPED FROM TPD_ITEPED")).toInt(), 1);
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Produto 1 com qtde 9 já cadastrado no pedido: 00000000001")));
+}
+
+TEST_F(ReaderTest, AFileThatStopsLeavesNoOrderBehind)
+{
+    useLayout(structuredLayout());
+    // Numbering fails at the second order: the whole file is undone.
+    db.exec(QStringLiteral("CREATE TRIGGER STOP_SECOND BEFORE UPDATE ON TPD_SISTEM WHEN OLD.SIS_SEQPED >= 1 "
+                           "BEGIN SELECT RAISE(ABORT, 'numeração bloqueada'); END"));
+    EXPECT_EQ(buy(QStringLiteral("STOP.TXT"),
+                  "1000042PED1\r\n2000000000012300001\r\n1000043PED2\r\n2000000000012300001\r\n"),
+              OrderFileReader::Stopped);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 0);
+    EXPECT_TRUE(inImport(QStringLiteral("STOP.TXT")));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("Geracabe. Erro ao gerar número do pedido.")));
+}
+
+TEST_F(ReaderTest, ReferenceCodesAndWindows1252Text)
+{
+    fx.addStore(QStringLiteral("000050"), 50, 1, QString(), QStringLiteral("REFÉ"));
+    useLayout({{1, 1, 1, 1, {}, QStringLiteral("1")},
+               {1, 1, 2, 5, QStringLiteral("CTR_CODREF")},
+               {2, 2, 1, 1, {}, QStringLiteral("2")},
+               {2, 2, 2, 14, QStringLiteral("RIT_PRO_CODEXT")},
+               {2, 2, 15, 19, QStringLiteral("RIT_QTDPED")}});
+    buy(QStringLiteral("REF.TXT"), QByteArray("1REF\xC9\r\n2000000000012300001\r\n1NONE\r\n2000000000012300001\r\n"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM TPD_PEDIDO")).toString(), QStringLiteral("50"));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("Cliente não cadastrado no arquivo de controle ou código da empresa esta zerado.")));
+}
+
+TEST_F(ReaderTest, WithoutDefaultLayoutTheFileIsNotRead)
+{
+    arq.openKindSettings(FileKind::Orders, Direction::Import);
+    const QString path = writeFile(importDir, QStringLiteral("X.TXT"), "1\r\n");
+    EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::Aborted);
+    EXPECT_EQ(ui.errors.value(0), QStringLiteral("Parametros (tpd_laypar) do layout não existe !"));
+}
