@@ -3,40 +3,15 @@
 #include "StartupRules.h"
 #include "UDmVesk.h"
 #include "ULogon.h"
-#include "common/Interaction.h"
+#include "UMain.h"
+#include "common/ui/MessageBoxInteraction.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QMessageBox>
 
 #include <memory>
 
 namespace vesk {
-
-namespace {
-
-/// Message boxes for the start-up phase.
-class StartupMessages : public Interaction {
-public:
-    void warning(const QString &text, const QString &title = QString()) override
-    {
-        QMessageBox::warning(nullptr, title.isEmpty() ? QStringLiteral("Atenção") : title, text);
-    }
-    void error(const QString &text, const QString &title = QString()) override
-    {
-        QMessageBox::critical(nullptr, title.isEmpty() ? QStringLiteral("Erro") : title, text);
-    }
-    bool question(const QString &text, bool defaultAnswer) override
-    {
-        const auto def = defaultAnswer ? QMessageBox::Yes : QMessageBox::No;
-        return QMessageBox::question(nullptr, QStringLiteral("Confirmação"), text,
-                                     QMessageBox::Yes | QMessageBox::No, def) == QMessageBox::Yes;
-    }
-    void progress(const QString &, int, int) override {}
-    int pick(const QString &, const QStringList &, int defaultIndex) override { return defaultIndex; }
-};
-
-} // namespace
 
 int runProgram(QApplication &app)
 {
@@ -52,7 +27,7 @@ int runProgram(QApplication &app)
         return 0;
     }
 
-    StartupMessages ui;
+    MessageBoxInteraction ui;
     auto dm = std::make_unique<TdmVesk>(programDir, ui);
     if (!dm->isOpen())
         return 0;
@@ -66,7 +41,15 @@ int runProgram(QApplication &app)
     if (!loggedOn)
         return 0;
 
-    return app.exec();
+    // The order engine (TdmPedido) comes next in the sequence, between the
+    // logon and the main window; until it exists the main window runs
+    // without an order reload.
+    auto mainWindow = std::make_unique<TfrmMain>(*dm, ui);
+    mainWindow->show();
+    const int code = app.exec();
+    mainWindow.reset();
+    dm.reset();
+    return code;
 }
 
 } // namespace vesk

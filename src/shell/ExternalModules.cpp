@@ -1,0 +1,69 @@
+#include "ExternalModules.h"
+
+#include <QDir>
+#include <QLibrary>
+
+namespace vesk::ExternalModules {
+
+namespace {
+
+// Loads the library for one call and unloads it afterwards, also when the
+// call throws.
+class ScopedLibrary {
+public:
+    ScopedLibrary(const QString &programDir, const QString &baseName)
+        : m_library(QDir(programDir).absoluteFilePath(baseName))
+    {
+        m_loaded = m_library.load();
+    }
+    ~ScopedLibrary()
+    {
+        if (m_loaded)
+            m_library.unload();
+    }
+    template <class Fn>
+    Fn resolve(const char *name)
+    {
+        return m_loaded ? reinterpret_cast<Fn>(m_library.resolve(name)) : nullptr;
+    }
+
+private:
+    QLibrary m_library;
+    bool m_loaded = false;
+};
+
+} // namespace
+
+CallResult ShowFrmLeiautex(const QString &programDir, QApplication *app, QSqlDatabase *db, const QVariantList &params,
+                           const QVariantList &extra)
+{
+    ScopedLibrary library(programDir, LeiautexLibrary);
+    auto fn = library.resolve<ShowFrmLeiautexFn>("ShowFrmLeiautex");
+    if (!fn)
+        return {};
+    QString output;
+    return {true, fn(app, db, &params, &extra, &output)};
+}
+
+CallResult ShowFrmCadLayOut(const QString &programDir, QApplication *app, QSqlDatabase *db)
+{
+    ScopedLibrary library(programDir, LeiautexLibrary);
+    auto fn = library.resolve<ShowFrmCadLayOutFn>("ShowFrmCadLayOut");
+    if (!fn)
+        return {};
+    return {true, fn(app, db)};
+}
+
+CallResult ShowFrmVeskWeb(const QString &programDir, QApplication *app, QWidget *mainWindow,
+                          const QString &connectionString, int mode, bool *restart)
+{
+    *restart = false;
+    ScopedLibrary library(programDir, VeskWebLibrary);
+    auto fn = library.resolve<ShowFrmVeskWebFn>("ShowFrmVeskWeb");
+    if (!fn)
+        return {};
+    fn(app, mainWindow, &connectionString, mode, restart);
+    return {true, true};
+}
+
+} // namespace vesk::ExternalModules
