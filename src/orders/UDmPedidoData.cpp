@@ -1,0 +1,266 @@
+// Loading and writing the order engine's rows.
+#include "UDmPedido.h"
+
+#include "common/DbDateTime.h"
+#include "common/Sql.h"
+#include "orders/RowBinding.h"
+
+#include <QSqlQuery>
+
+namespace vesk {
+
+namespace {
+
+template <class Cols>
+QString upsertSql(const QString &table, const Cols &cols, const QStringList &key)
+{
+    QStringList sets;
+    for (const auto &c : cols) {
+        const QString name = QLatin1String(c.name);
+        if (!key.contains(name))
+            sets << name + QStringLiteral(" = excluded.") + name;
+    }
+    return RowBinding::insertSql(table, cols) + QStringLiteral(" ON CONFLICT (") + key.join(QStringLiteral(", "))
+        + QStringLiteral(") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+}
+
+const QString &orderUpsert()
+{
+    static const QString sql = upsertSql(QStringLiteral("TPD_PEDIDO"), Order::columns(), {QStringLiteral("PED_PEDPAL")});
+    return sql;
+}
+
+const QString &itemUpsert()
+{
+    static const QString sql = upsertSql(QStringLiteral("TPD_ITEPED"), OrderItem::columns(),
+                                         {QStringLiteral("ITP_PED_PEDPAL"), QStringLiteral("ITP_PRO_IDENTI")});
+    return sql;
+}
+
+} // namespace
+
+std::optional<Order> TdmPedido::loadOrder(const QString &number) const
+{
+    if (m_hasOrder && qryPedido.PED_PEDPAL == number)
+        return qryPedido;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + RowBinding::columnList(Order::columns())
+                                     + QStringLiteral(" FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
+    if (!q.next())
+        return std::nullopt;
+    return RowBinding::read<Order>(q, Order::columns());
+}
+
+std::vector<OrderItem> TdmPedido::loadItems(const QString &number) const
+{
+    std::vector<OrderItem> items;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + RowBinding::columnList(OrderItem::columns())
+                                     + QStringLiteral(" FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? ORDER BY ITP_PRO_IDENTI"),
+                            {number});
+    while (q.next())
+        items.push_back(RowBinding::read<OrderItem>(q, OrderItem::columns()));
+    return items;
+}
+
+bool TdmPedido::locate(const QString &number)
+{
+    if (m_hasOrder && qryPedido.PED_PEDPAL == number)
+        return true;
+    const std::optional<Order> order = loadOrder(number);
+    if (!order)
+        return false;
+    loadCurrent(*order, true);
+    return true;
+}
+
+void TdmPedido::loadCurrent(const Order &order, bool inDb)
+{
+    const bool sameStore = m_hasOrder && qryPedido.PED_CLI_IDENTI == order.PED_CLI_IDENTI;
+    qryPedido = order;
+    m_hasOrder = true;
+    m_orderInDb = inDb;
+    m_edit.reset();
+    if (!sameStore)
+        loadStore(order.PED_CLI_IDENTI);
+}
+
+void TdmPedido::reopenItems()
+{
+    qryItePed = m_orderInDb ? loadItems(qryPedido.PED_PEDPAL) : std::vector<OrderItem>{};
+    qryIteMds.clear();
+    if (!m_orderInDb)
+        return;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + RowBinding::columnList(ItemDiscount::columns())
+                                     + QStringLiteral(" FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? "
+                                                      "ORDER BY IMD_ITP_PRO_IDENTI, IMD_SEQUEN"),
+                            {qryPedido.PED_PEDPAL});
+    while (q.next())
+        qryIteMds.push_back(RowBinding::read<ItemDiscount>(q, ItemDiscount::columns()));
+}
+
+void TdmPedido::loadStore(int storeId)
+{
+    qryClient = StoreData::Load(m_db, storeId);
+    loadShortages();
+}
+
+void TdmPedido::loadShortages()
+{
+    qryFaltas.clear();
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral(
+        "SELECT FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? ORDER BY FAL_PRO_IDENTI"),
+        {qryPedido.PED_CLI_IDENTI});
+    while (q.next())
+        qryFaltas.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble()});
+}
+
+void TdmPedido::writeOrderRow()
+{
+    Sql::exec(m_db, orderUpsert(), RowBinding::values(qryPedido, Order::columns()));
+    m_orderInDb = true;
+}
+
+void TdmPedido::writeOrderTotals()
+{
+    if (!m_orderInDb)
+        return;
+    Sql::exec(m_db, QStringLiteral(
+        "UPDATE TPD_PEDIDO SET PED_QTDITE = ?, PED_TOTBRT = ?, PED_TOTDES = ?, PED_TOTLIQ = ?, PED_TOTREP = ?, "
+        "PED_SLDFLX = ? WHERE PED_PEDPAL = ?"),
+        {totals.ItemCount, totals.TotalGross, totals.TotalDiscount, totals.TotalNet, totals.TotalPassOn,
+         totals.TotalFlex, qryPedido.PED_PEDPAL});
+    qryPedido.PED_QTDITE = totals.ItemCount;
+    qryPedido.PED_TOTBRT = totals.TotalGross;
+    qryPedido.PED_TOTDES = totals.TotalDiscount;
+    qryPedido.PED_TOTLIQ = totals.TotalNet;
+    qryPedido.PED_TOTREP = totals.TotalPassOn;
+    qryPedido.PED_SLDFLX = totals.TotalFlex;
+}
+
+void TdmPedido::writeItem(const OrderItem &item)
+{
+    const QString bad = item.FirstNonFiniteColumn();
+    if (!bad.isEmpty())
+        throw VeskError(QStringLiteral("Valor inválido (%1) no item %2").arg(bad, item.ITP_PRO_CODEXT));
+    Sql::exec(m_db, itemUpsert(), RowBinding::values(item, OrderItem::columns()));
+}
+
+void TdmPedido::writeItemDiscounts(int productId)
+{
+    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?"),
+              {qryPedido.PED_PEDPAL, productId});
+    const QString insert = RowBinding::insertSql(QStringLiteral("TPD_ITEMDS"), ItemDiscount::columns());
+    for (const ItemDiscount &d : qryIteMds)
+        if (d.IMD_ITP_PRO_IDENTI == productId)
+            Sql::exec(m_db, insert, RowBinding::values(d, ItemDiscount::columns()));
+}
+
+void TdmPedido::writeItemsBatch()
+{
+    // The whole item set of the order is replaced: items first, then the
+    // discount records, as one step.
+    Sql::Transaction tx(m_db);
+    if (!m_orderInDb && !qryItePed.empty())
+        writeOrderRow();
+    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
+    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
+    for (const OrderItem &item : qryItePed)
+        writeItem(item);
+    const QString insert = RowBinding::insertSql(QStringLiteral("TPD_ITEMDS"), ItemDiscount::columns());
+    for (const ItemDiscount &d : qryIteMds)
+        Sql::exec(m_db, insert, RowBinding::values(d, ItemDiscount::columns()));
+    writeOrderTotals();
+    tx.commit();
+}
+
+void TdmPedido::deleteOrderRows(const QString &number)
+{
+    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {number});
+    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {number});
+    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
+}
+
+TdmPedido::Saved TdmPedido::save() const
+{
+    return {m_hasOrder, m_orderInDb, qryPedido, qryItePed, qryIteMds, totals};
+}
+
+void TdmPedido::restore(const Saved &s)
+{
+    m_hasOrder = s.hasOrder;
+    m_orderInDb = s.orderInDb;
+    qryPedido = s.order;
+    qryItePed = s.items;
+    qryIteMds = s.discounts;
+    totals = s.totals;
+}
+
+void TdmPedido::RefreshTotals(bool post)
+{
+    totals = RunningTotals{};
+    if (m_orderInDb) {
+        QSqlQuery q = Sql::exec(m_db, QStringLiteral(
+            "SELECT COUNT(*), SUM(ITP_VLRVEN * ITP_QTDPED), SUM(ITP_VLRDES * ITP_QTDPED), SUM(ITP_VLRLIQ * ITP_QTDPED), "
+            "SUM(ITP_VLRREP * ITP_QTDPED), SUM(ITP_ICMSTV * ITP_QTDPED), SUM(ITP_QTDPED), SUM(ITP_SLDFLX) "
+            "FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? GROUP BY ITP_PED_PEDPAL"),
+            {qryPedido.PED_PEDPAL});
+        if (q.next()) {
+            totals.ItemCount = q.value(0).toInt();
+            totals.TotalGross = q.value(1).toDouble();
+            totals.TotalDiscount = q.value(2).toDouble();
+            totals.TotalNet = q.value(3).toDouble();
+            totals.TotalPassOn = q.value(4).toDouble();
+            totals.TotalST = q.value(5).toDouble();
+            totals.TotalQty = q.value(6).toDouble();
+            totals.TotalFlex = q.value(7).toDouble();
+        }
+    }
+    if (post)
+        PostOrder();
+}
+
+void TdmPedido::RefreshItemsFromProducts(const QString &number)
+{
+    Sql::Transaction tx(m_db);
+    Sql::exec(m_db, QStringLiteral(
+        "UPDATE TPD_ITEPED SET "
+        "ITP_PRO_DESCRI = (SELECT PRO_DESCRI FROM TPD_PRODUT WHERE PRO_IDENTI = ITP_PRO_IDENTI), "
+        "ITP_SIGPOR = (SELECT CASE WHEN PRO_SIGPOR IS NULL OR PRO_SIGPOR = 'MED' THEN 'SC' ELSE PRO_SIGPOR END "
+        "  FROM TPD_PRODUT WHERE PRO_IDENTI = ITP_PRO_IDENTI), "
+        "ITP_EMBVEN = (SELECT PRO_EMBVEN FROM TPD_PRODUT WHERE PRO_IDENTI = ITP_PRO_IDENTI), "
+        "ITP_FOR_IDENTI = (SELECT PRO_FOR_IDENTI FROM TPD_PRODUT WHERE PRO_IDENTI = ITP_PRO_IDENTI), "
+        "ITP_SITPRO = CASE WHEN EXISTS (SELECT 1 FROM TPD_PRODUT WHERE PRO_IDENTI = ITP_PRO_IDENTI) THEN 'A' ELSE 'S' END "
+        "WHERE ITP_PED_PEDPAL = ?"),
+        {number});
+    tx.commit();
+    if (m_hasOrder && qryPedido.PED_PEDPAL == number)
+        reopenItems();
+}
+
+void TdmPedido::ReturnItemToShortages(const OrderItem &item)
+{
+    returnToShortages(qryPedido.PED_CLI_IDENTI, item);
+}
+
+void TdmPedido::returnToShortages(int storeId, const OrderItem &item)
+{
+    Sql::Transaction tx(m_db);
+    const QVariant previous = Sql::scalar(m_db, QStringLiteral(
+        "SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+        {storeId, item.ITP_PRO_IDENTI});
+    const qint64 returned = static_cast<qint64>(item.ITP_COMFAL);
+    if (previous.isValid()) {
+        Sql::exec(m_db, QStringLiteral(
+            "UPDATE TPD_FALTAS SET FAL_QTDFAL = ? WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+            {static_cast<qint64>(previous.toDouble()) + returned, storeId, item.ITP_PRO_IDENTI});
+    } else {
+        Sql::exec(m_db, QStringLiteral(
+            "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL, FAL_DATALT, FAL_USUALT) "
+            "VALUES (?, ?, ?, ?, ?, ?)"),
+            {storeId, item.ITP_PRO_IDENTI, item.ITP_PRO_CODEXT, returned, DbDateTime::nowText(), m_global.UserId});
+    }
+    tx.commit();
+    if (m_hasOrder && qryPedido.PED_CLI_IDENTI == storeId)
+        loadShortages();
+}
+
+} // namespace vesk

@@ -1,0 +1,354 @@
+// The item pipeline: the checks before a change, the field handlers, the
+// rules before posting and the write of each change.
+#include "UDmPedido.h"
+
+#include "common/DbDateTime.h"
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "orders/FlagScope.h"
+#include "rules/RoundPrice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+const OrderItem *TdmPedido::findItem(int productId) const
+{
+    const auto it = std::find_if(qryItePed.begin(), qryItePed.end(),
+                                 [productId](const OrderItem &i) { return i.ITP_PRO_IDENTI == productId; });
+    return it == qryItePed.end() ? nullptr : &*it;
+}
+
+bool TdmPedido::InsertItem()
+{
+    CancelItem();
+    if (!checkOrderEditable(true))
+        return false;
+    ItemEdit edit;
+    edit.inserting = true;
+    edit.row.ZeroValues();
+    edit.row.ITP_PED_PEDPAL = qryPedido.PED_PEDPAL;
+    ItemBefore = ItemContribution{};
+    ItemBefore.count = 1;
+    m_edit = std::move(edit);
+    return true;
+}
+
+bool TdmPedido::EditItem(int productId)
+{
+    CancelItem();
+    const OrderItem *item = findItem(productId);
+    if (!item || !checkOrderEditable(true))
+        return false;
+    ItemEdit edit;
+    edit.row = *item;
+    ItemBefore = ItemContribution::of(*item, 0);
+    m_edit = std::move(edit);
+    return true;
+}
+
+void TdmPedido::CancelItem()
+{
+    m_edit.reset();
+}
+
+void TdmPedido::repriceEdit()
+{
+    m_edit->memory.clear();
+    RecalculateItem(m_edit->row, m_edit->inserting, &m_edit->memory);
+    m_edit->priced = true;
+}
+
+bool TdmPedido::SetItemCode(const QString &code)
+{
+    if (!m_edit)
+        return false;
+    if (m_edit->row.ITP_PRO_CODEXT == code)
+        return true;
+    const OrderItem before = m_edit->row;
+    m_edit->row.ITP_PRO_CODEXT = code;
+    if (!code.isEmpty()) {
+        try {
+            repriceEdit();
+        } catch (const VeskError &) {
+            m_edit->row.ITP_PRO_CODEXT.clear();
+        }
+    }
+    if (m_edit->row.ITP_PRO_CODEXT.trimmed().isEmpty()) {
+        if (m_edit->inserting)
+            CancelItem();
+        else
+            m_edit->row = before;
+        return false;
+    }
+    if (m_edit->inserting && m_edit->row.ITP_SITPRO == QLatin1String("S") && OrderMode != QLatin1String("PREPEDIDO")) {
+        if (Interactive && !m_edit->row.ITP_MSGERR.isEmpty())
+            m_ui.warning(m_edit->row.ITP_MSGERR);
+        CancelItem();
+        return false;
+    }
+    if (const OrderItem *existing = findItem(m_edit->row.ITP_PRO_IDENTI)) {
+        // One item per product: the cursor goes to the item already there,
+        // and an existing item keeps its product.
+        m_locatedProduct = existing->ITP_PRO_IDENTI;
+        if (m_edit->inserting)
+            CancelItem();
+        else
+            m_edit->row = before;
+        return false;
+    }
+    return true;
+}
+
+bool TdmPedido::SetItemQuantity(double quantity)
+{
+    if (!m_edit)
+        return false;
+    m_edit->row.ITP_QTDPED = quantity;
+    if (quantity >= 0) {
+        try {
+            repriceEdit();
+        } catch (const VeskError &) {
+            m_edit->row.ITP_QTDPED = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TdmPedido::SetItemFlexField(const QString &column, double value)
+{
+    if (!m_edit)
+        return false;
+    if (column != QLatin1String("ITP_AJTFLX") && column != QLatin1String("ITP_AUTPER") && column != QLatin1String("ITP_IFLAPL"))
+        return false;
+    m_edit->row.setValue(column, value);
+    if (m_edit->row.ITP_PRO_IDENTI > 0) {
+        try {
+            repriceEdit();
+        } catch (const VeskError &) {
+            m_edit->row.setValue(column, 0.0);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TdmPedido::applyMaximumQuantity(OrderItem &row)
+{
+    const ProductRow *product = m_ref->productOf(row.ITP_PRO_IDENTI);
+    if (!product)
+        return true;
+    const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
+    QString limit = ListItem(product->PRO_QTDMAX, unit ? unit->CUN_UNI_COLFAT : 0).trimmed();
+    if (limit.isEmpty())
+        limit = QStringLiteral("0");
+    bool ok = false;
+    const double max = ListNumber(limit, &ok);
+    if (!ok || max == 0 || max >= row.ITP_QTDPED)
+        return true;
+    const QString &mode = m_global.QtyBlockMode;
+    if (mode == QLatin1String("B")) {
+        m_ui.warning(QStringLiteral("Quantidade pedida é superior à quantidade máxima permitida(") + limit
+                     + QStringLiteral("). A quantidade será ajustada."));
+        row.ITP_QTDPED = max;
+    } else if (mode == QLatin1String("A")) {
+        if (!LastActionFlex)
+            m_ui.warning(QStringLiteral("Atenção! Foram selecionadas ") + QString::number(row.ITP_QTDPED)
+                         + QStringLiteral(" unidades deste produto."));
+        LastActionFlex = false;
+    }
+    return true;
+}
+
+bool TdmPedido::PostItem()
+{
+    if (!m_edit)
+        return false;
+    OrderItem &row = m_edit->row;
+    if (row.ITP_PRO_IDENTI == 0) {
+        if (Interactive)
+            m_ui.warning(QStringLiteral("Cód. produto não pode ficar em branco"));
+        return false;
+    }
+    if (row.ITP_QTDPED < 1 || !std::isfinite(row.ITP_QTDPED)) {
+        // An item never holds a quantity below 1: it goes away.
+        const bool inserting = m_edit->inserting;
+        const int productId = row.ITP_PRO_IDENTI;
+        CancelItem();
+        if (!inserting)
+            DeleteItem(productId);
+        return false;
+    }
+    if (!BatchMode)
+        applyMaximumQuantity(row);
+    if (row.ITP_SITPRO != QLatin1String("S")) {
+        if ((row.ITP_ACRFLX != 0 || row.ITP_DISFLX != 0) && row.ITP_AJTFLX == 0) {
+            try {
+                m_rules->ApplyFlexValue(*m_ref, pricingContext(m_edit->inserting), row, RoundPrice(row.ITP_VLRFAT, 4, 2));
+            } catch (const EFlexInvalido &e) {
+                if (Interactive)
+                    m_ui.warning(e.message());
+                return false;
+            }
+        }
+    } else {
+        row.ZeroValues();
+    }
+    const QString bad = row.FirstNonFiniteColumn();
+    if (!bad.isEmpty()) {
+        if (Interactive)
+            m_ui.warning(QStringLiteral("Valor inválido (%1) no item %2").arg(bad, row.ITP_PRO_CODEXT));
+        return false;
+    }
+
+    const Saved before = save();
+    totals.change(ItemBefore, ItemContribution::of(row, 0));
+    row.ITP_DATALT = DbDateTime::nowText();
+    row.ITP_USUALT = m_global.UserId;
+    if (m_edit->inserting) {
+        row.ITP_PED_PEDPAL = qryPedido.PED_PEDPAL;
+        row.ITP_STATUS = QStringLiteral("0");
+    } else if (row.ITP_SITPRO != QLatin1String("S")) {
+        row.ITP_MSGERR.clear();
+    }
+    const int productId = row.ITP_PRO_IDENTI;
+    commitEdit();
+    if (BatchMode)
+        return true;
+    try {
+        afterItemChange(before, productId);
+    } catch (const VeskError &) {
+        return false;
+    }
+    return true;
+}
+
+void TdmPedido::commitEdit()
+{
+    ItemEdit edit = std::move(*m_edit);
+    m_edit.reset();
+    const int productId = edit.row.ITP_PRO_IDENTI;
+    auto it = std::find_if(qryItePed.begin(), qryItePed.end(),
+                           [productId](const OrderItem &i) { return i.ITP_PRO_IDENTI == productId; });
+    if (it == qryItePed.end())
+        qryItePed.push_back(edit.row);
+    else
+        *it = edit.row;
+    if (!edit.priced)
+        return;
+    // The discount records of the last pricing replace the item's records.
+    qryIteMds.erase(std::remove_if(qryIteMds.begin(), qryIteMds.end(),
+                                   [productId](const ItemDiscount &d) { return d.IMD_ITP_PRO_IDENTI == productId; }),
+                    qryIteMds.end());
+    for (ItemDiscount d : edit.memory) {
+        d.IMD_ITP_PED_PEDPAL = qryPedido.PED_PEDPAL;
+        d.IMD_ITP_PRO_IDENTI = productId;
+        qryIteMds.push_back(d);
+    }
+}
+
+void TdmPedido::afterItemChange(const Saved &before, int productId)
+{
+    // One step: the order row on its first item, the item, its discount
+    // records and the order's totals, together or not at all.
+    try {
+        Sql::Transaction tx(m_db);
+        if (!m_orderInDb || qryPedido.PED_QTDITE == 0)
+            PostOrder();
+        if (const OrderItem *item = findItem(productId))
+            writeItem(*item);
+        writeItemDiscounts(productId);
+        writeOrderTotals();
+        tx.commit();
+    } catch (const VeskError &e) {
+        if (Interactive)
+            m_ui.error(e.message());
+        restore(before);
+        throw;
+    }
+}
+
+void TdmPedido::removeItem(int productId)
+{
+    qryItePed.erase(std::remove_if(qryItePed.begin(), qryItePed.end(),
+                                   [productId](const OrderItem &i) { return i.ITP_PRO_IDENTI == productId; }),
+                    qryItePed.end());
+    qryIteMds.erase(std::remove_if(qryIteMds.begin(), qryIteMds.end(),
+                                   [productId](const ItemDiscount &d) { return d.IMD_ITP_PRO_IDENTI == productId; }),
+                    qryIteMds.end());
+}
+
+bool TdmPedido::DeleteItem(int productId)
+{
+    CancelItem();
+    const OrderItem *found = findItem(productId);
+    if (!found || !checkOrderEditable(true))
+        return false;
+    const OrderItem item = *found;
+    const Saved before = save();
+    try {
+        Sql::Transaction tx(m_db);
+        if (item.ITP_COMFAL > 0) {
+            const bool giveBack = !Interactive
+                || m_ui.question(QStringLiteral("Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"), true);
+            if (giveBack)
+                ReturnItemToShortages(item);
+        }
+        ItemBefore = ItemContribution::of(item, 1);
+        totals.add(ItemBefore, -1);
+        removeItem(productId);
+        if (!BatchMode) {
+            Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?"),
+                      {qryPedido.PED_PEDPAL, productId});
+            Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? AND ITP_PRO_IDENTI = ?"),
+                      {qryPedido.PED_PEDPAL, productId});
+            writeOrderTotals();
+        }
+        tx.commit();
+    } catch (const VeskError &e) {
+        if (Interactive)
+            m_ui.error(e.message());
+        restore(before);
+        loadShortages();
+        return false;
+    }
+    return true;
+}
+
+bool TdmPedido::PostListQuantity(OrderItem &row)
+{
+    FlagScope sync(ProductListSync, false);
+    FlagScope silent(Interactive, false);
+    const double q = row.ITP_QTDPED;
+    const OrderItem *existing = findItem(row.ITP_PRO_IDENTI);
+    const double previous = existing ? existing->ITP_QTDPED : 0;
+    if (q == 0) {
+        if (existing) {
+            row.ITP_AJTFLX = row.ITP_AUTPER = row.ITP_IFLAPL = 0;
+            DeleteItem(row.ITP_PRO_IDENTI);
+        }
+        return true;
+    }
+    bool ok = row.ITP_SITPRO != QLatin1String("S") && q > 0;
+    if (ok) {
+        ok = existing ? EditItem(row.ITP_PRO_IDENTI) : InsertItem();
+        if (ok && !existing) {
+            m_edit->row.ITP_PRO_IDENTI = row.ITP_PRO_IDENTI;
+            m_edit->row.ITP_PRO_CODEXT = row.ITP_PRO_CODEXT;
+        }
+        if (ok) {
+            m_edit->row.ITP_AJTFLX = row.ITP_AJTFLX;
+            m_edit->row.ITP_AUTPER = row.ITP_AUTPER;
+            ok = SetItemQuantity(q) && PostItem();
+        }
+    }
+    if (!ok) {
+        CancelItem();
+        row.ITP_QTDPED = previous;
+    }
+    return ok;
+}
+
+} // namespace vesk

@@ -1,0 +1,183 @@
+#include "OrderFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+using vesk::test::OrderFixture;
+
+namespace {
+
+int itemCount(OrderFixture &f)
+{
+    return f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt();
+}
+
+} // namespace
+
+TEST(OrderItems, MaximumQuantityPerUnitColumn)
+{
+    struct Case {
+        const char *mode;
+        int unit;
+        double expected;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"B", 10, 10, {"Quantidade pedida é superior à quantidade máxima permitida(10). A quantidade será ajustada."}},
+        {"A", 10, 12, {"Atenção! Foram selecionadas 12 unidades deste produto."}},
+        {"", 10, 12, {}},
+        {"B", 20, 12, {}}, // column 3: no limit
+    };
+    for (const Case &c : cases) {
+        OrderFixture f;
+        f.global.QtyBlockMode = c.mode;
+        f.orderWith({});
+        if (c.unit != 10)
+            f.engine().ApplyHeader(c.unit, "NR", 5, false);
+        EXPECT_TRUE(f.addItem(100, 12));
+        EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED").toDouble(), c.expected) << c.mode << c.unit;
+        EXPECT_EQ(f.ui.warnings, c.warnings) << c.mode << c.unit;
+    }
+}
+
+TEST(OrderItems, TypingTheCodeOfAProductInTheOrderMovesToItsItem)
+{
+    OrderFixture f;
+    f.orderWith({{100, 2}});
+    TdmPedido &e = f.engine();
+    ASSERT_TRUE(e.InsertItem());
+    EXPECT_FALSE(e.SetItemCode("P100"));
+    EXPECT_EQ(e.editedItem(), nullptr);
+    EXPECT_EQ(e.locatedProduct(), 100);
+    EXPECT_EQ(itemCount(f), 1);
+
+    // An existing item keeps its product.
+    ASSERT_TRUE(e.EditItem(100));
+    EXPECT_FALSE(e.SetItemCode("P200"));
+    ASSERT_NE(e.editedItem(), nullptr);
+    EXPECT_EQ(e.editedItem()->ITP_PRO_CODEXT, "P100");
+}
+
+TEST(OrderItems, UnknownCodeIsDroppedAndBlankProductRefusesThePost)
+{
+    OrderFixture f;
+    f.orderWith({});
+    TdmPedido &e = f.engine();
+    e.Interactive = true;
+    ASSERT_TRUE(e.InsertItem());
+    EXPECT_FALSE(e.SetItemCode("NAOEXISTE"));
+    EXPECT_EQ(e.editedItem(), nullptr);
+    ASSERT_TRUE(e.InsertItem());
+    EXPECT_FALSE(e.PostItem());
+    EXPECT_EQ(f.ui.warnings, QStringList{"Cód. produto não pode ficar em branco"});
+    EXPECT_EQ(itemCount(f), 0);
+}
+
+TEST(OrderItems, UnavailableProductInTheListLeavesNoItemButAPreOrderKeepsIt)
+{
+    OrderFixture f;
+    f.orderWith({});
+    TdmPedido &e = f.engine();
+    OrderItem row;
+    row.ITP_PRO_IDENTI = 300;
+    row.ITP_PRO_CODEXT = "P300";
+    row.ITP_SITPRO = "S";
+    row.ITP_QTDPED = 4;
+    EXPECT_FALSE(e.PostListQuantity(row));
+    EXPECT_DOUBLE_EQ(row.ITP_QTDPED, 0);
+    EXPECT_EQ(itemCount(f), 0);
+    EXPECT_TRUE(e.Interactive == false && e.ProductListSync);
+
+    // Typed by code in a normal order's grid it is refused with its reason.
+    e.Interactive = true;
+    ASSERT_TRUE(e.InsertItem());
+    EXPECT_FALSE(e.SetItemCode("P300"));
+    EXPECT_EQ(f.ui.warnings, QStringList{"Produto não disponível para a unidade de fatura"});
+
+    // In a pre-order it stays as an item with zero prices.
+    e.OrderMode = "PREPEDIDO";
+    ASSERT_TRUE(f.addItem(300, 4));
+    EXPECT_EQ(itemCount(f), 1);
+    EXPECT_EQ(f.data.scalar("SELECT ITP_SITPRO FROM TPD_ITEPED").toString(), "S");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRTAB FROM TPD_ITEPED").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 0);
+}
+
+TEST(OrderItems, ListQuantityCreatesEditsAndDeletesItems)
+{
+    OrderFixture f;
+    f.orderWith({});
+    TdmPedido &e = f.engine();
+    OrderItem row;
+    row.ITP_PRO_IDENTI = 200;
+    row.ITP_PRO_CODEXT = "P200";
+    row.ITP_QTDPED = 0;
+    EXPECT_TRUE(e.PostListQuantity(row));  // 0 beside a product not in the order
+    EXPECT_EQ(itemCount(f), 0);
+
+    row.ITP_QTDPED = 4;
+    EXPECT_TRUE(e.PostListQuantity(row));
+    EXPECT_EQ(itemCount(f), 1);
+    EXPECT_DOUBLE_EQ(e.totals.TotalNet, 10.0);
+    row.ITP_QTDPED = 6;
+    EXPECT_TRUE(e.PostListQuantity(row));
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 15.0);
+
+    row.ITP_QTDPED = 0;
+    EXPECT_TRUE(e.PostListQuantity(row));
+    EXPECT_EQ(itemCount(f), 0);
+    EXPECT_EQ(e.totals.ItemCount, 0);
+    EXPECT_DOUBLE_EQ(e.totals.TotalNet, 0.0);
+    EXPECT_EQ(f.data.scalar("SELECT PED_QTDITE FROM TPD_PEDIDO").toInt(), 0);
+}
+
+TEST(OrderItems, DeletingAnItemFromTheShortageListGivesItBackWithoutAsking)
+{
+    OrderFixture f;
+    f.orderWith({{100, 3}});
+    f.data.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) VALUES (1, 100, 'P100', 5)");
+    TdmPedido &e = f.engine();
+    ASSERT_TRUE(e.EditItem(100));
+    e.editedItem()->ITP_COMFAL = 25;
+    ASSERT_TRUE(e.PostItem());
+    EXPECT_TRUE(e.DeleteItem(100));
+    EXPECT_TRUE(f.ui.questions.isEmpty());
+    EXPECT_EQ(f.data.scalar("SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 100").toInt(), 30);
+    EXPECT_EQ(itemCount(f), 0);
+    ASSERT_EQ(e.qryFaltas.size(), 1u);
+    EXPECT_DOUBLE_EQ(e.qryFaltas[0].FAL_QTDFAL, 30);
+}
+
+TEST(OrderItems, FailedWriteLeavesDatabaseAndEngineAsBefore)
+{
+    OrderFixture f;
+    f.orderWith({{100, 1}});
+    TdmPedido &e = f.engine();
+    e.Interactive = true;
+    const RunningTotals before = e.totals;
+    f.data.exec("DROP TABLE TPD_ITEMDS");
+    EXPECT_FALSE(f.addItem(200, 2));
+    EXPECT_EQ(f.ui.errors.size(), 1);
+    EXPECT_EQ(itemCount(f), 1);
+    EXPECT_EQ(e.qryItePed.size(), 1u);
+    EXPECT_EQ(e.totals.ItemCount, before.ItemCount);
+    EXPECT_DOUBLE_EQ(e.totals.TotalNet, before.TotalNet);
+    EXPECT_EQ(f.data.scalar("SELECT PED_QTDITE FROM TPD_PEDIDO").toInt(), 1);
+}
+
+TEST(OrderItems, ItemChangesWaitForCurrentDataAndAnOpenOrder)
+{
+    OrderFixture f;
+    f.orderWith({{100, 1}});
+    TdmPedido &e = f.engine();
+    e.Interactive = true;
+    f.global.DataValidUntil = QDateTime::currentDateTime().addDays(-2);
+    EXPECT_FALSE(e.InsertItem());
+    EXPECT_EQ(f.ui.warnings, QStringList{"Base de dados desatualizada, faça atualização da base para editar o pedido."});
+    f.global.DataValidUntil = QDateTime::currentDateTime().addDays(2);
+    e.qryPedido.PED_STATUS = "4";
+    EXPECT_FALSE(e.InsertItem());
+    EXPECT_FALSE(e.DeleteItem(100));
+    EXPECT_EQ(itemCount(f), 1);
+}

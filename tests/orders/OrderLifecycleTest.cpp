@@ -1,0 +1,282 @@
+#include "OrderFixture.h"
+
+#include "common/DbDateTime.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+using vesk::test::OrderFixture;
+
+namespace {
+
+int count(OrderFixture &f, const QString &table, const QString &where, const QVariantList &values = {})
+{
+    return f.data.scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where, values).toInt();
+}
+
+// An order as the file reader or an earlier session left it.
+void insertOrder(OrderFixture &f, const QString &number, const QString &status,
+                 std::initializer_list<std::pair<int, double>> items, double comfal = 0)
+{
+    f.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_CLI_IDENTI, PED_UNI_IDENTI, PED_CPG_IDENTI, "
+                "PED_CPG_CODEXT, PED_TIPPED, PED_VALIDO, PED_DATFIM, PED_QTDITE) VALUES (?, ?, 1, 10, 5, '028', 'NR', 'N', "
+                "'2026-01-01 10:00:00', ?)",
+                {number, status, int(items.size())});
+    for (const auto &[product, qty] : items) {
+        f.data.exec("INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_QTDPED, ITP_VLRVEN, "
+                    "ITP_VLRLIQ, ITP_COMFAL, ITP_SITPRO) VALUES (?, ?, ?, ?, 99, 99, ?, 'A')",
+                    {number, product, QString("P%1").arg(product), qty, comfal});
+        f.data.exec("INSERT INTO TPD_ITEMDS (IMD_ITP_PED_PEDPAL, IMD_ITP_PRO_IDENTI, IMD_MDE_IDENTI, IMD_SEQUEN) "
+                    "VALUES (?, ?, 'M1', 1)", {number, product});
+    }
+}
+
+} // namespace
+
+TEST(OrderLifecycle, NextOrderNumberTakesTheFollowingNumber)
+{
+    OrderFixture f;
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_SEQPED = 41");
+    EXPECT_EQ(f.engine().NextOrderNumber(), "00000000042");
+    EXPECT_EQ(f.data.scalar("SELECT SIS_SEQPED FROM TPD_SISTEM").toInt(), 42);
+}
+
+TEST(OrderLifecycle, CreateOrderTakesTheStoreDefaultsAndWritesOnTheFirstItem)
+{
+    OrderFixture f;
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    ASSERT_TRUE(e.hasOrder());
+    const Order &o = e.qryPedido;
+    EXPECT_EQ(o.PED_STATUS, "0");
+    EXPECT_EQ(o.PED_MODDIG, "1");
+    EXPECT_EQ(o.PED_SITDES, "AGUARDANDO");
+    EXPECT_EQ(o.PED_VALIDO, "S");
+    EXPECT_EQ(o.PED_UNI_IDENTI, 10);
+    EXPECT_EQ(o.PED_UNI_CODEXT, "U10");
+    EXPECT_EQ(o.PED_CPG_CODEXT, "028");
+    EXPECT_EQ(o.PED_TIPPED, "NR");
+    EXPECT_EQ(o.PED_CNPJ, "11222333000144");
+    EXPECT_EQ(o.PED_ORIGEM, "B2B");
+    EXPECT_EQ(o.PED_PEDIMP, "N");
+    // Nothing reaches the database before the first item.
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "1 = 1"), 0);
+
+    ASSERT_TRUE(f.addItem(100, 3));
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = ?", {o.PED_PEDPAL}), 1);
+    EXPECT_EQ(f.data.scalar("SELECT PED_QTDITE FROM TPD_PEDIDO").toInt(), 1);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toDouble(), 10.0);
+    EXPECT_EQ(f.data.scalar("SELECT ITP_STATUS FROM TPD_ITEPED").toString(), "0");
+    EXPECT_EQ(f.data.scalar("SELECT ITP_USUALT FROM TPD_ITEPED").toInt(), 7);
+}
+
+TEST(OrderLifecycle, StoreWithoutControlRowLeavesNoOrder)
+{
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT) VALUES (2, 'L2')");
+    f.data.exec("DELETE FROM TPD_CONTRO");
+    try {
+        f.engine().CreateOrder(2);
+        FAIL() << "expected a failure";
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "O pedido não pode ser criado pois o cliente não foi encontrado");
+    }
+    EXPECT_FALSE(f.engine().hasOrder());
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "1 = 1"), 0);
+}
+
+TEST(OrderLifecycle, InvalidDefaultUnitLeavesAnInvalidOrder)
+{
+    OrderFixture f;
+    f.data.exec("UPDATE TPD_CONTRO SET CTR_UNI_IDENTI = 30");
+    try {
+        f.engine().CreateOrder(1);
+        FAIL() << "expected a failure";
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Unidade U30 não é válida para a loja L1");
+    }
+    ASSERT_TRUE(f.engine().hasOrder());
+    EXPECT_EQ(f.engine().qryPedido.PED_VALIDO, "N");
+    // Items wait for a valid header.
+    EXPECT_FALSE(f.engine().InsertItem());
+    // The header dialog fixes it; the order can then take items.
+    f.engine().ApplyHeader(20, "NR", 5, false);
+    EXPECT_EQ(f.engine().qryPedido.PED_VALIDO, "S");
+    EXPECT_TRUE(f.addItem(200, 2));
+}
+
+TEST(OrderLifecycle, OpeningAnOrderReadFromAFileOpensAndRepricesIt)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000900", "1", {{100, 2}});
+    f.engine().OpenOrder("00000000900", false);
+    EXPECT_EQ(f.engine().qryPedido.PED_STATUS, "0");
+    EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), "0");
+    EXPECT_TRUE(f.data.scalar("SELECT PED_DATFIM FROM TPD_PEDIDO").isNull());
+    EXPECT_EQ(f.data.scalar("SELECT PED_VALIDO FROM TPD_PEDIDO").toString(), "S");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 20.0);
+    EXPECT_FALSE(f.engine().BatchMode);
+}
+
+TEST(OrderLifecycle, OpeningKeepsClosedAndLockedStatesUnlessReopened)
+{
+    struct Case {
+        const char *status;
+        bool reopen;
+        const char *expected;
+        double net;
+    };
+    const Case cases[] = {
+        {"2", false, "2", 99.0},
+        {"2", true, "0", 10.0},
+        {"3", true, "0", 10.0},
+        {"4", true, "4", 99.0},
+        {"4", false, "4", 99.0},
+    };
+    for (const Case &c : cases) {
+        OrderFixture f;
+        insertOrder(f, "00000000901", c.status, {{100, 1}});
+        f.data.exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S'");
+        f.engine().OpenOrder("00000000901", c.reopen);
+        EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), c.expected) << c.status << c.reopen;
+        EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), c.net) << c.status << c.reopen;
+    }
+}
+
+TEST(OrderLifecycle, OpeningAMissingOrderFails)
+{
+    OrderFixture f;
+    try {
+        f.engine().OpenOrder("00000000999", false);
+        FAIL();
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Pedido 00000000999 não foi encontrado e não poderá ser alterado");
+    }
+}
+
+TEST(OrderLifecycle, DeleteOrderRefusesSentOrdersAndGivesShortagesBack)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000903", "3", {{100, 1}});
+    try {
+        f.engine().DeleteOrder("00000000903");
+        FAIL();
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Pedido 00000000903 não pode ser excluído");
+    }
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = '00000000903'"), 1);
+
+    insertOrder(f, "00000000904", "0", {{100, 3}, {200, 1}}, 25);
+    f.data.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) VALUES (1, 100, 'P100', 5)");
+    f.engine().DeleteOrder("00000000904");
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = '00000000904'"), 0);
+    EXPECT_EQ(count(f, "TPD_ITEPED", "ITP_PED_PEDPAL = '00000000904'"), 0);
+    EXPECT_EQ(count(f, "TPD_ITEMDS", "IMD_ITP_PED_PEDPAL = '00000000904'"), 0);
+    EXPECT_EQ(f.data.scalar("SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 100").toInt(), 30);
+    EXPECT_EQ(f.data.scalar("SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 200").toInt(), 25);
+    EXPECT_EQ(f.data.scalar("SELECT FAL_USUALT FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 200").toInt(), 7);
+    EXPECT_TRUE(f.ui.questions.isEmpty());
+
+    try {
+        f.engine().DeleteOrder("00000000905");
+        FAIL();
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Pedido 00000000905 não foi encontrado e não poderá ser excluído");
+    }
+}
+
+TEST(OrderLifecycle, InteractiveDeleteAsksBeforeGivingShortagesBack)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000906", "0", {{100, 3}}, 25);
+    f.engine().Interactive = true;
+    f.ui.answers = {false};
+    f.engine().DeleteOrder("00000000906");
+    EXPECT_EQ(f.ui.questions, QStringList{"O pedido contem itens das faltas, deseja voltar esses itens a lista de faltas?"});
+    EXPECT_EQ(count(f, "TPD_FALTAS", "1 = 1"), 0);
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "1 = 1"), 0);
+}
+
+TEST(OrderLifecycle, OrderWhoseItemsAllEndAtZeroIsDiscarded)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000907", "0", {{100, 0}, {200, 0}});
+    TdmPedido &e = f.engine();
+    e.OpenOrder("00000000907", false);  // repricing drops items without quantity
+    EXPECT_EQ(e.totals.ItemCount, 0);
+    e.SaveOrDiscardOrder();
+    EXPECT_FALSE(e.hasOrder());
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "1 = 1"), 0);
+    EXPECT_EQ(count(f, "TPD_ITEPED", "1 = 1"), 0);
+    EXPECT_EQ(count(f, "TPD_ITEMDS", "1 = 1"), 0);
+
+    // The same when the user sets the only item of a new order to 0.
+    const QString number = f.orderWith({{100, 2}});
+    EXPECT_EQ(count(f, "TPD_ITEPED", "ITP_PED_PEDPAL = ?", {number}), 1);
+    EXPECT_FALSE(f.addItem(100, 0));
+    EXPECT_EQ(count(f, "TPD_ITEPED", "ITP_PED_PEDPAL = ?", {number}), 0);
+    e.SaveOrDiscardOrder();
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "1 = 1"), 0);
+}
+
+TEST(OrderLifecycle, TransferKeepsTheSourceWhenOneProductFails)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000910", "0", {{100, 2}, {200, 3}, {999, 1}});
+    f.data.exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S'");
+    const QString report = f.engine().TransferItems("00000000910", QString(), true);
+    EXPECT_EQ(report, "O pedido original 00000000910 não será excluido pois alguns itens não puderam ser transferidos.");
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = '00000000910'"), 1);
+    EXPECT_EQ(count(f, "TPD_ITEPED", "ITP_PED_PEDPAL = '00000000910'"), 3);
+    const QString target = f.data.scalar("SELECT PED_PEDPAL FROM TPD_PEDIDO WHERE PED_PEDPAL <> '00000000910'").toString();
+    ASSERT_FALSE(target.isEmpty());
+    EXPECT_EQ(count(f, "TPD_ITEPED", "ITP_PED_PEDPAL = ?", {target}), 2);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO WHERE PED_PEDPAL = ?", {target}).toDouble(), 27.5);
+    EXPECT_FALSE(f.engine().BatchMode);
+    EXPECT_EQ(f.engine().qryPedido.PED_PEDPAL, "00000000910");
+}
+
+TEST(OrderLifecycle, TransferIntoAnExistingOrderAddsQuantitiesAndDeletesTheSource)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000911", "0", {{100, 2}}, 4);
+    const QString target = f.orderWith({{100, 1}});
+    const QString report = f.engine().TransferItems("00000000911", target, true);
+    EXPECT_EQ(report, "Itens transferidos com sucesso.");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {target}).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_COMFAL FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {target}).toDouble(), 4);
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = '00000000911'"), 0);
+    // The source's shortage quantity moved with the item, not back to the list.
+    EXPECT_EQ(count(f, "TPD_FALTAS", "1 = 1"), 0);
+}
+
+TEST(OrderLifecycle, SaveStoreDefaultsUpdatesTheControlRow)
+{
+    OrderFixture f;
+    f.orderWith({});
+    f.engine().SaveStoreDefaults(20, "PZ", 6);
+    EXPECT_EQ(f.data.scalar("SELECT CTR_UNI_IDENTI FROM TPD_CONTRO").toInt(), 20);
+    EXPECT_EQ(f.data.scalar("SELECT CTR_PED_TIPPED FROM TPD_CONTRO").toString(), "PZ");
+    EXPECT_EQ(f.engine().qryClient.store->CTR_CPG_IDENTI, 6);
+}
+
+TEST(OrderLifecycle, CopyConfiguredFieldsUsesOnlyKnownColumns)
+{
+    OrderFixture f;
+    f.data.exec("UPDATE TPD_CLIENT SET CLI_CATEG1 = 'ABC', CLI_ZNTRIB = '12,5'");
+    f.data.exec("INSERT INTO TPD_CFGCAM (CFC_IDENTI, CFC_NOMTAB, CFC_TABPAD, CFC_CAMPAD, CFC_NOMCAM) VALUES "
+                "(1, 'TAT_PEDIDO', 'TAT_CLIENT', 'CLI_CATEG1', 'PED_GENER1'), "
+                "(2, 'TAT_PEDIDO', 'TAT_CLIENT', 'CLI_ZNTRIB', 'PED_AJTPER_VISUAL'), "
+                "(3, 'TAT_PEDIDO', 'TAT_CLIENT', 'CLI_CATEG1 FROM TPD_USUARI --', 'PED_GENER2'), "
+                "(4, 'TAT_PEDIDO', 'TAT_CLIENT', 'CLI_CATEG1', 'PED_PEDPAL'), "
+                "(5, 'TAT_OUTRA', 'TAT_CLIENT', 'CLI_CATEG1', 'PED_GENER3')");
+    f.engine().CreateOrder(1);
+    const Order &o = f.engine().qryPedido;
+    EXPECT_EQ(o.PED_GENER1, "ABC");
+    EXPECT_DOUBLE_EQ(o.PED_AJTPER_VISUAL, 12.5);
+    EXPECT_TRUE(o.PED_GENER2.isEmpty());
+    EXPECT_NE(o.PED_PEDPAL, "ABC");
+    EXPECT_TRUE(o.PED_GENER3.isEmpty());
+}

@@ -1,0 +1,35 @@
+// Takes COUNT order numbers from the database at PATH and prints each on
+// its own line; several copies run at once in the numbering test.
+#include "common/OrderNumber.h"
+#include "common/VeskError.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QThread>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return 2;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(args.at(1));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    if (!db.open())
+        return 3;
+    QTextStream out(stdout);
+    const int count = args.at(2).toInt();
+    for (int i = 0; i < count; ++i) {
+        try {
+            out << vesk::OrderNumber::next(db) << '\n';
+        } catch (const vesk::VeskError &e) {
+            QTextStream(stderr) << e.message() << '\n';
+            return 1;
+        }
+    }
+    out.flush();
+    return 0;
+}
