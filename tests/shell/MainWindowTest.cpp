@@ -1,0 +1,216 @@
+#include "ShellFixture.h"
+#include "common/Sql.h"
+#include "database/UVeskConst.h"
+#include "shell/UMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+struct Desk {
+    test::Installation inst;
+    std::unique_ptr<TfrmMain> main;
+
+    explicit Desk(const QString &userType = "0", bool dataValid = true, const QString &installType = "1")
+    {
+        inst.data.exec("UPDATE TPD_SISTEM SET SIS_TIPUSU = ?", {installType});
+        TdmVesk &dm = inst.open();
+        dm.global().UserType = userType;
+        dm.global().UserName = "Maria";
+        dm.global().DataValidUntil = QDateTime::currentDateTime().addDays(dataValid ? 3 : -1);
+        main = std::make_unique<TfrmMain>(dm, inst.ui);
+    }
+    QAction *action(const char *name) const { return main->action(name); }
+};
+
+} // namespace
+
+TEST(MainWindow, PermissionsFollowTheUserType)
+{
+    struct Case {
+        QString type;
+        QStringList usable;
+        QStringList refused;
+        bool ordersTab;
+        bool titlesTab;
+    } cases[] = {
+        {"0",
+         {"mnuCompras", "actPesqPrePedido", "actCadPedido", "mnuConsultas", "actExpArq", "mnuExpTab",
+          "mnuAdministracao", "mnuCadContro", "Layout1", "actPesqPedido2", "actTransfPed", "mnuLog", "Sobre1"},
+         {},
+         true,
+         true},
+        {"1",
+         {"mnuCompras", "actPesqPedido", "actCadPedido", "actCompraArq", "actCompraFal", "actCadFaltas",
+          "actEnviarReceber", "mnuConsultas", "mnuTitulos", "Faltas1", "PrNotas2", "Orcamentos1", "mnuAjuda",
+          "mnuContatos", "Sobre1"},
+         {"actPesqPrePedido", "actExpArq", "mnuExpTab", "mnuAdministracao", "mnuCadUsuari", "actPesqPedido2",
+          "actTransfPed", "mnuLog"},
+         true,
+         true},
+        {"2",
+         {"mnuCompras", "mnuConsultas", "actCadPedido", "Faltas1", "Sobre1"},
+         {"mnuTitulos", "mnuAdministracao", "actExpArq", "mnuLog"},
+         true,
+         false},
+        {"3",
+         {"mnuCompras", "actCadFaltas", "mnuAjuda", "mnuContatos", "Sobre1"},
+         {"actPesqPedido", "actCadPedido", "actCompraArq", "actCompraFal", "actEnviarReceber", "mnuConsultas",
+          "mnuAdministracao", "mnuLog"},
+         false,
+         false},
+        {"", {"Sobre1"}, {"mnuCompras", "mnuAdministracao", "actCadPedido"}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        Desk desk(c.type);
+        for (const QString &name : c.usable)
+            EXPECT_TRUE(desk.main->isPermitted(name)) << name.toStdString();
+        for (const QString &name : c.refused) {
+            EXPECT_FALSE(desk.main->isPermitted(name)) << name.toStdString();
+            EXPECT_FALSE(desk.action(name.toLatin1())->isEnabled()) << name.toStdString();
+        }
+        EXPECT_EQ(desk.main->isTabShown("tabPedido"), c.ordersTab);
+        EXPECT_EQ(desk.main->isTabShown("TabPendTitulos"), c.titlesTab);
+    }
+}
+
+TEST(MainWindow, EntriesAreEnabledOnlyWhenPermittedAndWired)
+{
+    Desk desk("0");
+    EXPECT_TRUE(desk.action("actCompraArq")->isEnabled());
+    EXPECT_TRUE(desk.action("mnuLog")->isEnabled());
+    // The settings screen is not plugged in: permitted but not usable.
+    EXPECT_TRUE(desk.main->isPermitted("mnuCadContro"));
+    EXPECT_FALSE(desk.action("mnuCadContro")->isEnabled());
+    bool opened = false;
+    desk.main->wireAction("mnuCadContro", [&] { opened = true; });
+    desk.main->ApplyPermissions();
+    ASSERT_TRUE(desk.action("mnuCadContro")->isEnabled());
+    desk.action("mnuCadContro")->trigger();
+    EXPECT_TRUE(opened);
+}
+
+TEST(MainWindow, OldDataStopsTypingOrdersButNotBuyingByFile)
+{
+    Desk desk("0", false);
+    for (const char *name : {"actCadPedido", "actCadPrePedido", "actCompraFal"})
+        EXPECT_FALSE(desk.main->isPermitted(name)) << name;
+    EXPECT_TRUE(desk.main->isPermitted("actCompraArq"));
+}
+
+TEST(MainWindow, InstallationTypesFourAndFiveHaveNoShortageListAndNoKitsHidePreOrders)
+{
+    Desk shop("0", true, "4");
+    EXPECT_FALSE(shop.main->isTabShown("tabFaltas"));
+    for (const char *name : {"actCompraArq", "actCompraFal", "actCadFaltas"})
+        EXPECT_FALSE(shop.action(name)->isVisible()) << name;
+    Desk pharmacy("0", true, "1");
+    EXPECT_TRUE(pharmacy.main->isTabShown("tabFaltas"));
+    EXPECT_TRUE(pharmacy.action("actCompraArq")->isVisible());
+    // The test database has no kits: no pre-orders.
+    EXPECT_FALSE(pharmacy.main->isTabShown("tabPrePedido"));
+    EXPECT_FALSE(pharmacy.action("actCadPrePedido")->isVisible());
+    EXPECT_EQ(pharmacy.action("actCadPrePedido")->toolTip(), "No momento não existem kits disponíveis");
+}
+
+TEST(MainWindow, LeavingAsksExceptFromSairOnTheFirstTab)
+{
+    Desk desk("0");
+    desk.main->show();
+    EXPECT_EQ(desk.main->windowTitle(), UVeskConst::SystemCaption + " - Brannox");
+    EXPECT_EQ(desk.main->pnlUser->text(), "Maria");
+    desk.main->showTab("tabPedido");
+    EXPECT_TRUE(desk.action("actPesqPedido2")->isVisible());
+    desk.action("actFechar")->trigger();
+    EXPECT_EQ(desk.main->currentTabName(), "tabInfo");
+    EXPECT_FALSE(desk.action("actPesqPedido2")->isVisible());
+    EXPECT_TRUE(desk.main->isVisible());
+
+    desk.inst.ui.answers << false;
+    desk.main->close();
+    EXPECT_EQ(desk.inst.ui.questions, QStringList{"Deseja sair do sistema?"});
+    EXPECT_TRUE(desk.main->isVisible());
+
+    desk.action("actFechar")->trigger();
+    EXPECT_FALSE(desk.main->isVisible());
+    EXPECT_EQ(desk.inst.ui.questions.size(), 1);
+}
+
+TEST(MainWindow, AnOrderClosedOnScreenSendsOnceWhenTheInstallationSendsOnClosing)
+{
+    Desk desk("0");
+    TGlobal &g = desk.inst.dm->global();
+    g.SendOnClose = true;
+    g.OrderClosedFromScreen = true;
+    desk.main->ApplyPermissions(); // on the information tab: nothing
+    EXPECT_FALSE(desk.main->TimerEnvFec->isActive());
+    desk.main->showTab("tabPedido");
+    desk.main->ApplyPermissions();
+    EXPECT_TRUE(desk.main->TimerEnvFec->isActive());
+    EXPECT_EQ(desk.main->TimerEnvFec->interval(), 1000);
+    EXPECT_TRUE(desk.main->TimerEnvFec->isSingleShot());
+    EXPECT_FALSE(g.OrderClosedFromScreen);
+    desk.main->TimerEnvFec->stop();
+}
+
+TEST(MainWindow, SendAndReceiveCallsTheModuleAndReloadsOrRestarts)
+{
+    Desk desk("0", false);
+    ASSERT_TRUE(desk.inst.installSendReceiveModule());
+    int reloads = 0;
+    desk.main->reloadOrders = [&] { ++reloads; };
+    Sql::exec(desk.inst.dm->connection(), "UPDATE TPD_SISTEM SET SIS_DATATU = '2001-01-01 00:00:00', SIS_DIACON = 5");
+    desk.inst.dm->LoadSettings();
+    ASSERT_FALSE(desk.inst.dm->global().isDataUpToDate());
+
+    desk.main->SendAndReceive(0);
+    QFile log(desk.inst.path("veskweb-standin.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "mode=0 restart=0\n");
+    log.close();
+    // The module brought new data: settings reloaded, orders may be typed.
+    EXPECT_TRUE(desk.inst.dm->global().isDataUpToDate());
+    EXPECT_TRUE(desk.main->isPermitted("actCadPedido"));
+    EXPECT_EQ(reloads, 1);
+
+    desk.inst.write("veskweb-restart", "");
+    QString program;
+    QStringList arguments;
+    desk.main->startProcess = [&](const QString &p, const QStringList &a) {
+        program = p;
+        arguments = a;
+        return true;
+    };
+    desk.main->show();
+    desk.main->SendAndReceive(1);
+    EXPECT_TRUE(program.endsWith("vesksync"));
+    EXPECT_EQ(arguments, QStringList({QApplication::applicationFilePath(), "/R:" + UVeskConst::SystemCaption}));
+    EXPECT_FALSE(desk.main->isVisible());
+    EXPECT_TRUE(desk.inst.ui.questions.isEmpty());
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST(MainWindow, MissingLibrariesAreSkippedSilentlyAndTheReloadsStillRun)
+{
+    Desk desk("0");
+    int reloads = 0;
+    desk.main->reloadOrders = [&] { ++reloads; };
+    Sql::exec(desk.inst.dm->connection(), "INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS) VALUES ('00000000009', '0')");
+    desk.main->BuyByFile();
+    EXPECT_EQ(Sql::scalar(desk.inst.dm->connection(), "SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
+    desk.main->SendAndReceive(0);
+    desk.main->ExportReturnFiles();
+    desk.main->OpenLayoutEditor();
+    EXPECT_EQ(reloads, 2);
+    EXPECT_TRUE(desk.inst.ui.errors.isEmpty()) << desk.inst.ui.errors.join("|").toStdString();
+    EXPECT_TRUE(desk.inst.dm->connection().isOpen());
+}
