@@ -1,1 +1,190 @@
-// demo-data: filled in by the demo data generator.
+// demo-data: a new database filled with a deterministic, realistic data set
+// of a pharmaceutical distributor, for demonstrations, tests and benchmarks.
+#include "BatchCommands.h"
+#include "DemoContext.h"
+
+#include "common/Sql.h"
+#include "common/VeskError.h"
+#include "database/DatabaseSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cstdio>
+#include <optional>
+
+using namespace vesk;
+using namespace vesk::batch;
+using namespace vesk::demo;
+
+namespace {
+
+const char *const kUsage = "demo-data CAMINHO --profile small|bench [--seed N] [--today AAAA-MM-DD]";
+
+std::optional<DemoProfile> profileNamed(const QString &name)
+{
+    DemoProfile p;
+    p.name = name;
+    if (name == QLatin1String("small")) {
+        p.products = 400;
+        p.stores = 8;
+        p.units = 2;
+        p.suppliers = 14;
+        p.representatives = 2;
+        p.ordersPerStore = 3;
+        p.shortageStores = 3;
+        return p;
+    }
+    if (name == QLatin1String("bench")) {
+        p.products = 30000;
+        p.stores = 150;
+        p.units = 3;
+        p.suppliers = 40;
+        p.representatives = 8;
+        p.ordersPerStore = 3;
+        p.shortageStores = 40;
+        return p;
+    }
+    return std::nullopt;
+}
+
+struct Request {
+    QString path;
+    DemoProfile profile;
+    quint64 seed = 1;
+    QDate today;
+};
+
+/// Reads and checks the arguments; an empty text means they are good.
+QString readRequest(const QStringList &args, Request &r)
+{
+    const Options o(args, {QStringLiteral("profile"), QStringLiteral("seed"), QStringLiteral("today")}, {});
+    if (!o.ok())
+        return o.error();
+    if (o.positional().size() != 1)
+        return QStringLiteral("uso: vesk-batch %1").arg(QString::fromLatin1(kUsage));
+    r.path = o.positional().first();
+    if (r.path.trimmed().isEmpty())
+        return QStringLiteral("caminho do banco de dados vazio");
+
+    const QString profile = o.value(QStringLiteral("profile"));
+    if (profile.isEmpty())
+        return QStringLiteral("informe o perfil: --profile small ou --profile bench");
+    const auto p = profileNamed(profile);
+    if (!p)
+        return QStringLiteral("perfil desconhecido: %1 (use small ou bench)").arg(profile);
+    r.profile = *p;
+
+    if (o.has(QStringLiteral("seed"))) {
+        bool ok = false;
+        const QString s = o.value(QStringLiteral("seed"));
+        r.seed = s.toULongLong(&ok);
+        if (!ok || s.startsWith(QLatin1Char('+')))
+            return QStringLiteral("semente inválida: %1 (use um número inteiro não negativo)").arg(s);
+    }
+
+    r.today = QDate::currentDate();
+    if (o.has(QStringLiteral("today"))) {
+        const QString t = o.value(QStringLiteral("today"));
+        static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        r.today = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (!iso.match(t).hasMatch() || !r.today.isValid())
+            return QStringLiteral("data inválida: %1 (use AAAA-MM-DD)").arg(t);
+    }
+
+    const QFileInfo info(r.path);
+    if (info.isDir())
+        return QStringLiteral("o caminho é uma pasta, não um arquivo: %1").arg(r.path);
+    if (info.exists())
+        return QStringLiteral("o arquivo já existe: %1").arg(r.path);
+    if (!info.absoluteDir().exists())
+        return QStringLiteral("a pasta não existe: %1").arg(info.absolutePath());
+    return {};
+}
+
+struct Counts {
+    int products = 0;
+    int barcodes = 0;
+    int stores = 0;
+};
+
+Counts countRows(const QSqlDatabase &db)
+{
+    Counts n;
+    n.products = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_PRODUT")).toInt();
+    n.barcodes = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_CODBAR")).toInt();
+    n.stores = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_CLIENT")).toInt();
+    return n;
+}
+
+/// Fills the new database in one transaction; returns the pictures written
+/// so that a failure can take them away again.
+Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
+{
+    DemoContext c(db, r.seed, r.today, r.profile, QFileInfo(r.path).absolutePath());
+    Sql::Transaction tx(db);
+    fillDistributor(c);
+    fillCatalogue(c);
+    fillStores(c);
+    fillCommercialRules(c);
+    fillOrdersAndReturns(c);
+    fillInstallation(c);
+    fillMarketing(c, pictures);
+    tx.commit();
+    return countRows(db);
+}
+
+int run(const QStringList &args)
+{
+    Request r;
+    const QString problem = readRequest(args, r);
+    if (!problem.isEmpty())
+        return fail(problem);
+
+    try {
+        DatabaseSchema::createDatabase(r.path);
+    } catch (const VeskError &e) {
+        return fail(e.message());
+    }
+
+    const QString name = QStringLiteral("vesk-demo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString failure;
+    QStringList pictures;
+    Counts n;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(r.path);
+        if (!db.open()) {
+            failure = QStringLiteral("não foi possível abrir o banco de dados %1").arg(r.path);
+        } else {
+            try {
+                n = fill(db, r, pictures);
+            } catch (const VeskError &e) {
+                failure = e.message();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    if (!failure.isEmpty()) {
+        // A half-filled demo database is worse than none: take it away.
+        QFile::remove(r.path);
+        QFile::remove(r.path + QStringLiteral("-journal"));
+        for (const QString &f : pictures)
+            QFile::remove(f);
+        return fail(failure);
+    }
+    std::printf("%s: perfil %s, semente %llu, data %s: %d produtos, %d códigos de barras, %d lojas\n",
+                QDir::toNativeSeparators(r.path).toLocal8Bit().constData(), r.profile.name.toLatin1().constData(),
+                static_cast<unsigned long long>(r.seed), r.today.toString(Qt::ISODate).toLatin1().constData(),
+                n.products, n.barcodes, n.stores);
+    return 0;
+}
+
+const BatchCommand demoData("demo-data", kUsage, run);
+
+} // namespace
