@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QSqlQuery>
 
 namespace vesk::leiautex {
 
@@ -110,6 +111,56 @@ QString FolderSettings::exportFolderFor(const QString &kind, const QString &prog
     if (!own.isEmpty())
         folder = own;
     return folder.isEmpty() ? programFolder : folder;
+}
+
+QString DatabaseFolders::plain(const QString &folder)
+{
+    QString f = folder.trimmed();
+    while (f.size() > 1 && (f.endsWith(u'/') || f.endsWith(u'\\')))
+        f.chop(1);
+    return f;
+}
+
+DatabaseFolders DatabaseFolders::read(QSqlDatabase db)
+{
+    DatabaseFolders out;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT SIS_DIRIMP, SIS_DIREXP FROM TPD_SISTEM"));
+    if (q.next()) {
+        out.import = plain(q.value(0).toString());
+        out.general = plain(q.value(1).toString());
+    }
+    QString kind6;
+    QSqlQuery k = Sql::exec(db, QStringLiteral(
+        "SELECT LCF_TIPARQ, LCF_DIRETO FROM TPD_LAYCON WHERE LCF_INOUT = '1'"));
+    while (k.next()) {
+        const QString kind = k.value(0).toString().trimmed();
+        const QString folder = plain(k.value(1).toString());
+        if (kind == QLatin1String("4")) out.shortage = folder;
+        else if (kind == QLatin1String("2")) out.preInvoice = folder;
+        else if (kind == QLatin1String("3")) out.invoice = folder;
+        else if (kind == QLatin1String("6")) kind6 = folder;
+    }
+    if (out.invoice.isEmpty())
+        out.invoice = kind6;
+    return out;
+}
+
+void applyDatabaseFolders(FolderSettings &f, const DatabaseFolders &db)
+{
+    const bool ownImport = f.importPersonalised();
+    if ((!ownImport || f.importFolder.trimmed().isEmpty()) && !db.import.isEmpty())
+        f.importFolder = db.import;
+    if (f.systemImport.trimmed().isEmpty())
+        f.systemImport = db.import;
+    const bool ownExport = f.exportPersonalised();
+    const auto take = [ownExport](QString &value, const QString &fromDb) {
+        if ((!ownExport || value.trimmed().isEmpty()) && !fromDb.isEmpty())
+            value = fromDb;
+    };
+    take(f.exportFolder, db.general);
+    take(f.shortageFolder, db.shortage);
+    take(f.preInvoiceFolder, db.preInvoice);
+    take(f.invoiceFolder, db.invoice);
 }
 
 namespace FolderStore {

@@ -42,6 +42,25 @@ struct FolderSettings {
     QString exportFolderFor(const QString &kind, const QString &programFolder) const;
 };
 
+/// The installation's folders as the database keeps them (trimmed, without
+/// a final separator).
+struct DatabaseFolders {
+    QString import;      // SIS_DIRIMP
+    QString general;     // SIS_DIREXP
+    QString shortage;    // LCF_DIRETO of kind "4"
+    QString preInvoice;  // of kind "2"
+    QString invoice;     // of kind "3", else of kind "6"
+
+    /// Throws DbError.
+    static DatabaseFolders read(QSqlDatabase db);
+    /// "C:\PED\" -> "C:\PED"; "/srv/ped/" -> "/srv/ped".
+    static QString plain(const QString &folder);
+};
+
+/// Folders not personalised on this computer follow the database; blank
+/// ones are filled from it in any case.
+void applyDatabaseFolders(FolderSettings &folders, const DatabaseFolders &db);
+
 namespace FolderStore {
 
 /// SIS_DIRIMP, shared by every computer of the installation.
