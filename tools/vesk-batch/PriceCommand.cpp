@@ -1,0 +1,250 @@
+// vesk-batch price: prices a new order with the order engine and prints
+// every item value as JSON, so support staff can explain a price and tests
+// can check pricing from outside. Nothing is written unless --save is given.
+#include "BatchCommands.h"
+
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+#include "database/DatabaseSchema.h"
+#include "database/UGlobal.h"
+#include "orders/RowBinding.h"
+#include "orders/UDmPedido.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QUuid>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace vesk;
+using namespace vesk::batch;
+
+namespace {
+
+const char *Usage = "price BANCO --store CÓDIGO [--unit CÓDIGO] [--type CÓDIGO] [--term CÓDIGO] PRODUTO:QTD ... [--save]";
+
+struct Request {
+    QString product;
+    double quantity = 0;
+};
+
+template <class Row, class Cols>
+QJsonObject toJson(const Row &row, const Cols &cols)
+{
+    QJsonObject o;
+    for (const auto &c : cols)
+        o.insert(QLatin1String(c.name), QJsonValue::fromVariant(RowBinding::get(row, c)));
+    return o;
+}
+
+QJsonObject itemJson(const OrderItem &item, const std::vector<ItemDiscount> &discounts)
+{
+    QJsonObject o = toJson(item, OrderItem::columns());
+    QJsonArray records;
+    for (const ItemDiscount &d : discounts)
+        if (d.IMD_ITP_PRO_IDENTI == item.ITP_PRO_IDENTI)
+            records.append(toJson(d, ItemDiscount::columns()));
+    o.insert(QStringLiteral("descontos"), records);
+    return o;
+}
+
+QJsonObject totalsJson(const RunningTotals &t)
+{
+    return QJsonObject{
+        {QStringLiteral("PED_QTDITE"), t.ItemCount},
+        {QStringLiteral("PED_TOTBRT"), t.TotalGross},
+        {QStringLiteral("PED_TOTDES"), t.TotalDiscount},
+        {QStringLiteral("PED_TOTLIQ"), t.TotalNet},
+        {QStringLiteral("PED_TOTREP"), t.TotalPassOn},
+        {QStringLiteral("PED_SLDFLX"), t.TotalFlex},
+        {QStringLiteral("PED_TOTSTV"), t.TotalST},
+        {QStringLiteral("PED_TOTPED"), t.TotalQty},
+    };
+}
+
+bool parseRequests(const QStringList &args, std::vector<Request> &out, QString &error)
+{
+    for (const QString &a : args) {
+        const int colon = a.lastIndexOf(u':');
+        bool ok = false;
+        const double q = colon > 0 ? a.mid(colon + 1).trimmed().replace(u',', u'.').toDouble(&ok) : 0;
+        if (colon <= 0 || !ok || !std::isfinite(q) || q < 0) {
+            error = QStringLiteral("produto inválido (use PRODUTO:QTD): %1").arg(a);
+            return false;
+        }
+        out.push_back({a.left(colon).trimmed(), q});
+    }
+    if (out.empty())
+        error = QStringLiteral("informe ao menos um PRODUTO:QTD");
+    return !out.empty();
+}
+
+QVariant lookup(const QSqlDatabase &db, const QString &sql, const QString &code)
+{
+    return Sql::scalar(db, sql, {code});
+}
+
+// Sets the header asked for on the command line; the rest stays as the
+// store's defaults gave it.
+void applyHeader(TdmPedido &engine, const QSqlDatabase &db, const Options &o)
+{
+    int unit = engine.qryPedido.PED_UNI_IDENTI;
+    QString type = engine.qryPedido.PED_TIPPED;
+    int term = engine.qryPedido.PED_CPG_IDENTI;
+    if (o.has(QStringLiteral("unit"))) {
+        const QVariant v = lookup(db, QStringLiteral("SELECT UNI_IDENTI FROM TPD_UNIDAD WHERE UNI_CODEXT = ?"), o.value("unit"));
+        if (!v.isValid())
+            throw VeskError(QStringLiteral("unidade não encontrada: %1").arg(o.value("unit")));
+        unit = v.toInt();
+    }
+    if (o.has(QStringLiteral("type")))
+        type = o.value(QStringLiteral("type"));
+    if (o.has(QStringLiteral("term"))) {
+        const QVariant v = lookup(db, QStringLiteral("SELECT CPG_IDENTI FROM TPD_CONPGT WHERE CPG_CODEXT = ?"), o.value("term"));
+        if (!v.isValid())
+            throw VeskError(QStringLiteral("condição de pagamento não encontrada: %1").arg(o.value("term")));
+        term = v.toInt();
+    }
+    engine.ApplyHeader(unit, type, term, false);
+}
+
+// Runs one product through the item pipeline, as if typed in the grid.
+QJsonObject priceOne(TdmPedido &engine, const Request &r)
+{
+    QJsonObject result{{QStringLiteral("produto"), r.product}, {QStringLiteral("quantidade"), r.quantity}};
+    // The item as pricing alone leaves it, to show why one is refused.
+    OrderItem probe;
+    probe.ITP_PRO_CODEXT = r.product;
+    probe.ITP_QTDPED = r.quantity;
+    QString fault;
+    try {
+        engine.RecalculateItem(probe, true, nullptr);
+    } catch (const VeskError &e) {
+        fault = e.message();
+    }
+    const OrderItem *existing = probe.ITP_PRO_IDENTI ? engine.findItem(probe.ITP_PRO_IDENTI) : nullptr;
+    const double quantity = r.quantity + (existing ? existing->ITP_QTDPED : 0);
+    bool ok = existing ? engine.EditItem(existing->ITP_PRO_IDENTI) : (engine.InsertItem() && engine.SetItemCode(r.product));
+    ok = ok && engine.SetItemQuantity(quantity) && engine.PostItem();
+    if (!ok) {
+        engine.CancelItem();
+        QString reason = !fault.isEmpty() ? fault : probe.ITP_MSGERR;
+        if (reason.isEmpty())
+            reason = r.quantity < 1 ? QStringLiteral("quantidade menor que 1") : QStringLiteral("item recusado pelo pedido");
+        result.insert(QStringLiteral("aceito"), false);
+        result.insert(QStringLiteral("motivo"), reason);
+        result.insert(QStringLiteral("item"), itemJson(probe, {}));
+        return result;
+    }
+    result.insert(QStringLiteral("aceito"), true);
+    return result;
+}
+
+int runPrice(const Options &o)
+{
+    std::vector<Request> requests;
+    QString error;
+    if (o.positional().size() < 2 || !o.has(QStringLiteral("store")))
+        return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(Usage)));
+    if (!parseRequests(o.positional().mid(1), requests, error))
+        return fail(error);
+    const QString path = o.positional().first();
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
+
+    const QString name = QStringLiteral("price-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    int rc = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open() || !DatabaseSchema::hasApplicationId(db))
+            return fail(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
+        try {
+            HeadlessInteraction ui;
+            ui.quiet = true;
+            TGlobal global;
+            global.load(db, ui);
+            const bool save = o.has(QStringLiteral("save"));
+            const bool outdated = !global.isDataUpToDate();
+            // Explaining a price works on old data too; saving an order does not.
+            if (outdated && !save)
+                global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
+
+            const QVariant store = lookup(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT WHERE CLI_CODEXT = ?"),
+                                          o.value(QStringLiteral("store")));
+            if (!store.isValid())
+                throw VeskError(QStringLiteral("loja não encontrada: %1").arg(o.value(QStringLiteral("store"))));
+
+            // Everything the engine writes joins this transaction, which is
+            // kept only with --save.
+            Sql::Transaction tx(db);
+            TdmPedido engine(db, global, ui);
+            QString headerProblem;
+            try {
+                engine.CreateOrder(store.toInt());
+            } catch (const VeskError &e) {
+                if (!engine.hasOrder())
+                    throw;
+                headerProblem = e.message();
+            }
+            if (o.has(QStringLiteral("unit")) || o.has(QStringLiteral("type")) || o.has(QStringLiteral("term"))) {
+                applyHeader(engine, db, o);
+                headerProblem.clear();
+            }
+            if (engine.qryPedido.PED_VALIDO != QLatin1String("S"))
+                throw VeskError(QStringLiteral("cabeçalho do pedido inválido: %1")
+                                    .arg(headerProblem.isEmpty() ? QStringLiteral("unidade, tipo ou condição") : headerProblem));
+
+            QJsonArray refused;
+            for (const Request &r : requests) {
+                const QJsonObject one = priceOne(engine, r);
+                if (!one.value(QStringLiteral("aceito")).toBool())
+                    refused.append(one);
+            }
+            QJsonArray items;
+            for (const OrderItem &item : engine.qryItePed)
+                items.append(itemJson(item, engine.qryIteMds));
+            const Order &order = engine.qryPedido;
+            QJsonObject out{
+                {QStringLiteral("pedido"), QJsonObject{
+                     {QStringLiteral("PED_PEDPAL"), order.PED_PEDPAL},
+                     {QStringLiteral("PED_CLI_IDENTI"), order.PED_CLI_IDENTI},
+                     {QStringLiteral("PED_UNI_CODEXT"), order.PED_UNI_CODEXT},
+                     {QStringLiteral("PED_TIPPED"), order.PED_TIPPED},
+                     {QStringLiteral("PED_CPG_CODEXT"), order.PED_CPG_CODEXT},
+                     {QStringLiteral("PED_VALIDO"), order.PED_VALIDO}}},
+                {QStringLiteral("itens"), items},
+                {QStringLiteral("recusados"), refused},
+                {QStringLiteral("totais"), totalsJson(engine.totals)},
+                {QStringLiteral("dados_desatualizados"), outdated},
+                {QStringLiteral("gravado"), save && !items.isEmpty()},
+            };
+            if (save) {
+                engine.SaveOrDiscardOrder();
+                tx.commit();
+            }
+            std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
+        } catch (const VeskError &e) {
+            rc = fail(e.message());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rc;
+}
+
+const BatchCommand price("price", Usage, [](const QStringList &args) {
+    const Options o(args, {QStringLiteral("store"), QStringLiteral("unit"), QStringLiteral("type"), QStringLiteral("term")},
+                    {QStringLiteral("save")});
+    if (!o.ok())
+        return fail(o.error());
+    return runPrice(o);
+});
+
+} // namespace
