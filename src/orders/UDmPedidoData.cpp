@@ -5,6 +5,7 @@
 #include "common/Sql.h"
 #include "orders/RowBinding.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace vesk {
@@ -35,6 +36,14 @@ const QString &itemUpsert()
     static const QString sql = upsertSql(QStringLiteral("TPD_ITEPED"), OrderItem::columns(),
                                          {QStringLiteral("ITP_PED_PEDPAL"), QStringLiteral("ITP_PRO_IDENTI")});
     return sql;
+}
+
+void bindAndRun(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw DbError(q.lastError().text());
 }
 
 } // namespace
@@ -163,11 +172,21 @@ void TdmPedido::writeItemsBatch()
         writeOrderRow();
     Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
     Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
-    for (const OrderItem &item : qryItePed)
-        writeItem(item);
-    const QString insert = RowBinding::insertSql(QStringLiteral("TPD_ITEMDS"), ItemDiscount::columns());
+    // One prepared statement per table for the whole batch.
+    QSqlQuery items(m_db);
+    if (!items.prepare(itemUpsert()))
+        throw DbError(items.lastError().text());
+    for (const OrderItem &item : qryItePed) {
+        const QString bad = item.FirstNonFiniteColumn();
+        if (!bad.isEmpty())
+            throw VeskError(QStringLiteral("Valor inválido (%1) no item %2").arg(bad, item.ITP_PRO_CODEXT));
+        bindAndRun(items, RowBinding::values(item, OrderItem::columns()));
+    }
+    QSqlQuery discounts(m_db);
+    if (!discounts.prepare(RowBinding::insertSql(QStringLiteral("TPD_ITEMDS"), ItemDiscount::columns())))
+        throw DbError(discounts.lastError().text());
     for (const ItemDiscount &d : qryIteMds)
-        Sql::exec(m_db, insert, RowBinding::values(d, ItemDiscount::columns()));
+        bindAndRun(discounts, RowBinding::values(d, ItemDiscount::columns()));
     writeOrderTotals();
     tx.commit();
 }

@@ -203,7 +203,9 @@ bool TdmPedido::PostItem()
         return false;
     }
 
-    const Saved before = save();
+    // Whole-order operations write once at their end and keep no undo copy
+    // per item (copying the order for each of its items would cost n²).
+    const Saved before = BatchMode ? Saved{} : save();
     totals.change(ItemBefore, ItemContribution::of(row, 0));
     row.ITP_DATALT = DbDateTime::nowText();
     row.ITP_USUALT = m_global.UserId;
@@ -287,7 +289,7 @@ bool TdmPedido::DeleteItem(int productId)
     if (!found || !checkOrderEditable(true))
         return false;
     const OrderItem item = *found;
-    const Saved before = save();
+    const Saved before = BatchMode ? Saved{} : save();
     try {
         Sql::Transaction tx(m_db);
         if (item.ITP_COMFAL > 0) {
@@ -310,7 +312,8 @@ bool TdmPedido::DeleteItem(int productId)
     } catch (const VeskError &e) {
         if (Interactive)
             m_ui.error(e.message());
-        restore(before);
+        if (!BatchMode)
+            restore(before);
         loadShortages();
         return false;
     }
