@@ -170,13 +170,29 @@ bool TfrmBase::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *target = static_cast<QWidget *>(watched);
     // A key travels from the focus widget up to its parents; the rules apply
-    // once, where it starts, and only inside this screen.
-    if (target->window() != this || !isVisible())
+    // once, where it starts, and only inside this screen (a window of its
+    // own or embedded in a tab of the main window).
+    if (!contains(target) || !isVisible())
         return false;
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus != target && focus->window() == this)
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != target && contains(focus))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     return event->type() == QEvent::KeyPress ? keyPress(target, key) : keyRelease(target, key);
+}
+
+bool TfrmBase::contains(const QWidget *w) const
+{
+    return w == this || isAncestorOf(w);
+}
+
+void TfrmBase::keyPressEvent(QKeyEvent *event)
+{
+    // Embedded in a tab the screen is no dialog: Escape must not hide it.
+    if (!isWindow()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TfrmBase::keyPress(QWidget *target, QKeyEvent *event)
@@ -211,7 +227,7 @@ void TfrmBase::moveToNextControl(QWidget *from)
         w = view;
     QWidget *next = w->nextInFocusChain();
     while (next && next != w && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled()
-                                 || next->window() != this))
+                                 || !contains(next)))
         next = next->nextInFocusChain();
     if (next && next != w)
         next->setFocus(Qt::TabFocusReason);

@@ -62,8 +62,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool contains(const QWidget *w) const;
     bool keyPress(QWidget *target, QKeyEvent *event);
     bool keyRelease(QWidget *target, QKeyEvent *event);
     bool applyEnterRule(QWidget *focus);

@@ -127,3 +127,25 @@ TEST(BaseForm, EnterMovesOnAndArrowsInBoundEditsMoveTheRow)
     EXPECT_EQ(s.grid->currentIndex().row(), 1);
     s.model.cancel();
 }
+
+TEST(BaseForm, EmbeddedInAnotherWindowTheRulesStillApplyAndEscapeDoesNotHideIt)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *form = new TfrmBase(&host);
+    form->setWindowFlags(Qt::Widget);
+    layout->addWidget(form);
+    auto *inner = new QVBoxLayout(form->pnlConteudo);
+    auto *first = new QLineEdit(form->pnlConteudo);
+    auto *second = new QLineEdit(form->pnlConteudo);
+    inner->addWidget(first);
+    inner->addWidget(second);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+}
