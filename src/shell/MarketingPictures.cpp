@@ -53,7 +53,8 @@ int MarketingPictures::download(HttpDownload &http)
         const QString file = QDir(m_dir).filePath(name);
         if (QFileInfo::exists(file) && row.status != QLatin1String("0"))
             continue;
-        // A failed download keeps the row asking for another attempt.
+        // A failed download keeps the row asking for another attempt. There
+        // are no dial-up connections to hang up afterwards on this platform.
         if (!http.get(QStringLiteral("http://") + row.address, file))
             continue;
         Sql::exec(m_db, QStringLiteral("UPDATE TPD_IMGMKT SET IMG_STATUS = '1' WHERE IMG_URLIMG = ?"), {row.address});

@@ -4,6 +4,8 @@
 #include "support/ScriptedInteraction.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -148,4 +150,28 @@ TEST(BaseForm, EmbeddedInAnotherWindowTheRulesStillApplyAndEscapeDoesNotHideIt)
     EXPECT_EQ(QApplication::focusWidget(), second);
     QTest::keyClick(second, Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST(BaseForm, F2OpensAndClosesListsOfCombosAndPickListCells)
+{
+    Screen s;
+    s.model.setColumns({{"COD", "Código", true, {"1", "2", "3"}}, {"NOME", "Nome", false}, {"QTD", "Qtde", true}});
+    s.grid->setFocus();
+    s.grid->setCurrentIndex(s.model.index(0, 1));
+    QTest::keyClick(s.grid, Qt::Key_F2); // no pick list: nothing opens
+    EXPECT_EQ(QApplication::focusWidget(), s.grid);
+    s.grid->setCurrentIndex(s.model.index(0, 0));
+    QTest::keyClick(s.grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->count(), 3);
+
+    auto *combo = new QComboBox(s.form.pnlConteudo);
+    combo->addItems({"A", "B"});
+    s.form.pnlConteudo->layout()->addWidget(combo);
+    combo->show();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F2);
+    EXPECT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
 }
