@@ -6,6 +6,7 @@
 #include <QSqlError>
 
 #include <cmath>
+#include <set>
 
 namespace vesk::demo {
 
@@ -48,6 +49,28 @@ void RowWriter::add(const QVariantList &values)
 QString DemoContext::at(int days, int hour, int minute, int second) const
 {
     return DbDateTime::toText(QDateTime(today.addDays(days), QTime(hour, minute, second)));
+}
+
+std::vector<const DemoProduct *> DemoContext::sellable(bool medicines) const
+{
+    std::vector<const DemoProduct *> out;
+    for (const DemoProduct &p : products)
+        if (!p.deleted && p.medicine == medicines)
+            out.push_back(&p);
+    return out;
+}
+
+std::vector<const DemoProduct *> DemoContext::draw(const std::vector<const DemoProduct *> &from, int n)
+{
+    std::vector<const DemoProduct *> out;
+    std::set<int> taken;
+    n = std::min<int>(n, int(from.size()));
+    while (int(out.size()) < n) {
+        const DemoProduct *p = from[std::size_t(rng.between(0, int(from.size()) - 1))];
+        if (taken.insert(p->id).second)
+            out.push_back(p);
+    }
+    return out;
 }
 
 const DemoUnit &DemoContext::unit(int id) const

@@ -135,6 +135,10 @@ struct DemoContext {
 
     /// "YYYY-MM-DD HH:MM:SS" of today + days at the given time.
     QString at(int days, int hour = 0, int minute = 0, int second = 0) const;
+    /// Products the rules may name: not deleted, in catalogue order.
+    std::vector<const DemoProduct *> sellable(bool medicines) const;
+    /// `n` distinct products drawn from `from`, in the order drawn.
+    std::vector<const DemoProduct *> draw(const std::vector<const DemoProduct *> &from, int n);
     const DemoUnit &unit(int id) const;
 };
 
@@ -154,6 +158,8 @@ void fillDistributor(DemoContext &c);
 void fillCatalogue(DemoContext &c);
 void fillStores(DemoContext &c);
 void fillCommercialRules(DemoContext &c);
+void fillKits(DemoContext &c);
+void fillFlexRules(DemoContext &c);
 void fillOrdersAndReturns(DemoContext &c);
 void fillInstallation(DemoContext &c);
 /// Writes the marketing pictures into "IMGMKT" beside the database and

@@ -130,6 +130,8 @@ Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
     fillCatalogue(c);
     fillStores(c);
     fillCommercialRules(c);
+    fillKits(c);
+    fillFlexRules(c);
     fillOrdersAndReturns(c);
     fillInstallation(c);
     fillMarketing(c, pictures);

@@ -1,39 +1,13 @@
 // The commercial rules the pricing engine reads: rule keys, discount rules
 // with details, levels and product lists, restrictions, minimums, price
-// group overrides, tax rules, special negotiations, kits and flex rules.
+// group overrides, tax rules and special negotiations.
 #include "DemoContext.h"
-
-#include <set>
 
 namespace vesk::demo {
 
 namespace {
 
 const QString kNone = QStringLiteral("0");
-
-/// Products the rules may name: not deleted, in catalogue order.
-std::vector<const DemoProduct *> sellable(const DemoContext &c, bool medicines)
-{
-    std::vector<const DemoProduct *> out;
-    for (const DemoProduct &p : c.products)
-        if (!p.deleted && p.medicine == medicines)
-            out.push_back(&p);
-    return out;
-}
-
-/// `n` distinct products drawn from `from`, in the order drawn.
-std::vector<const DemoProduct *> draw(DemoContext &c, const std::vector<const DemoProduct *> &from, int n)
-{
-    std::vector<const DemoProduct *> out;
-    std::set<int> taken;
-    n = std::min<int>(n, int(from.size()));
-    while (int(out.size()) < n) {
-        const DemoProduct *p = from[std::size_t(c.rng.between(0, int(from.size()) - 1))];
-        if (taken.insert(p->id).second)
-            out.push_back(p);
-    }
-    return out;
-}
 
 void writeRuleKeys(DemoContext &c)
 {
@@ -170,7 +144,7 @@ void DiscountWriter::write()
 
     // This month's promotion, shown in red.
     rule({"PRM01", 30, "P", "PRODUT", true, "N", "clRed", false, QVariant(m_c.at(-10)), QVariant(m_c.at(20, 23, 59, 59))});
-    const auto promo = draw(m_c, sellable(m_c, true), std::max(20, m_c.profile.products / 150));
+    const auto promo = m_c.draw(m_c.sellable(true), std::max(20, m_c.profile.products / 150));
     for (const DemoProduct *p : promo)
         detail(QStringLiteral("PRM01"), QString::number(p->id), 5.0 * m_c.rng.between(3, 6), 42);
     productList(QStringLiteral("PRM01"), promo);
@@ -178,7 +152,7 @@ void DiscountWriter::write()
 
     // Launches, in blue, only for the states of the first two branches.
     rule({"LAN01", 40, "L", "PRODUT", false, "N", "clBlue", false, open, open});
-    const auto launches = draw(m_c, sellable(m_c, false), std::max(10, m_c.profile.products / 600));
+    const auto launches = m_c.draw(m_c.sellable(false), std::max(10, m_c.profile.products / 600));
     for (const DemoProduct *p : launches)
         detail(QStringLiteral("LAN01"), QString::number(p->id), 5, 28);
     productList(QStringLiteral("LAN01"), launches);
@@ -199,7 +173,7 @@ void DiscountWriter::write()
 
     // Fixed prices for a few best sellers; a later rule that stops the others.
     rule({"FIX01", 70, "N", "PRODUT", false, "S", "clGreen", false, open, open});
-    for (const DemoProduct *p : draw(m_c, sellable(m_c, true), 10))
+    for (const DemoProduct *p : m_c.draw(m_c.sellable(true), 10))
         detail(QStringLiteral("FIX01"), QString::number(p->id), 0, 28, cents(p->basePrice * 0.9));
 
     // Last season's campaign, already over.
@@ -228,9 +202,9 @@ void RestrictionWriter::write()
     for (const DemoProduct &p : m_c.products)
         if (!p.deleted && (p.sign == QLatin1String("B1") || p.sign == QLatin1String("A2")) && blocked++ < 8)
             products.add({p.id, QStringLiteral("UFD"), QStringLiteral("B"), QStringLiteral("ES"), 0});
-    for (const DemoProduct *p : draw(m_c, sellable(m_c, false), 5))
+    for (const DemoProduct *p : m_c.draw(m_c.sellable(false), 5))
         products.add({p->id, QStringLiteral("GRPCLI"), QStringLiteral("R"), QStringLiteral("REDE"), 0});
-    const DemoProduct *one = draw(m_c, sellable(m_c, true), 1).front();
+    const DemoProduct *one = m_c.draw(m_c.sellable(true), 1).front();
     products.add({one->id, QStringLiteral("FORNEC"), QStringLiteral("B"), QString::number(one->supplier), m_c.stores.back().id});
 
     RowWriter terms(m_c.db, QStringLiteral("TPD_RESCPG2"),
@@ -327,102 +301,9 @@ void writeNegotiations(DemoContext &c)
     heads.add({2, second.id, QStringLiteral("1"), 0.0, 2, QStringLiteral("0"), c.at(-5), QVariant()});
     heads.add({3, first.id, QStringLiteral("0"), 15.0, 4, QStringLiteral("0"), c.at(-120), c.at(-60, 23, 59, 59)});
     lines.add({1, c.supplierIds[0], 0, 10.0, 3});
-    const DemoProduct *p = draw(c, sellable(c, true), 1).front();
+    const DemoProduct *p = c.draw(c.sellable(true), 1).front();
     lines.add({1, p->supplier, p->id, 15.0, 4});
     lines.add({2, c.supplierIds[1], 0, 7.0, 2});
-}
-
-void writeKits(DemoContext &c)
-{
-    RowWriter heads(c.db, QStringLiteral("TPD_KITCAB"),
-                    {QStringLiteral("KCB_IDENTI"), QStringLiteral("KCB_CODEXT"), QStringLiteral("KCB_DESCRI"),
-                     QStringLiteral("KCB_TIPPED"), QStringLiteral("KCB_ORIGEM"), QStringLiteral("KCB_STATUS"),
-                     QStringLiteral("KCB_DATINI"), QStringLiteral("KCB_DATFIM"), QStringLiteral("KCB_DATALT"),
-                     QStringLiteral("KCB_QTDKIT"), QStringLiteral("KCB_VLRMIN"), QStringLiteral("KCB_MAXDES"),
-                     QStringLiteral("KCB_SOMPRO"), QStringLiteral("KCB_SOMCPG"), QStringLiteral("KCB_DESFOR"),
-                     QStringLiteral("KCB_DESDIS"), QStringLiteral("KCB_DESPRO"), QStringLiteral("KCB_DESCPG"),
-                     QStringLiteral("KCB_FATFAL"), QStringLiteral("KCB_GLOBAL"), QStringLiteral("KCB_TIPUSU"),
-                     QStringLiteral("KCB_EMP_IDENTI")});
-    RowWriter stores(c.db, QStringLiteral("TPD_KITCLI"),
-                     {QStringLiteral("KCL_KCB_IDENTI"), QStringLiteral("KCL_CLI_IDENTI"), QStringLiteral("KCL_QTDPED"),
-                      QStringLiteral("KCL_QTDKIT"), QStringLiteral("KCL_QTDPER"), QStringLiteral("KCL_COMKIT"),
-                      QStringLiteral("KCL_STATUS"), QStringLiteral("KCL_DATALT")});
-    RowWriter products(c.db, QStringLiteral("TPD_KITPRO"),
-                       {QStringLiteral("KPR_KCB_IDENTI"), QStringLiteral("KPR_PRO_IDENTI"), QStringLiteral("KPR_QTDPED"),
-                        QStringLiteral("KPR_OBRIGA"), QStringLiteral("KPR_PERDES"), QStringLiteral("KPR_DESPRO"),
-                        QStringLiteral("KPR_DATALT")});
-    RowWriter terms(c.db, QStringLiteral("TPD_KITCPG"),
-                    {QStringLiteral("KCP_KCB_IDENTI"), QStringLiteral("KCP_CPG_IDENTI"), QStringLiteral("KCP_DATALT"),
-                     QStringLiteral("KCP_IDENTI")});
-    RowWriter periods(c.db, QStringLiteral("TPD_VIGDES"),
-                      {QStringLiteral("KVD_IDENTI"), QStringLiteral("KVD_DATINI"), QStringLiteral("KVD_DATFIM")});
-    RowWriter periodDiscounts(c.db, QStringLiteral("TPD_DESPRO"),
-                              {QStringLiteral("KDP_KVD_IDENTI"), QStringLiteral("KDP_PRO_IDENTI"), QStringLiteral("KDP_DESPRO")});
-
-    const QString changed = c.at(-15, 8);
-    heads.add({1, QStringLiteral("KIT-GRIPE"), QStringLiteral("KIT GRIPE E RESFRIADO"), QStringLiteral("NR"), QStringLiteral("KIT"),
-               QStringLiteral("0"), c.at(-15), c.at(45, 23, 59, 59), changed, 200, 300.0, QStringLiteral("N"), QStringLiteral("S"),
-               QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
-               QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("0"), 1});
-    heads.add({2, QStringLiteral("KIT-VERAO"), QStringLiteral("KIT VERAO PROTECAO SOLAR"), QStringLiteral("NR"), QStringLiteral("KIT"),
-               QStringLiteral("0"), c.at(-5), c.at(60, 23, 59, 59), changed, 50, 500.0, QStringLiteral("S"), QStringLiteral("N"),
-               QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
-               QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("0"), 1});
-    heads.add({3, QStringLiteral("KIT-INVERNO"), QStringLiteral("KIT INVERNO (ENCERRADO)"), QStringLiteral("NR"), QStringLiteral("KIT"),
-               QStringLiteral("0"), c.at(-120), c.at(-30, 23, 59, 59), changed, 100, 200.0, QStringLiteral("N"), QStringLiteral("S"),
-               QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
-               QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("0"), 1});
-    for (std::size_t i = 0; i < c.stores.size() && i < 3; ++i)
-        stores.add({2, c.stores[i].id, 0, 0, 0, QVariant(), QStringLiteral("0"), changed});
-
-    periods.add({1, c.at(-15), c.at(45, 23, 59, 59)});
-    int kit = 0;
-    for (bool medicines : {true, false, true}) {
-        ++kit;
-        for (const DemoProduct *p : draw(c, sellable(c, medicines), 5)) {
-            products.add({kit, p->id, double(6 * c.rng.between(1, 2)), c.rng.chance(0.5) ? QStringLiteral("S") : QStringLiteral("N"),
-                          double(c.rng.between(5, 10)), double(c.rng.between(1, 3)), changed});
-            if (kit == 1)
-                periodDiscounts.add({1, p->id, 4.0});
-        }
-    }
-    terms.add({1, 2, changed, 1});
-    terms.add({1, 3, changed, 2});
-    terms.add({2, 2, changed, 3});
-    terms.add({3, 2, changed, 4});
-}
-
-void writeFlexRules(DemoContext &c)
-{
-    RowWriter rules(c.db, QStringLiteral("TPD_FLXMET"),
-                    {QStringLiteral("FLM_IDENTI"), QStringLiteral("FLM_SEQUEN"), QStringLiteral("FLM_TIPFLX"),
-                     QStringLiteral("FLM_ACRDES"), QStringLiteral("FLM_PARAR"), QStringLiteral("FLM_TIPLIM"),
-                     QStringLiteral("FLM_CTRMIN"), QStringLiteral("FLM_CHAVE1"), QStringLiteral("FLM_CHAVE2"),
-                     QStringLiteral("FLM_CHAVE3"), QStringLiteral("FLM_CHAVE4"), QStringLiteral("FLM_CHAVE5"),
-                     QStringLiteral("FLM_DATINI"), QStringLiteral("FLM_DATFIM")});
-    RowWriter details(c.db, QStringLiteral("TPD_FLXDET"),
-                      {QStringLiteral("FLD_FLM_IDENTI"), QStringLiteral("FLD_EMBVEN"), QStringLiteral("FLD_VLRCH1"),
-                       QStringLiteral("FLD_VLRCH2"), QStringLiteral("FLD_VLRCH3"), QStringLiteral("FLD_VLRCH4"),
-                       QStringLiteral("FLD_VLRCH5"), QStringLiteral("FLD_PERCEN"), QStringLiteral("FLD_DATINI"),
-                       QStringLiteral("FLD_DATFIM")});
-    RowWriter restrictions(c.db, QStringLiteral("TPD_FLXRES"),
-                           {QStringLiteral("FLR_FLM_IDENTI"), QStringLiteral("FLR_CHAVE"), QStringLiteral("FLR_EMBVEN"),
-                            QStringLiteral("FLR_RESBLQ"), QStringLiteral("FLR_VLRCHV")});
-    const QString star = QStringLiteral("*");
-    // Discount limits by item group, balance of order plus representative.
-    rules.add({QStringLiteral("FLX01"), 1, QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("1"),
-               QStringLiteral("A"), QStringLiteral("GRPITE"), kNone, kNone, kNone, kNone, QVariant(), QVariant()});
-    const std::pair<const char *, double> limits[] = {{"GEN", 8}, {"SIM", 5}, {"REF", 3}, {"HPC", 4}};
-    for (const auto &[group, percent] : limits)
-        details.add({QStringLiteral("FLX01"), star, QString::fromLatin1(group), kNone, kNone, kNone, kNone, percent, QVariant(), QVariant()});
-    // Surcharge limit for everything, for representatives only.
-    rules.add({QStringLiteral("FLX02"), 2, QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("0"),
-               QStringLiteral("S"), kNone, kNone, kNone, kNone, kNone, QVariant(), QVariant()});
-    details.add({QStringLiteral("FLX02"), star, kNone, kNone, kNone, kNone, kNone, 10.0, QVariant(), QVariant()});
-    for (const char *sign : {"B1", "A2", "A3", "C1"})
-        restrictions.add({QStringLiteral("FLX01"), QStringLiteral("SIGPOR"), star, QStringLiteral("B"), QString::fromLatin1(sign)});
-    for (const char *type : {"2", "4", "5"})
-        restrictions.add({QStringLiteral("FLX02"), QStringLiteral("TIPUSU"), star, QStringLiteral("R"), QString::fromLatin1(type)});
 }
 
 } // namespace
@@ -435,8 +316,6 @@ void fillCommercialRules(DemoContext &c)
     RestrictionWriter(c).write();
     writeTaxRules(c);
     writeNegotiations(c);
-    writeKits(c);
-    writeFlexRules(c);
 }
 
 } // namespace vesk::demo
