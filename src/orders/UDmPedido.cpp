@@ -690,11 +690,17 @@ void TdmPedido::RecalculateOrder()
                 if (EditItem(productId)) {
                     if (m_edit->row.ITP_IFLAPL == 1)
                         m_edit->row.ITP_IFLAPL = 0;
-                    repriceEdit();
-                    if (!PostItem())
+                    try {
+                        repriceEdit();
+                        if (!PostItem())
+                            CancelItem();
+                    } catch (const VeskError &) {
+                        // The item keeps the values it had.
                         CancelItem();
+                    }
                 }
             } else {
+                FlagScope silent(Interactive, false);
                 DeleteItem(productId);
             }
             if (Interactive)

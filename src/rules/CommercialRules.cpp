@@ -1,9 +1,35 @@
 #include "CommercialRules.h"
 
+#include "common/DbDateTime.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
 
 namespace vesk {
+
+void RecordDiscountMemory(DiscountMemory *memory, const QString &methodId, int term, const QString &mode,
+                          const QString &operation, double value, double percentage, double base, int sequence)
+{
+    if (!memory)
+        return;
+    ItemDiscount d;
+    d.IMD_MDE_IDENTI = methodId;
+    d.IMD_SEQUEN = sequence;
+    d.IMD_VLRBAS = base;
+    d.IMD_PERCEN = percentage;
+    d.IMD_VALOR = value;
+    d.IMD_PRAZO = term;
+    d.IMD_TIPOPE = operation;
+    d.IMD_MODAPL = mode;
+    d.IMD_STATUS = QStringLiteral("0");
+    d.IMD_DATALT = DbDateTime::nowText();
+    memory->push_back(d);
+}
+
+void ClearDiscountMemory(DiscountMemory *memory)
+{
+    if (memory)
+        memory->clear();
+}
 
 RuleAnswer CommercialRules::CheckPaymentTermRestrictions(const ReferenceData &, const PricingContext &, int,
                                                          const QString &) const
@@ -25,8 +51,7 @@ void CommercialRules::ApplyDiscountRules(const ReferenceData &, const PricingCon
                                          const OrderTypeRow &type, DiscountMemory *memory) const
 {
     // No rule applies: the sale price is the list price, nothing recorded.
-    if (memory)
-        memory->clear();
+    ClearDiscountMemory(memory);
     item.ITP_KITDFO = item.ITP_KITDDI = item.ITP_KITDPR = item.ITP_KITDCP = item.ITP_KITDCB = 0;
     const double salePrice = RoundPrice(item.ITP_VLRTAB, 4, 4);
     const bool restricted = type.DPA_PARCH3 == QLatin1String("RESTRITO");

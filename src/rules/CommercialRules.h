@@ -23,6 +23,14 @@ struct RuleAnswer {
 /// product-list rows, which keep none.
 using DiscountMemory = std::vector<ItemDiscount>;
 
+/// Adds a discount record to an item's memory; nothing for product-list
+/// rows (null memory). The engine fills in the order and product when it
+/// keeps the item.
+void RecordDiscountMemory(DiscountMemory *memory, const QString &methodId, int term, const QString &mode,
+                          const QString &operation, double value, double percentage, double base, int sequence);
+/// Forgets an item's discount records before the rules compute it again.
+void ClearDiscountMemory(DiscountMemory *memory);
+
 /// The rules item pricing hands the item to: restrictions, discounts,
 /// special negotiation, flex and taxes. This base class is the behaviour
 /// with none of those rules configured (list price is sale price, nothing

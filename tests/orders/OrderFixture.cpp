@@ -29,7 +29,7 @@ OrderFixture::OrderFixture()
 TdmPedido &OrderFixture::engine()
 {
     if (!m_engine)
-        m_engine = std::make_unique<TdmPedido>(data.db(), global, ui);
+        m_engine = std::make_unique<TdmPedido>(data.db(), global, ui, std::move(rules));
     return *m_engine;
 }
 

@@ -19,6 +19,8 @@ public:
 
     /// The engine, created on first use (after the test's own rows).
     TdmPedido &engine();
+    /// Rules the engine is created with (before the first engine() call).
+    std::unique_ptr<CommercialRules> rules;
     /// Creates an order for store 1 and adds items (product, quantity).
     QString orderWith(std::initializer_list<std::pair<int, double>> items);
     bool addItem(int productId, double quantity);

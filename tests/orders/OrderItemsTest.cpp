@@ -181,3 +181,44 @@ TEST(OrderItems, ItemChangesWaitForCurrentDataAndAnOpenOrder)
     EXPECT_FALSE(e.DeleteItem(100));
     EXPECT_EQ(itemCount(f), 1);
 }
+
+namespace {
+
+// A discount rule of 10 % on every product, recorded as the rules do.
+class TenPercent : public CommercialRules {
+public:
+    void ApplyDiscountRules(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                            const OrderTypeRow &type, DiscountMemory *memory) const override
+    {
+        CommercialRules::ApplyDiscountRules(ref, ctx, item, type, memory);
+        const double discount = item.ITP_VLRTAB * 0.10;
+        RecordDiscountMemory(memory, "M10", 28, "B", "D", discount, 10, item.ITP_VLRTAB, 1);
+        item.ITP_ORIPER = 10;
+        item.ITP_ORIDES = discount;
+        item.ITP_ORIFAT = item.ITP_ORIVEN - discount;
+        item.ITP_TOTIMD = 1;
+    }
+};
+
+} // namespace
+
+TEST(OrderItems, DiscountRecordsFollowTheirItem)
+{
+    OrderFixture f;
+    f.rules = std::make_unique<TenPercent>();
+    const QString number = f.orderWith({{100, 2}, {200, 4}});
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?", {number}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT IMD_VALOR FROM TPD_ITEMDS WHERE IMD_ITP_PRO_IDENTI = 100").toDouble(), 1.0);
+    EXPECT_EQ(f.data.scalar("SELECT IMD_STATUS FROM TPD_ITEMDS WHERE IMD_ITP_PRO_IDENTI = 100").toString(), "0");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toDouble(), 9.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_PERDES FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toDouble(), 10.0);
+
+    // Repricing replaces the records instead of adding to them.
+    ASSERT_TRUE(f.addItem(100, 5));
+    f.engine().RecalculateOrder();
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS").toInt(), 2);
+
+    EXPECT_TRUE(f.engine().DeleteItem(100));
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS WHERE IMD_ITP_PRO_IDENTI = 100").toInt(), 0);
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS WHERE IMD_ITP_PRO_IDENTI = 200").toInt(), 1);
+}

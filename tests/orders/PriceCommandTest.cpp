@@ -1,0 +1,84 @@
+#include "OrderFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using vesk::test::OrderFixture;
+
+namespace {
+
+struct PriceRun {
+    int exitCode = -1;
+    QJsonObject json;
+    QString errors;
+};
+
+PriceRun price(const QString &db, const QStringList &args)
+{
+    const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
+    QProcess p;
+    p.start(QDir(binDir).filePath("vesk-batch"), QStringList{"price", db} + args);
+    PriceRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitCode();
+    r.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+TEST(PriceCommand, PricesWithoutWritingAndExplainsRefusals)
+{
+    OrderFixture f;
+    const PriceRun r = price(f.data.path(), {"--store", "L1", "P100:3", "P200:2", "P300:1", "NADA:1"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QJsonArray items = r.json["itens"].toArray();
+    ASSERT_EQ(items.size(), 2);
+    const QJsonObject first = items[0].toObject();
+    EXPECT_EQ(first["ITP_PRO_CODEXT"].toString(), "P100");
+    EXPECT_DOUBLE_EQ(first["ITP_VLRTAB"].toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(first["ITP_VLRLIQ"].toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(first["ITP_PMAXIC"].toDouble(), 15.0);
+    EXPECT_TRUE(first.contains("ITP_ICMSTV"));
+    EXPECT_TRUE(first["descontos"].isArray());
+    // Refused products come with the reason pricing gave them.
+    const QJsonArray refused = r.json["recusados"].toArray();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused[0].toObject()["produto"].toString(), "P300");
+    EXPECT_EQ(refused[0].toObject()["motivo"].toString(), "Produto não disponível para a unidade de fatura");
+    EXPECT_EQ(refused[0].toObject()["item"].toObject()["ITP_SITPRO"].toString(), "S");
+    EXPECT_EQ(refused[1].toObject()["motivo"].toString(), "Produto NADA não encontrado");
+    const QJsonObject totals = r.json["totais"].toObject();
+    EXPECT_EQ(totals["PED_QTDITE"].toInt(), 2);
+    EXPECT_DOUBLE_EQ(totals["PED_TOTLIQ"].toDouble(), 35.0);
+    EXPECT_TRUE(r.json["dados_desatualizados"].toBool());
+    EXPECT_FALSE(r.json["gravado"].toBool());
+
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
+    EXPECT_EQ(f.data.scalar("SELECT SIS_SEQPED FROM TPD_SISTEM").toInt(), 0);
+}
+
+TEST(PriceCommand, SaveKeepsTheOrderAndHeaderOptionsApply)
+{
+    OrderFixture f;
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7",
+                {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+    const PriceRun r = price(f.data.path(), {"--store", "L1", "--unit", "U20", "--term", "042", "P200:4", "--save"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.json["gravado"].toBool());
+    EXPECT_EQ(r.json["pedido"].toObject()["PED_UNI_CODEXT"].toString(), "U20");
+    EXPECT_EQ(f.data.scalar("SELECT PED_CPG_CODEXT FROM TPD_PEDIDO").toString(), "042");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 10.0);
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 1);
+
+    const PriceRun bad = price(f.data.path(), {"--store", "L9", "P200:1"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.errors.contains("loja não encontrada: L9"));
+}
