@@ -1,0 +1,60 @@
+#include "ULogPanes.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace vesk::leiautex {
+
+TLogPanes::TLogPanes(QTextEdit *messages, QTextEdit *report) : m_messages(messages), m_report(report) {}
+
+void TLogPanes::append(QTextEdit *pane, const QString &text, Style style)
+{
+    QTextCharFormat fmt;
+    if (style == Detail) {
+        fmt.setFontFamilies({QStringLiteral("Courier New"), QStringLiteral("monospace")});
+        fmt.setFontPointSize(10);
+        fmt.setForeground(Qt::black);
+        fmt.setFontWeight(QFont::Normal);
+    } else {
+        fmt.setFontFamilies({QStringLiteral("Tahoma"), QStringLiteral("sans-serif")});
+        fmt.setFontPointSize(11);
+        fmt.setForeground(style == Error ? QColor(Qt::red) : QColor(0, 0, 128));
+        fmt.setFontWeight(QFont::Bold);
+    }
+    QTextCursor c(pane->document());
+    c.movePosition(QTextCursor::End);
+    if (!pane->document()->isEmpty())
+        c.insertBlock();
+    c.insertText(text, fmt);
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+}
+
+void TLogPanes::write(const QString &text, Style style, Target target)
+{
+    if (target != Report)
+        append(m_messages, text, style);
+    if (target != Messages)
+        append(m_report, text, style);
+    QCoreApplication::processEvents();
+}
+
+void TLogPanes::clear()
+{
+    m_messages->clear();
+    m_report->clear();
+}
+
+bool TLogPanes::reportEmpty() const
+{
+    return m_report->document()->isEmpty();
+}
+
+QStringList TLogPanes::reportLines() const
+{
+    return m_report->toPlainText().split(u'\n');
+}
+
+} // namespace vesk::leiautex

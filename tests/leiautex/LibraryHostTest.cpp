@@ -1,0 +1,231 @@
+// The library as the program uses it: loaded by path through QLibrary, one
+// of its two functions called with the program's application and
+// connection, unloaded again. The screens are driven offscreen.
+#include "LayoutFixture.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vesk::test;
+
+namespace {
+
+using ShowFrmLeiautexFn = bool (*)(QApplication *, QSqlDatabase *, const QVariantList *, const QVariantList *, QString *);
+
+QString libraryPath()
+{
+    return QDir(QString::fromLocal8Bit(qgetenv("VESK_BIN_DIR"))).absoluteFilePath(QStringLiteral("leiautex"));
+}
+
+// Calls ShowFrmLeiautex as the program does; `drive` runs on the screen
+// once it is shown (it is not called when nothing is shown).
+bool callLibrary(QSqlDatabase &db, const QVariantList &params, const QVariantList &extra,
+                 const std::function<void(QWidget *)> &drive, bool *shown = nullptr)
+{
+    QLibrary library(libraryPath());
+    EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+    auto fn = reinterpret_cast<ShowFrmLeiautexFn>(library.resolve("ShowFrmLeiautex"));
+    EXPECT_NE(fn, nullptr);
+    if (!fn)
+        return false;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || seen)
+            return;
+        seen = true;
+        poll.stop();
+        drive(w);
+    });
+    poll.start();
+    QString output;
+    const bool result = fn(qApp, &db, &params, &extra, &output);
+    poll.stop();
+    EXPECT_TRUE(library.unload());
+    if (shown)
+        *shown = seen;
+    return result;
+}
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.filePath(QStringLiteral("settings")));
+        importDir = tmp.filePath(QStringLiteral("import"));
+        exportDir = tmp.filePath(QStringLiteral("export"));
+        QDir().mkpath(importDir);
+        QDir().mkpath(exportDir);
+        db.exec(QStringLiteral("UPDATE TPD_SISTEM SET SIS_DIRIMP = ?, SIS_DIREXP = ?"),
+                {importDir + u'/', exportDir + u'/'});
+        fx.addStore(QStringLiteral("000042"), 42);
+        fx.addProduct(1, QStringLiteral("123"), QStringLiteral("DIPIRONA"));
+    }
+
+    void addReturn(int id, const QString &pedpal, const QString &date)
+    {
+        db.exec(QStringLiteral("INSERT INTO TPD_RETPED (RPD_IDENTI, RPD_PEDPAL, RPD_PRENOT, RPD_CLI_IDENTI, RPD_DATPED, "
+                               "RPD_UNI_IDENTI) VALUES (?, ?, ?, 42, ?, 1)"),
+                {id, pedpal, QStringLiteral("PN%1").arg(id), date});
+        db.exec(QStringLiteral("INSERT INTO TPD_RETITE (RIT_RPD_IDENTI, RIT_PRO_IDENTI, RIT_PRO_CODEXT, RIT_QTDFAT, "
+                               "RIT_SEQITE) VALUES (?, 1, '123', 4, 1)"), {id});
+    }
+
+    void addReturnLayout()
+    {
+        LayoutSpec s;
+        s.kind = QStringLiteral("2");
+        s.direction = QStringLiteral("1");
+        s.source = QStringLiteral("V_PRENOT");
+        s.splitByDocument = 1;
+        fx.addLayout(s, {{0, 0, 1, 3, {}, QStringLiteral("RET")},
+                         {0, 0, 4, 8, QStringLiteral("RPD_PRENOT"), {}, QStringLiteral("30"), QStringLiteral("#")},
+                         {1, 1, 1, 1, {}, QStringLiteral("H")},
+                         {1, 1, 2, 6, QStringLiteral("RPD_PRENOT"), {}, QStringLiteral("30"), QStringLiteral("#")},
+                         {2, 2, 1, 1, {}, QStringLiteral("I")},
+                         {2, 2, 2, 8, QStringLiteral("RIT_PRO_CODEXT"), {}, QStringLiteral("30"), QStringLiteral("#")},
+                         {2, 2, 9, 11, QStringLiteral("RIT_QTDFAT"), {}, QStringLiteral("10"), QStringLiteral("%*.*d")}});
+    }
+
+    QTemporaryDir tmp;
+    TestDatabase db;
+    LayoutFixture fx{db};
+    QString importDir;
+    QString exportDir;
+};
+
+} // namespace
+
+TEST(LibraryExports, OnlyTheTwoEntryPointsAreVisible)
+{
+    QProcess readelf;
+    const QFileInfo lib(libraryPath());
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dyn-syms"), QStringLiteral("-W"),
+                                             lib.dir().filePath(QStringLiteral("lib") + lib.fileName() + QStringLiteral(".so"))});
+    ASSERT_TRUE(readelf.waitForFinished());
+    QStringList defined;
+    for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(u'\n')) {
+        const QStringList cols = line.simplified().split(u' ');
+        if (cols.size() >= 8 && cols[0].endsWith(u':') && cols[6] != QLatin1String("UND") && cols[6] != QLatin1String("Ndx")
+            && cols[4] != QLatin1String("LOCAL"))
+            defined << cols[7];
+    }
+    defined.sort();
+    EXPECT_EQ(defined, (QStringList{QStringLiteral("ShowFrmCadLayOut"), QStringLiteral("ShowFrmLeiautex")}));
+}
+
+TEST_F(HostTest, AutomaticExportWithNothingPendingShowsNothingThreeTimesOver)
+{
+    for (int i = 0; i < 3; ++i) {
+        bool shown = true;
+        EXPECT_FALSE(callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [](QWidget *w) { w->close(); }, &shown));
+        EXPECT_FALSE(shown);
+    }
+    EXPECT_TRUE(db.db().isOpen());
+}
+
+TEST_F(HostTest, DirectionOneAsNumberOrTextOpensTheExportScreen)
+{
+    addReturnLayout();
+    for (const QVariant &direction : {QVariant(1), QVariant(QStringLiteral("1"))}) {
+        QString title;
+        callLibrary(db.db(), {5, QStringLiteral("2"), direction, 0}, {}, [&title](QWidget *w) {
+            title = w->windowTitle();
+            w->close();
+        });
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Exportação - "))) << title.toStdString();
+        EXPECT_TRUE(title.endsWith(QStringLiteral("(frmExpArq)"))) << title.toStdString();
+    }
+}
+
+TEST_F(HostTest, BuyingByFileThroughTheImportScreen)
+{
+    fx.addLayout({}, {{1, 2, 1, 6, QStringLiteral("CTR_CODCLI")},
+                      {1, 2, 7, 19, QStringLiteral("RIT_PRO_CODEXT")},
+                      {1, 2, 20, 24, QStringLiteral("RIT_QTDPED")}});
+    writeFile(importDir, QStringLiteral("PED.TXT"), "000042000000000012300007\r\n");
+    writeFile(importDir, QStringLiteral("NADA.TXT"), "000042000000000099900001\r\n");
+    int listed = -1, left = -1;
+    bool optionShown = true;
+    callLibrary(db.db(), {5, QStringLiteral("1"), QStringLiteral("0"), 0}, {}, [&](QWidget *w) {
+        auto *list = w->findChild<QTreeWidget *>(QStringLiteral("lstPedido"));
+        listed = list->topLevelItemCount();
+        optionShown = w->findChild<QWidget *>(QStringLiteral("ckbFechaAut"))->isVisible();
+        w->findChild<QPushButton *>(QStringLiteral("btnInicia"))->click();
+        left = list->topLevelItemCount();
+        w->close();
+    });
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(optionShown);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_QTDPED = 7 AND ITP_USUALT = 5")).toInt(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(importDir).filePath(QStringLiteral("BKP/PED.TXT"))));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_ARQIMP")).toInt(), 2);
+    EXPECT_TRUE(db.db().isOpen());
+}
+
+TEST_F(HostTest, ChosenReturnsAreExportedByThemselves)
+{
+    addReturnLayout();
+    addReturn(1, QStringLiteral("00000000001"), QStringLiteral("2026-01-02 10:00:00"));
+    addReturn(2, QStringLiteral("00000000002"), QStringLiteral("2026-01-03 10:00:00"));
+    QString messages;
+    callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 0}, {QStringLiteral("2")}, [&](QWidget *w) {
+        pump(600);
+        messages = w->findChild<QWidget *>(QStringLiteral("redDescri"))->property("plainText").toString();
+        messages += w->findChild<QWidget *>(QStringLiteral("redLogErr"))->property("plainText").toString();
+        messages += w->findChild<QLineEdit *>(QStringLiteral("edtDirExp"))->text();
+        messages += w->findChild<QLineEdit *>(QStringLiteral("edtTotPed"))->text();
+        w->close();
+    });
+    EXPECT_TRUE(messages.contains(QStringLiteral("Concluido com sucesso."))) << "[" << messages.toStdString() << "]";
+    EXPECT_EQ(readFile(QDir(exportDir).filePath(QStringLiteral("RETPN2"))), QByteArray("HPN2  \r\nI123    004\r\n"));
+    EXPECT_FALSE(QFile::exists(QDir(exportDir).filePath(QStringLiteral("RETPN1"))));
+}
+
+TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
+{
+    addReturnLayout();
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    addReturn(1, QStringLiteral("00000000001"), now);
+    db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES ('00000000001', '7', ?)"), {now});
+    db.exec(QStringLiteral("INSERT INTO TPD_DETPAR (CPA_CPA_IDENTI, DPA_IDENTI, DPA_PARCH1, DPA_PARCH2) "
+                           "VALUES ('PED_EXPAUT', '50', '7', '2')"));
+    fx.addKindSettings(QStringLiteral("2"), QStringLiteral("1"), exportDir, 1);
+    bool shown = false;
+    const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [](QWidget *) {}, &shown);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(QFile::exists(QDir(exportDir).filePath(QStringLiteral("RETPN1"))));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT RPD_EXPAUT FROM TPD_RETPED WHERE RPD_IDENTI = 1")).toString(), QStringLiteral("50"));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
