@@ -74,7 +74,7 @@ private:
     double icmsFor(const DemoStore &s) const { return s.state == m_c.unit(s.unit).state ? 18.0 : 12.0; }
 
     DemoContext &m_c;
-    RowWriter m_orders, m_items, m_returns, m_returnItems, m_batches, m_shortages;
+    RowWriter m_orders, m_items, m_returns, m_returnItems, m_batches, m_shortages, m_counter;
     int m_returnId = 0;
     int m_preInvoice = 5230000;
     int m_invoice = 418000;
@@ -144,7 +144,8 @@ OrderWriter::OrderWriter(DemoContext &c)
                  QStringLiteral("RLT_STATUS"), QStringLiteral("RLT_DATALT")}),
       m_shortages(c.db, QStringLiteral("TPD_FALTAS"),
                   {QStringLiteral("FAL_CLI_IDENTI"), QStringLiteral("FAL_PRO_IDENTI"), QStringLiteral("FAL_PRO_CODEXT"),
-                   QStringLiteral("FAL_QTDFAL"), QStringLiteral("FAL_DATALT"), QStringLiteral("FAL_USUALT")})
+                   QStringLiteral("FAL_QTDFAL"), QStringLiteral("FAL_DATALT"), QStringLiteral("FAL_USUALT")}),
+      m_counter(c.db, QStringLiteral("TPD_CLIPED"), {QStringLiteral("CPD_CLI_IDENTI"), QStringLiteral("CPD_QTDPED")})
 {
 }
 
@@ -167,18 +168,51 @@ std::vector<Line> OrderWriter::chooseLines(const DemoStore &s)
     return lines;
 }
 
+/// The first orders are one of each case, so that even the smallest data
+/// set has an open, a closed, a processed and invoiced, and a processed
+/// but not yet invoiced order.
+void fixedCase(int ordersBefore, QString &state, int &day)
+{
+    switch (ordersBefore) {
+    case 0:
+        state = QStringLiteral("0");
+        day = 0;
+        break;
+    case 1:
+        state = QStringLiteral("2");
+        day = 0;
+        break;
+    case 2:
+        state = QStringLiteral("4");
+        day = -12;
+        break;
+    case 3:
+        state = QStringLiteral("4");
+        day = -1;
+        break;
+    default:
+        break;
+    }
+}
+
 void OrderWriter::writeFor(const DemoStore &s)
 {
+    int sent = 0;
     for (int k = 0; k < m_c.profile.ordersPerStore; ++k) {
         const double roll = m_c.rng.unit();
-        const QString state = roll < 0.6 ? QStringLiteral("4") : roll < 0.8 ? QStringLiteral("2") : QStringLiteral("0");
-        const int day = state == QLatin1String("4") ? -m_c.rng.between(1, 45) : 0;
+        QString state = roll < 0.6 ? QStringLiteral("4") : roll < 0.8 ? QStringLiteral("2") : QStringLiteral("0");
+        int day = state == QLatin1String("4") ? -m_c.rng.between(1, 45) : 0;
+        fixedCase(m_c.ordersWritten, state, day);
         const QString number = OrderNumber::format(++m_c.ordersWritten);
         const std::vector<Line> lines = chooseLines(s);
         writeOrder(s, number, state, day, lines);
-        if (state == QLatin1String("4"))
+        if (state == QLatin1String("4")) {
             writeReturn(s, number, day, lines);
+            ++sent;
+        }
     }
+    // Orders sent in the period, which the store lists mark in blue.
+    m_counter.add({s.id, sent});
 }
 
 void OrderWriter::writeOrder(const DemoStore &s, const QString &number, const QString &state, int day, const std::vector<Line> &lines)
@@ -224,7 +258,8 @@ void OrderWriter::writeReturn(const DemoStore &s, const QString &number, int day
         // About one item in six is cut: out of stock ("1") or cut at billing ("2").
         double cut = 0;
         QString sit = QStringLiteral("0"), text = QStringLiteral("FATURADO");
-        if (m_c.rng.chance(0.16)) {
+        // The first returned item of all is always cut.
+        if (m_c.rng.chance(0.16) || (id == 1 && seq == 0)) {
             cut = m_c.rng.chance(0.4) ? l.quantity : double(m_c.rng.between(1, int(l.quantity)));
             const bool stock = m_c.rng.chance(0.6);
             sit = stock ? QStringLiteral("1") : QStringLiteral("2");

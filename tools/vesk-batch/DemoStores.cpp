@@ -98,7 +98,7 @@ private:
     DemoContext &m_c;
     std::vector<const City *> m_cities;
     int m_chainStores = 0;
-    RowWriter m_client, m_links, m_routes, m_permits, m_reps, m_control, m_counter, m_credit, m_titles;
+    RowWriter m_client, m_links, m_routes, m_permits, m_reps, m_control, m_credit, m_titles;
     int m_invoice = 230000;
 };
 
@@ -135,7 +135,6 @@ StoreWriter::StoreWriter(DemoContext &c)
                  QStringLiteral("CTR_CODREF"), QStringLiteral("CTR_STATUS"), QStringLiteral("CTR_DATALT"),
                  QStringLiteral("CTR_CLI_IDENTI"), QStringLiteral("CTR_REP_IDENTI"), QStringLiteral("CTR_OPL_IDENTI"),
                  QStringLiteral("CTR_CPG_IDENTI"), QStringLiteral("CTR_UNI_IDENTI"), QStringLiteral("CTR_PED_TIPPED")}),
-      m_counter(c.db, QStringLiteral("TPD_CLIPED"), {QStringLiteral("CPD_CLI_IDENTI"), QStringLiteral("CPD_QTDPED")}),
       m_credit(c.db, QStringLiteral("TPD_ATUCLI"),
                {QStringLiteral("ACL_CLI_IDENTI"), QStringLiteral("ACL_LIMCRE"), QStringLiteral("ACL_CREUTI"),
                 QStringLiteral("ACL_TITVEN"), QStringLiteral("ACL_TITAVC"), QStringLiteral("ACL_SLDGRF"),
@@ -243,9 +242,17 @@ void StoreWriter::writeUnitsAndRoutes(const DemoStore &s)
 void StoreWriter::writePermits(const DemoStore &s)
 {
     // Expiry: mostly well ahead, some within the 30-day warning, a few gone.
-    auto expiry = [this]() {
+    // The first store's sanitary licence is about to expire and the
+    // second store's operating permit has expired, whatever the seed.
+    int permit = 0;
+    auto expiry = [this, &s, &permit]() {
+        ++permit;
         const double roll = m_c.rng.unit();
-        const int days = roll < 0.8 ? m_c.rng.between(60, 700) : roll < 0.93 ? m_c.rng.between(0, 29) : -m_c.rng.between(1, 60);
+        int days = roll < 0.8 ? m_c.rng.between(60, 700) : roll < 0.93 ? m_c.rng.between(0, 29) : -m_c.rng.between(1, 60);
+        if (s.id == 1 && permit == 2)
+            days = 15;
+        if (s.id == 2 && permit == 1)
+            days = -10;
         return m_c.at(days, 23, 59, 59);
     };
     m_permits.add({s.id, QStringLiteral("AFE"), QStringLiteral("7.%1.%2").arg(m_c.rng.between(10000, 99999)).arg(m_c.rng.between(100, 999)), expiry()});
@@ -266,9 +273,10 @@ void StoreWriter::writeCredit(const DemoStore &s)
 {
     double overdue = 0;
     double due = 0;
-    const int titles = m_c.rng.between(0, 6);
+    // The first store always has an overdue title.
+    const int titles = s.id == 1 ? 2 : m_c.rng.between(0, 6);
     for (int t = 0; t < titles; ++t) {
-        const int issued = -m_c.rng.between(3, 80);
+        const int issued = s.id == 1 && t == 0 ? -60 : -m_c.rng.between(3, 80);
         const int parts = m_c.rng.between(1, 3);
         const QString invoice = QString::number(++m_invoice);
         const double total = cents(m_c.rng.real(180.0, 4800.0));
@@ -291,7 +299,6 @@ void StoreWriter::writeCredit(const DemoStore &s)
     const double used = cents(overdue + due + (m_c.rng.chance(0.1) ? limit : m_c.rng.real(0.0, limit * 0.4)));
     m_credit.add({s.id, limit, used, cents(overdue), cents(due), 0.0, m_c.at(-m_c.rng.between(1, 20), 11),
                   QStringLiteral("0"), m_c.at(-1, 22)});
-    m_counter.add({s.id, m_c.rng.between(0, 120)});
 }
 
 } // namespace
