@@ -52,6 +52,9 @@ struct Order {
     int PED_KCB_IDENTI = 0;
     int PED_KCP_IDENTI = 0;
 
+    // Shown, not stored: today's cut-off of the order's unit.
+    QString PED_HORROT;
+
     /// Locked orders ("4" and above, compared as text) are no longer ours.
     bool IsOrderLocked() const { return PED_STATUS > QStringLiteral("2"); }
     bool IsOrderSent() const { return PED_STATUS == QStringLiteral("3"); }

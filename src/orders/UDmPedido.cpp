@@ -4,6 +4,7 @@
 #include "common/Interaction.h"
 #include "common/OrderNumber.h"
 #include "common/Sql.h"
+#include "orders/DeliveryDate.h"
 #include "orders/FlagScope.h"
 #include "orders/RowBinding.h"
 
@@ -343,6 +344,17 @@ void TdmPedido::onHeaderChange()
         RecalculateOrder();
 }
 
+void TdmPedido::applyDeliveryDate()
+{
+    const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
+    qryPedido.PED_HORROT = unit ? unit->CRT_HORROT : QString();
+    if (qryPedido.PED_HORROT.isEmpty())
+        return;
+    const QDate date = ExpectedDelivery(QDateTime::currentDateTime(), qryPedido.PED_HORROT);
+    if (date.isValid())
+        qryPedido.PED_DATENT = DbDateTime::toText(date);
+}
+
 void TdmPedido::applySaveRules(bool firstInsert)
 {
     qryPedido.PED_VALIDO = QStringLiteral("N");
@@ -358,6 +370,7 @@ void TdmPedido::applySaveRules(bool firstInsert)
                                                      QStringLiteral("C")).allowed) {
         qryPedido.PED_VALIDO = QStringLiteral("S");
     }
+    applyDeliveryDate();
     if (qryPedido.PED_STATUS == QLatin1String("2"))
         qryPedido.PED_DATFIM = DbDateTime::nowText();
     qryPedido.PED_QTDITE = totals.ItemCount;

@@ -179,6 +179,7 @@ private:
 
     // Steps.
     void applySaveRules(bool firstInsert);
+    void applyDeliveryDate();
     void validateHeader();
     void onHeaderChange();
     bool checkOrderEditable(bool forItem);

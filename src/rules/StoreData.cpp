@@ -15,9 +15,27 @@ const StoreUnitRow *StoreData::unitOf(int unitId) const
     return nullptr;
 }
 
+QString StoreData::CutOffTime(const QString &stored, const QDateTime &now)
+{
+    // Stored as "HHMM"; "HH:MM" is read the same way.
+    QString text = stored;
+    if (text.size() == 5 && text.at(2) == u':')
+        text.remove(2, 1);
+    text = text.size() < 4 ? text.rightJustified(4, u' ') : text.left(4);
+    QString hhmm = text.left(2) + u':' + text.mid(2, 2);
+    if (QTime::fromString(hhmm, QStringLiteral("HH:mm")).isValid())
+        return hhmm;
+    const QString clock = now.time().toString(QStringLiteral("HH:mm:ss"));
+    hhmm = clock.left(2) + u':' + clock.mid(3, 2);
+    if (QTime::fromString(hhmm, QStringLiteral("HH:mm")).isValid())
+        return hhmm;
+    return QStringLiteral("12:00");
+}
+
 StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
 {
     StoreData d;
+    const QDateTime now = QDateTime::currentDateTime();
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "SELECT C.CLI_IDENTI, C.CLI_CODEXT, C.CLI_RAZSOC, C.CLI_CNPJ, C.CLI_LISPRE, C.CLI_GRPPRC, C.CLI_ZNTRIB, "
         "C.CLI_FILAUT, C.CLI_REP_IDENTI, T.CTR_CODCLI, T.CTR_CPG_IDENTI, T.CTR_UNI_IDENTI, T.CTR_PED_TIPPED, "
@@ -48,9 +66,11 @@ StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
     }
     QSqlQuery u = Sql::exec(db, QStringLiteral(
         "SELECT CU.CUN_UNI_IDENTI, F.UNI_CODEXT, CU.CUN_UNI_UNILOG, L.UNI_CODEXT, F.UNI_CODCOL, L.UNI_CODCOL, "
-        "CU.CUN_FARCON, F.UNI_ZNTRIB "
+        "CU.CUN_FARCON, F.UNI_ZNTRIB, R.CRT_HORSEG, R.CRT_HORTER, R.CRT_HORQUA, R.CRT_HORQUI, R.CRT_HORSEX, "
+        "R.CRT_HORSAB, R.CRT_HORDOM "
         "FROM TPD_CLIUNI CU LEFT JOIN TPD_UNIDAD F ON F.UNI_IDENTI = CU.CUN_UNI_IDENTI "
         "LEFT JOIN TPD_UNIDAD L ON L.UNI_IDENTI = CU.CUN_UNI_UNILOG "
+        "LEFT JOIN TPD_CLIROT R ON R.CRT_CLI_IDENTI = CU.CUN_CLI_IDENTI AND R.CRT_UNI_IDENTI = CU.CUN_UNI_UNILOG "
         "WHERE CU.CUN_CLI_IDENTI = ? ORDER BY CU.CUN_UNI_IDENTI"),
         {storeId});
     while (u.next()) {
@@ -63,6 +83,8 @@ StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
         r.CUN_UNI_COLLOG = u.value(5).toString().trimmed().toInt();
         r.CUN_FARCON = u.value(6).toString();
         r.UNI_ZNTRIB = u.value(7).toString();
+        // Monday is 1 in Qt and the first of the seven columns.
+        r.CRT_HORROT = CutOffTime(u.value(7 + now.date().dayOfWeek()).toString(), now);
         d.units.push_back(r);
     }
     QSqlQuery p = Sql::exec(db, QStringLiteral(

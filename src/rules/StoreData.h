@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,6 +22,7 @@ struct StoreUnitRow {
     int CUN_UNI_COLLOG = 0; // UNI_CODCOL of the logistic unit
     QString CUN_FARCON;
     QString UNI_ZNTRIB;     // tax zone of the billing unit
+    QString CRT_HORROT;     // today's delivery cut-off, "HH:MM"
 };
 
 /// The store and its control row (`qryClient`).
@@ -49,6 +51,11 @@ struct StoreData {
     QHash<QString, QDate> permits;            // CAV_TIPALV -> CAV_DATVEN (null: no expiry)
 
     const StoreUnitRow *unitOf(int unitId) const;
+
+    /// Today's cut-off from the stored text ("HHMM" or "HH:MM"): the text padded or cut
+    /// to four characters; when that is no valid time, the minute of `now`;
+    /// failing that, "12:00".
+    static QString CutOffTime(const QString &stored, const QDateTime &now);
 
     /// Reads the store and the control row that applies to it: its own row,
     /// else its representative's, else a row for every store.

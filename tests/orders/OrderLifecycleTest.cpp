@@ -1,6 +1,7 @@
 #include "OrderFixture.h"
 
 #include "common/DbDateTime.h"
+#include "orders/DeliveryDate.h"
 
 #include <gtest/gtest.h>
 
@@ -279,4 +280,43 @@ TEST(OrderLifecycle, CopyConfiguredFieldsUsesOnlyKnownColumns)
     EXPECT_TRUE(o.PED_GENER2.isEmpty());
     EXPECT_NE(o.PED_PEDPAL, "ABC");
     EXPECT_TRUE(o.PED_GENER3.isEmpty());
+}
+
+TEST(OrderLifecycle, DeliveryDateFollowsTheWeekdayAndTheCutOff)
+{
+    struct Case {
+        const char *now;
+        const char *cutOff;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"2026-12-11 17:05:00", "17:00", "2026-12-15"}, // Friday after the cut-off: Tuesday
+        {"2026-12-11 16:59:00", "17:00", "2026-12-12"}, // Friday before it: Saturday
+        {"2026-12-14 10:00:30", "10:00", "2026-12-16"}, // Monday, after
+        {"2026-12-14 09:59:00", "10:00", "2026-12-15"}, // Monday, before
+        {"2026-12-17 18:00:00", "17:00", "2026-12-19"}, // Thursday, after
+        {"2026-12-12 08:00:00", "17:00", "2026-12-15"}, // Saturday
+        {"2026-12-13 08:00:00", "17:00", "2026-12-15"}, // Sunday
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExpectedDelivery(QDateTime::fromString(c.now, "yyyy-MM-dd HH:mm:ss"), c.cutOff),
+                  QDate::fromString(c.expected, "yyyy-MM-dd")) << c.now;
+
+    const QDateTime now = QDateTime::fromString("2026-12-14 10:00:30", "yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(StoreData::CutOffTime("0900", now), "09:00");
+    EXPECT_EQ(StoreData::CutOffTime("16:30", now), "16:30");
+    EXPECT_EQ(StoreData::CutOffTime("", now), "10:00");   // no cut-off: the minute it was read
+    EXPECT_EQ(StoreData::CutOffTime("9999", now), "10:00");
+}
+
+TEST(OrderLifecycle, SavingTheOrderSetsItsDeliveryDate)
+{
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_CLIROT (CRT_CLI_IDENTI, CRT_UNI_IDENTI, CRT_HORSEG, CRT_HORTER, CRT_HORQUA, CRT_HORQUI, "
+                "CRT_HORSEX, CRT_HORSAB, CRT_HORDOM) VALUES (1, 10, '2359', '2359', '2359', '2359', '2359', '2359', '2359')");
+    f.orderWith({{100, 1}});
+    const Order &o = f.engine().qryPedido;
+    EXPECT_EQ(o.PED_HORROT, "23:59");
+    const QDate expected = ExpectedDelivery(QDateTime::currentDateTime(), "23:59");
+    EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(), expected.toString("yyyy-MM-dd"));
 }
