@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 using namespace vesk;
@@ -120,8 +121,9 @@ Counts countRows(const QSqlDatabase &db)
     return n;
 }
 
-/// Fills the new database in one transaction; returns the pictures written
-/// so that a failure can take them away again.
+/// Fills the new database in one transaction and returns its main counts;
+/// `pictures` collects the files written, so that a failure can take them
+/// away again.
 Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
 {
     DemoContext c(db, r.seed, r.today, r.profile, QFileInfo(r.path).absolutePath());
@@ -166,6 +168,8 @@ int run(const QStringList &args)
                 n = fill(db, r, pictures);
             } catch (const VeskError &e) {
                 failure = e.message();
+            } catch (const std::exception &e) {
+                failure = QString::fromLocal8Bit(e.what());
             }
             db.close();
         }
