@@ -174,6 +174,21 @@ TEST_F(DemoDataTest, ArgumentErrorsPrintOneLineAndCreateNothing)
     EXPECT_EQ(existing.readAll(), QByteArray("not a database"));
 }
 
+TEST_F(DemoDataTest, AFailureWhileFillingLeavesNoDatabase)
+{
+    // A file where the marketing folder must go stops the run half-way.
+    QFile blocker(path(QStringLiteral("IMGMKT")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const BatchRun r = runBatch(QStringList{QStringLiteral("demo-data"), path()} + kSmall);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("IMGMKT"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-journal")));
+}
+
 bool validEan13(const QString &code)
 {
     if (code.size() != 13)
