@@ -1,0 +1,68 @@
+// vesk-batch import-orders and export-returns on a real database file.
+#include "LayoutFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vesk::test;
+
+namespace {
+
+struct BatchRun {
+    int code = -1;
+    QString out;
+};
+
+BatchRun batch(const QString &home, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    p.setProcessEnvironment(env);
+    p.start(QDir(QString::fromLocal8Bit(qgetenv("VESK_BIN_DIR"))).filePath(QStringLiteral("vesk-batch")), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(BatchCommands, SampleLayoutsThenImportAndExport)
+{
+    QTemporaryDir tmp;
+    TestDatabase db;
+    LayoutFixture fx(db);
+    fx.addStore(QStringLiteral("000042"), 42);
+    fx.addProduct(1, QStringLiteral("123"), QStringLiteral("DIPIRONA"));
+    db.exec(QStringLiteral("INSERT INTO TPD_RETPED (RPD_IDENTI, RPD_PEDPAL, RPD_PRENOT, RPD_CLI_IDENTI, RPD_DATPED, RPD_UNI_IDENTI, "
+                           "RPD_QTDITE) VALUES (1, '00000000009', '777', 42, '2026-01-02 10:00:00', 1, 1)"));
+    db.exec(QStringLiteral("INSERT INTO TPD_RETITE (RIT_RPD_IDENTI, RIT_PRO_IDENTI, RIT_PRO_CODEXT, RIT_QTDPED, RIT_QTDFAT, "
+                           "RIT_VLRFAT, RIT_SEQITE) VALUES (1, 1, '123', 2, 2, 3.5, 1)"));
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString in = tmp.filePath(QStringLiteral("in"));
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    writeFile(in, QStringLiteral("A.TXT"), "1000042         LOJA-1\r\n2123          00003\r\n");
+
+    ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), db.path()}).code, 0);
+    const BatchRun imported = batch(home, {QStringLiteral("import-orders"), db.path(), QStringLiteral("--folder"), in});
+    EXPECT_EQ(imported.code, 0) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Pedidos lidos 1, pedidos gravados 1."))) << imported.out.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_EXTERN || '/' || ITP_QTDPED FROM TPD_PEDIDO JOIN TPD_ITEPED "
+                                       "ON ITP_PED_PEDPAL = PED_PEDPAL")).toString(),
+              QStringLiteral("LOJA-1/3.0"));
+    EXPECT_TRUE(QFile::exists(QDir(in).filePath(QStringLiteral("BKP/A.TXT"))));
+
+    const BatchRun exported = batch(home, {QStringLiteral("export-returns"), db.path(), QStringLiteral("--kind"), QStringLiteral("2"),
+                                      QStringLiteral("--folder"), out});
+    EXPECT_EQ(exported.code, 0) << exported.out.toStdString();
+    const QByteArray file = readFile(QDir(out).filePath(QStringLiteral("PRE777.TXT")));
+    EXPECT_TRUE(file.startsWith("100000000009777            000042         02012026\r\n2123          00002000020000003,50\r\n"))
+        << file.toStdString();
+
+    const BatchRun bad = batch(home, {QStringLiteral("export-returns"), db.path(), QStringLiteral("--kind"), QStringLiteral("9")});
+    EXPECT_NE(bad.code, 0);
+}
