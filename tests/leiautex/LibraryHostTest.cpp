@@ -4,6 +4,10 @@
 #include "LayoutFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTableWidget>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -221,6 +225,74 @@ TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
     EXPECT_TRUE(result);
     EXPECT_TRUE(QFile::exists(QDir(exportDir).filePath(QStringLiteral("RETPN1"))));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT RPD_EXPAUT FROM TPD_RETPED WHERE RPD_IDENTI = 1")).toString(), QStringLiteral("50"));
+}
+
+TEST_F(HostTest, ComprarFollowsTheTickedFiles)
+{
+    fx.addLayout({}, {{1, 2, 1, 6, QStringLiteral("CTR_CODCLI")}});
+    bool emptyEnabled = true;
+    callLibrary(db.db(), {5, QStringLiteral("1"), QStringLiteral("0"), 0, 1, 1}, {}, [&](QWidget *w) {
+        emptyEnabled = w->findChild<QPushButton *>(QStringLiteral("btnInicia"))->isEnabled();
+        EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("ckbFechaAut"))->isVisibleTo(w));
+        EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("ckbEnviaAut"))->isVisibleTo(w));
+        w->close();
+    });
+    EXPECT_FALSE(emptyEnabled);
+
+    writeFile(importDir, QStringLiteral("A.TXT"), "x\r\n");
+    writeFile(importDir, QStringLiteral("B.TXT"), "x\r\n");
+    QList<bool> states;
+    callLibrary(db.db(), {5, QStringLiteral("1"), QStringLiteral("0"), 0}, {}, [&](QWidget *w) {
+        auto *list = w->findChild<QTreeWidget *>(QStringLiteral("lstPedido"));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("btnInicia"));
+        states << button->isEnabled();
+        list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        states << button->isEnabled();
+        list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        states << button->isEnabled();
+        w->close();
+    });
+    EXPECT_EQ(states, (QList<bool>{true, false, true}));
+}
+
+TEST_F(HostTest, ExportScreenFiltersByPeriodAndStore)
+{
+    addReturnLayout();
+    fx.addStore(QStringLiteral("000043"), 43);
+    addReturn(1, QStringLiteral("00000000001"), QStringLiteral("2026-02-10 10:00:00"));
+    addReturn(2, QStringLiteral("00000000002"), QStringLiteral("2026-02-11 10:00:00"));
+    addReturn(3, QStringLiteral("00000000003"), QStringLiteral("2026-02-11 11:00:00"));
+    db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_CLI_IDENTI = 43 WHERE RPD_IDENTI = 3"));
+    QStringList seen;
+    callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 0}, {}, [&](QWidget *w) {
+        auto *grid = w->findChild<QTableWidget *>(QStringLiteral("grdExpArq"));
+        auto *count = w->findChild<QLineEdit *>(QStringLiteral("edtTotPed"));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("btnInicia"));
+        auto *start = w->findChild<QDateEdit *>(QStringLiteral("dtpDataIni"));
+        auto *end = w->findChild<QDateEdit *>(QStringLiteral("dtpDataFim"));
+        const auto state = [&] { seen << QStringLiteral("%1/%2/%3").arg(grid->rowCount()).arg(count->text()).arg(button->isEnabled()); };
+        w->findChild<QWidget *>(QStringLiteral("rdbTipArq2"))->setProperty("checked", true);
+        QMetaObject::invokeMethod(w->findChild<QWidget *>(QStringLiteral("rdbTipArq2")), "click");
+        state();                                   // today: nothing
+        start->setDate(QDate(2026, 2, 1));
+        emit start->editingFinished();
+        state();                                   // 1 February up to today: all three
+        auto *stores = w->findChild<QComboBox *>(QStringLiteral("cbxClient"));
+        stores->setCurrentIndex(stores->findData(43));
+        emit stores->activated(stores->currentIndex());
+        state();                                   // store 43: one, marked
+        auto *all = w->findChild<QCheckBox *>(QStringLiteral("ckbTodos"));
+        all->click();
+        all->click();
+        state();                                   // unticked: none marked
+        start->setDate(QDate(2030, 1, 1));
+        emit start->editingFinished();
+        seen << end->date().toString(Qt::ISODate);
+        w->close();
+    });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0/0/0"), QStringLiteral("3/3/1"), QStringLiteral("1/1/1"),
+                                 QStringLiteral("1/0/0"), QStringLiteral("2030-01-01")}));
 }
 
 int main(int argc, char **argv)
