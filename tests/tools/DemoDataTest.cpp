@@ -119,6 +119,7 @@ protected:
         }
         QFile::remove(path());
         QDir(QDir(m_dir.path()).filePath(QStringLiteral("IMGMKT"))).removeRecursively();
+        QDir(QDir(m_dir.path()).filePath(QStringLiteral("IMG"))).removeRecursively();
         return text;
     }
 
@@ -329,12 +330,18 @@ TEST_F(SmallProfile, RowsLookLikeADistributorsData)
     // database under the names their rows give.
     for (const QString &pw : db.column(QStringLiteral("SELECT USU_SENACE FROM TPD_USUARI")))
         EXPECT_EQ(pw, pw.toUpper());
-    const QStringList pictures = db.column(QStringLiteral("SELECT IMG_URLIMG FROM TPD_IMGMKT"));
-    EXPECT_EQ(pictures.size(), 3);
-    for (const QString &url : pictures) {
-        const QString file = QUrl(url).toLocalFile();
-        EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(m_dir.path()).filePath(QStringLiteral("IMGMKT")));
-        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    const struct {
+        const char *sql;
+        const char *folder;
+    } pictures[] = {{"SELECT IMG_URLIMG FROM TPD_IMGMKT", "IMGMKT"}, {"SELECT PIM_URLIMG FROM TPD_PROIMG", "IMG"}};
+    for (const auto &kind : pictures) {
+        const QStringList urls = db.column(QString::fromLatin1(kind.sql));
+        EXPECT_GE(urls.size(), 3) << kind.folder;
+        for (const QString &url : urls) {
+            const QString file = QUrl(url).toLocalFile();
+            EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(m_dir.path()).filePath(QString::fromLatin1(kind.folder)));
+            EXPECT_TRUE(file.endsWith(QStringLiteral(".jpg")) && QFileInfo(file).size() > 0) << file.toStdString();
+        }
     }
 }
 

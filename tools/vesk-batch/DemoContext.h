@@ -165,5 +165,7 @@ void fillInstallation(DemoContext &c);
 /// Writes the marketing pictures into "IMGMKT" beside the database and
 /// their rows; `written` collects the files as they are made.
 void fillMarketing(DemoContext &c, QStringList &written);
+/// The same for a few product photographs in "IMG".
+void fillProductPictures(DemoContext &c, QStringList &written);
 
 } // namespace vesk::demo

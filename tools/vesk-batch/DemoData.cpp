@@ -137,6 +137,7 @@ Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
     fillOrdersAndReturns(c);
     fillInstallation(c);
     fillMarketing(c, pictures);
+    fillProductPictures(c, pictures);
     tx.commit();
     return countRows(db);
 }

@@ -1,14 +1,8 @@
-// The installation: its users, the settings row, the distributor's
-// messages and the marketing pictures of the information panel.
+// The installation: its users, the settings row and the distributor's
+// messages.
 #include "DemoContext.h"
 
-#include "common/OrderNumber.h"
 #include "common/Sql.h"
-#include "common/VeskError.h"
-
-#include <QDir>
-#include <QImage>
-#include <QUrl>
 
 namespace vesk::demo {
 
@@ -70,28 +64,6 @@ void updateSettings(DemoContext &c)
               {c.at(0, 6), 7, c.ordersWritten, c.at(0, 6)});
 }
 
-/// A small banner: a colour gradient with a pharmacy cross, drawn pixel by
-/// pixel so that no font or window system is needed.
-QImage banner(QRgb from, QRgb to, int crossAt)
-{
-    const int w = 320, h = 120;
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int t = x * 255 / (w - 1);
-            line[x] = qRgb((qRed(from) * (255 - t) + qRed(to) * t) / 255, (qGreen(from) * (255 - t) + qGreen(to) * t) / 255,
-                           (qBlue(from) * (255 - t) + qBlue(to) * t) / 255);
-        }
-    }
-    const int cy = h / 2, arm = 30, half = 10;
-    for (int y = cy - arm; y <= cy + arm; ++y)
-        for (int x = crossAt - arm; x <= crossAt + arm; ++x)
-            if (std::abs(x - crossAt) <= half || std::abs(y - cy) <= half)
-                img.setPixel(x, y, qRgb(255, 255, 255));
-    return img;
-}
-
 } // namespace
 
 void fillInstallation(DemoContext &c)
@@ -99,35 +71,6 @@ void fillInstallation(DemoContext &c)
     writeUsers(c);
     writeMessages(c);
     updateSettings(c);
-}
-
-void fillMarketing(DemoContext &c, QStringList &written)
-{
-    const QDir dir(c.folder);
-    const QString folder = dir.filePath(QStringLiteral("IMGMKT"));
-    if (!QDir().mkpath(folder))
-        throw VeskError(QStringLiteral("não foi possível criar a pasta %1").arg(folder));
-    struct Picture {
-        const char *file;
-        QRgb from, to;
-        int cross;
-    };
-    const Picture pictures[] = {
-        {"promocao-genericos.jpg", qRgb(0, 122, 61), qRgb(120, 200, 80), 60},
-        {"linha-verao.jpg", qRgb(255, 140, 0), qRgb(255, 215, 64), 160},
-        {"controlados.jpg", qRgb(20, 60, 140), qRgb(90, 160, 220), 260},
-    };
-    RowWriter w(c.db, QStringLiteral("TPD_IMGMKT"), {QStringLiteral("IMG_URLIMG"), QStringLiteral("IMG_STATUS")});
-    for (const Picture &p : pictures) {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(p.file));
-        // JPEG, because the information panel shows the "*.jpg" files of
-        // the marketing folder.
-        if (!banner(p.from, p.to, p.cross).save(path, "JPG", 90))
-            throw VeskError(QStringLiteral("não foi possível gravar a imagem %1").arg(path));
-        written << path;
-        // Status "1": the picture is already in the marketing folder.
-        w.add({QUrl::fromLocalFile(path).toString(), QStringLiteral("1")});
-    }
 }
 
 } // namespace vesk::demo
