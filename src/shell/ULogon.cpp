@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,11 @@ void TfrmLogon::showEvent(QShowEvent *event)
 bool TfrmLogon::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
+        // Focus that comes back with the window (after a message box) is
+        // not the user entering the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
         if (watched == edtCod)
             codeEntered();
         else if (watched == edtSenha)
