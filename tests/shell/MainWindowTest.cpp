@@ -214,3 +214,32 @@ TEST(MainWindow, MissingLibrariesAreSkippedSilentlyAndTheReloadsStillRun)
     EXPECT_TRUE(desk.inst.ui.errors.isEmpty()) << desk.inst.ui.errors.join("|").toStdString();
     EXPECT_TRUE(desk.inst.dm->connection().isOpen());
 }
+
+TEST(MainWindow, LayoutLibraryCallsPassTheirParametersAndSurviveItsFaults)
+{
+    Desk desk("0");
+    desk.inst.dm->global().UserId = 5;
+    ASSERT_TRUE(desk.inst.installFakeLayoutLibrary());
+    desk.main->BuyByFile();
+    desk.main->ExportReturnFiles();
+    desk.main->OpenLayoutEditor();
+    QFile calls(desk.inst.path("leiautex-calls.log"));
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(calls.readAll()),
+              "ShowFrmLeiautex 5,1,0,0\nShowFrmLeiautex 5,2,1,0\nShowFrmCadLayOut\n");
+    EXPECT_TRUE(desk.inst.ui.errors.isEmpty());
+
+    // The library closed the connection: the program opens it again.
+    desk.inst.write("leiautex-close", "");
+    desk.main->ExportReturnFiles();
+    EXPECT_TRUE(desk.inst.dm->connection().isOpen());
+
+    // An exception out of the library: the error, then leaving is offered.
+    desk.inst.write("leiautex-throw", "");
+    desk.main->show();
+    desk.inst.ui.answers << true;
+    desk.main->OpenLayoutEditor();
+    EXPECT_EQ(desk.inst.ui.errors, QStringList{"Erro na DLL Leiautex."});
+    EXPECT_EQ(desk.inst.ui.questions, QStringList{"Deseja sair do sistema?"});
+    EXPECT_FALSE(desk.main->isVisible());
+}

@@ -40,6 +40,14 @@ struct Installation {
         return QFile::copy(QDir(bin).filePath("libveskweb.so"), path("libveskweb.so"));
     }
 
+#ifdef FAKE_LEIAUTEX
+    /// Puts the tests' layout-file library where the program loads it.
+    bool installFakeLayoutLibrary() const
+    {
+        return QFile::copy(QStringLiteral(FAKE_LEIAUTEX), path("libleiautex.so"));
+    }
+#endif
+
     TdmVesk &open()
     {
         data.close();
