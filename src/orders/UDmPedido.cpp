@@ -119,6 +119,28 @@ void TdmPedido::OpenOrder(const QString &number, bool reopen)
 {
     if (!locate(number))
         throw VeskError(QStringLiteral("Pedido %1 não foi encontrado e não poderá ser alterado").arg(number));
+    // Opening may rewrite the order (state, prices, totals): all of it or
+    // none, and after a failure the engine shows what the database holds.
+    const bool inDb = m_orderInDb;
+    try {
+        Sql::Transaction tx(m_db);
+        openCurrentOrder(reopen);
+        tx.commit();
+    } catch (...) {
+        if (inDb) {
+            m_hasOrder = false;
+            if (locate(number)) {
+                copyHeaderToContext();
+                RefreshTotals(false);
+                reopenItems();
+            }
+        }
+        throw;
+    }
+}
+
+void TdmPedido::openCurrentOrder(bool reopen)
+{
     copyHeaderToContext();
     RefreshTotals(false);
     reopenItems();

@@ -165,6 +165,7 @@ private:
     void loadStore(int storeId);
     void loadShortages();
     void copyHeaderToContext();
+    void openCurrentOrder(bool reopen);
 
     // Writing.
     void writeOrderRow();

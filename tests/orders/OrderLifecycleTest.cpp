@@ -320,3 +320,44 @@ TEST(OrderLifecycle, SavingTheOrderSetsItsDeliveryDate)
     const QDate expected = ExpectedDelivery(QDateTime::currentDateTime(), "23:59");
     EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(), expected.toString("yyyy-MM-dd"));
 }
+
+TEST(OrderLifecycle, RefreshItemsFromProductsCopiesTheCatalogue)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000920", "2", {{100, 1}, {999, 1}});
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Novo nome', PRO_SIGPOR = 'MED' WHERE PRO_IDENTI = 100");
+    f.engine().RefreshItemsFromProducts("00000000920");
+    EXPECT_EQ(f.data.scalar("SELECT ITP_PRO_DESCRI FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toString(), "Novo nome");
+    EXPECT_EQ(f.data.scalar("SELECT ITP_SIGPOR FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toString(), "SC");
+    EXPECT_EQ(f.data.scalar("SELECT ITP_EMBVEN FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toString(), "CX");
+    EXPECT_EQ(f.data.scalar("SELECT ITP_SITPRO FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toString(), "A");
+    EXPECT_EQ(f.data.scalar("SELECT ITP_SITPRO FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 999").toString(), "S");
+}
+
+TEST(OrderLifecycle, ProductPriceTableHoldsEveryProductAtTheStorePrices)
+{
+    OrderFixture f;
+    f.orderWith({});
+    f.data.exec("INSERT INTO TPD_PROPRE (PRO_IDENTI, PRO_EMBVEN) VALUES (555, 'OLD')");
+    f.engine().BuildProductPriceTable();
+    EXPECT_EQ(f.engine().productPriceTableDone(), 3);
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PROPRE").toInt(), 3);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT TBP_VLRTAB FROM TPD_PROPRE WHERE PRO_IDENTI = 100").toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT TBP_PMAXIC FROM TPD_PROPRE WHERE PRO_IDENTI = 100").toDouble(), 15.0);
+    EXPECT_EQ(f.data.scalar("SELECT PRO_EMBVEN FROM TPD_PROPRE WHERE PRO_IDENTI = 200").toString(), "UN");
+}
+
+TEST(OrderLifecycle, FailedOpeningLeavesTheOrderAsStored)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000921", "1", {{100, 2}});
+    f.data.exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S'"); // the state is written before the repricing
+    TdmPedido &e = f.engine();
+    e.LoadReferenceData(true);
+    f.data.exec("CREATE TRIGGER fail_items BEFORE INSERT ON TPD_ITEPED BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    EXPECT_THROW(e.OpenOrder("00000000921", false), VeskError);
+    EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), "1");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 99.0);
+    EXPECT_EQ(e.qryPedido.PED_STATUS, "1");
+    EXPECT_FALSE(e.BatchMode);
+}
