@@ -147,7 +147,7 @@ CREATE TABLE TPD_ITEMDS (
 -- ===================================================================
 
 -- The distributor"s products. Per-unit columns (situations, maximum
--- quantities) hold one value per unit column separated by ",".
+-- quantities) hold one value per unit column separated by ";".
 CREATE TABLE TPD_PRODUT (
     PRO_IDENTI INTEGER NOT NULL,
     PRO_CODEXT VARCHAR(35),
@@ -726,7 +726,7 @@ CREATE TABLE TPD_GRPPRC (
 );
 
 -- Price lists: per product, list code and packaging, the list and maximum
--- consumer prices, one per price-group column separated by ",".
+-- consumer prices, one per price-group column separated by ";".
 CREATE TABLE TPD_TABPRE (
     TBP_PRO_IDENTI INTEGER,
     TBP_LISPRE VARCHAR(10),
