@@ -990,7 +990,7 @@ CREATE INDEX I_RCP_CLIENT ON TPD_RESCPG (RCP_CLI_IDENTI);
 CREATE INDEX I_RCP_CHAVE ON TPD_RESCPG (RCP_CHAVE);
 
 -- Payment-term restrictions by lists of header and item keys, each code
--- and value followed by ",", store 0 means every store.
+-- and value followed by ";", store 0 means every store.
 CREATE TABLE TPD_RESCPG2 (
     RCP_CPG_IDENTI INTEGER,
     RCP_RESBLQ VARCHAR(1),
