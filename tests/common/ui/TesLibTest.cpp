@@ -1,7 +1,12 @@
 #include "common/ui/TesLib.h"
+#include "common/ui/MessageBoxInteraction.h"
+#include "common/ui/UAviso.h"
 #include "common/ui/UProgres.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
@@ -93,4 +98,36 @@ TEST(TesLib, SendMailHandsSubjectAndAttachmentToTheComposer)
     EXPECT_EQ(program, "xdg-email");
     EXPECT_EQ(arguments, QStringList({"--subject", "Pedido 123", "--attach", "/tmp/pedido.pdf"}));
     setMailLauncher(nullptr);
+}
+
+TEST(TesLib, WarningsWindowListsTheLinesAndContinues)
+{
+    TfrmAviso aviso(nullptr, {"Produto 123 sem preço", "Loja 9 inativa"}, "Itens recusados");
+    aviso.show();
+    EXPECT_EQ(aviso.windowTitle(), "Avisos (frmAviso)");
+    EXPECT_EQ(aviso.lblTitulo->text(), "Itens recusados");
+    EXPECT_EQ(aviso.lblSombra->text(), "Itens recusados");
+    EXPECT_TRUE(aviso.memAviso->isReadOnly());
+    EXPECT_EQ(aviso.memAviso->toPlainText(), "Produto 123 sem preço\nLoja 9 inativa");
+    EXPECT_EQ(aviso.btnContinua->text(), "&Continua");
+    aviso.btnContinua->click();
+    EXPECT_EQ(aviso.result(), QDialog::Accepted);
+}
+
+TEST(TesLib, EngineProgressShowsTheProgressWindowUntilTheEnd)
+{
+    MessageBoxInteraction ui;
+    auto progressWindow = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmProgres *>(w); p && p->isVisible())
+                return p;
+        return static_cast<TfrmProgres *>(nullptr);
+    };
+    ui.progress("Enviando", 3000, 10000);
+    TfrmProgres *p = progressWindow();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lblProgres->text(), "Enviando");
+    EXPECT_EQ(p->ProgressBar->value(), 3000);
+    ui.progress("Enviando", 10000, 10000);
+    EXPECT_EQ(progressWindow(), nullptr);
 }
