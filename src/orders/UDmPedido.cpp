@@ -161,7 +161,9 @@ void TdmPedido::openCurrentOrder(bool reopen)
                 RefreshTotals(false);
                 PostOrder();
             } catch (const EPedidoInvalido &) {
-                // The header is asked for again on the order screen.
+                // The header is asked for again on the order screen; the
+                // new state is saved by the post that makes it valid.
+            } catch (const ECondicaoInvalida &) {
             }
         } else if (!IsOrderLocked()) {
             CheckHeader(true);

@@ -361,3 +361,19 @@ TEST(OrderLifecycle, FailedOpeningLeavesTheOrderAsStored)
     EXPECT_EQ(e.qryPedido.PED_STATUS, "1");
     EXPECT_FALSE(e.BatchMode);
 }
+
+TEST(OrderLifecycle, ImportedOrderWithAnUnknownTermOpensAndWaitsForItsHeader)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000922", "1", {{100, 2}});
+    f.data.exec("UPDATE TPD_PEDIDO SET PED_CPG_IDENTI = 77, PED_CPG_CODEXT = '077'");
+    TdmPedido &e = f.engine();
+    EXPECT_NO_THROW(e.OpenOrder("00000000922", false));
+    EXPECT_EQ(e.qryPedido.PED_STATUS, "0");
+    EXPECT_NE(e.qryPedido.PED_VALIDO, "S");
+    EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), "1");
+    e.ApplyHeader(10, "NR", 5, false);
+    EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), "0");
+    EXPECT_EQ(f.data.scalar("SELECT PED_CPG_CODEXT FROM TPD_PEDIDO").toString(), "028");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 10.0);
+}
