@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 using namespace vesk;
@@ -181,9 +182,12 @@ int runPrice(const Options &o)
             if (!store.isValid())
                 throw VeskError(QStringLiteral("loja não encontrada: %1").arg(o.value(QStringLiteral("store"))));
 
-            // Everything the engine writes joins this transaction, which is
-            // kept only with --save.
-            Sql::Transaction tx(db);
+            // Without --save everything the engine writes joins one
+            // transaction that is never committed. With --save each step of
+            // the engine commits on its own, as at the desk.
+            std::unique_ptr<Sql::Transaction> dryRun;
+            if (!save)
+                dryRun = std::make_unique<Sql::Transaction>(db);
             TdmPedido engine(db, global, ui);
             QString headerProblem;
             try {
@@ -225,10 +229,8 @@ int runPrice(const Options &o)
                 {QStringLiteral("dados_desatualizados"), outdated},
                 {QStringLiteral("gravado"), save && !items.isEmpty()},
             };
-            if (save) {
+            if (save)
                 engine.SaveOrDiscardOrder();
-                tx.commit();
-            }
             std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
         } catch (const VeskError &e) {
             rc = fail(e.message());
