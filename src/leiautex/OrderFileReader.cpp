@@ -537,6 +537,7 @@ bool OrderFileReader::createOrder()
     for (const auto &p : params)
         values << p.second;
     const QString now = DbDateTime::nowText();
+    m_orderTime = now;
     values << now << now << now;
     try {
         Sql::exec(db, QStringLiteral(
@@ -586,7 +587,7 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
     q.bindValue(3, product.description);
     q.bindValue(4, quantity.toLongLong());
     q.bindValue(5, m_arq.userId);
-    q.bindValue(6, DbDateTime::nowText());
+    q.bindValue(6, m_orderTime);
     if (!q.exec()) {
         log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
         log.detail(QStringLiteral("Pedido....: ") + m_orderNumber, ActivityLog::Both);

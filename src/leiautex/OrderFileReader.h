@@ -90,6 +90,7 @@ private:
     int m_headerIdWidth = 0;
     bool m_newOrder = true;
     QString m_orderNumber;
+    QString m_orderTime;      // creation time of the current order, for its items
     QString m_external;       // the store's own number of the current order
     QVariant m_paramExternal; // values read for the next order statement
     QVariant m_paramNote;

@@ -157,7 +157,9 @@ int ReturnFileWriter::exportReturns()
     QSqlQuery rows(m_arq.db());
     int total = 0;
     try {
-        total = Sql::scalar(m_arq.db(), QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(") T"), values).toInt();
+        // Counting reads the view once more: only a progress bar needs it.
+        if (progress)
+            total = Sql::scalar(m_arq.db(), QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(") T"), values).toInt();
         rows = Sql::exec(m_arq.db(), sql, values);
     } catch (const VeskError &e) {
         log.error(QStringLiteral("Expogene. Erro ao abrir/ler view, entre em contato com a manutenção"));
