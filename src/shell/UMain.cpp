@@ -327,7 +327,7 @@ void TfrmMain::ApplyPermissions()
     pgeMain->setTabVisible(1, type < 3);
     pgeMain->setTabVisible(4, type < 2);
 
-    const QString hint = action(QStringLiteral("actCadPrePedido"))->isEnabled() ? QString() : kNoKits;
+    const QString hint = isPermitted(QStringLiteral("actCadPrePedido")) ? QString() : kNoKits;
     for (const QString &name : {QStringLiteral("actCadPrePedido"), QStringLiteral("actPesqPrePedido")}) {
         action(name)->setStatusTip(hint);
         action(name)->setToolTip(hint.isEmpty() ? action(name)->text() : hint);
@@ -365,9 +365,9 @@ void TfrmMain::ApplyInstallTypeRules()
     sepPrePedido->setVisible(kits);
     pgeMain->setTabVisible(2, kits);
     QAction *typePreOrder = action(QStringLiteral("actCadPrePedido"));
-    if (typePreOrder->isEnabled() && m_dm.global().isDataUpToDate())
+    if (isPermitted(QStringLiteral("actCadPrePedido")) && m_dm.global().isDataUpToDate())
         setPermitted(typePreOrder, kits);
-    if (!typePreOrder->isEnabled()) {
+    if (!isPermitted(QStringLiteral("actCadPrePedido"))) {
         for (const QString &name : {QStringLiteral("actCadPrePedido"), QStringLiteral("actPesqPrePedido")})
             action(name)->setToolTip(kNoKits);
     }
