@@ -60,7 +60,7 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     std::size_t found = ref.productByRef.contains(code) ? 1 : 0;
     const int index = ref.productByCode.value(code, -1);
     const ProductRow &p = *ref.productOf(ref.products[size_t(index)].PRO_IDENTI);
-    const QString any = QStringLiteral("VAZIO");
+    static const QString any = QStringLiteral("VAZIO");
     const QString &unitZone = ctx.unit->UNI_ZNTRIB;
     const QString &storeZone = ctx.store->CLI_ZNTRIB;
     found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(unitZone, storeZone, p.PRO_IDENTI, any));

@@ -111,8 +111,9 @@ void ItemPricing::checkPaymentTerm(const OrderItem &item, const PricingContext &
 
 void ItemPricing::applyDiscounts(OrderItem &item, const PricingContext &ctx, DiscountMemory *memory) const
 {
+    static const OrderTypeRow unknownType;
     const OrderTypeRow *found = m_ref.orderTypeOf(ctx.order->PED_TIPPED);
-    const OrderTypeRow type = found ? *found : OrderTypeRow{};
+    const OrderTypeRow &type = found ? *found : unknownType;
     if (type.DPA_PARCH1 == QLatin1String("E")) {
         m_rules.ApplySpecialNegotiation(m_ref, ctx, item);
         if (item.ITP_CPG_IDENTI.value_or(0) == 0)
@@ -206,7 +207,7 @@ void ItemPricing::IdentifyProduct(OrderItem &item, const PricingContext &ctx, QS
 
     if (p->PRO_SITREG == QLatin1String("D"))
         throw EProdutoInvalido(QStringLiteral("Produto não disponível para venda."));
-    if (ListItem(p->PRO_SITPRO, colFat) == QLatin1String("S") && ctx.OrderMode != PrePedido)
+    if (ListItemView(p->PRO_SITPRO, colFat) == QLatin1String("S") && ctx.OrderMode != PrePedido)
         throw EProdutoInvalido(QStringLiteral("Produto não disponível para a unidade de fatura"));
     if (p->PRO_FARCON == QLatin1String("F") && farcon == QLatin1String("C"))
         throw EProdutoInvalido(QStringLiteral("Essa loja não pode comprar medicamentos nessa unidade"));
@@ -235,7 +236,7 @@ void ItemPricing::checkPermits(const PricingContext &ctx, int productId, int bil
     if (it == m_ref.permitsByProduct.cend())
         return;
     for (const ProductPermit &permit : *it) {
-        if (ListItem(permit.PAL_REQUER, billingColumn) != QLatin1String("S"))
+        if (ListItemView(permit.PAL_REQUER, billingColumn) != QLatin1String("S"))
             continue;
         const auto held = ctx.storePermits ? ctx.storePermits->constFind(permit.PAL_TIPALV)
                                            : QHash<QString, QDate>::const_iterator();
@@ -250,14 +251,14 @@ QString ItemPricing::priceGroupFor(const PricingContext &ctx, int productId, con
 {
     const QString unitZone = ctx.unit ? ctx.unit->UNI_ZNTRIB : QString();
     const QString storeZone = ctx.store ? ctx.store->CLI_ZNTRIB : QString();
-    const QString any = QStringLiteral("VAZIO");
-    const QString keys[] = {
+    static const QString any = QStringLiteral("VAZIO");
+    const OverrideKey keys[] = {
         ReferenceData::overrideKey(unitZone, storeZone, productId, any),
         ReferenceData::overrideKey(unitZone, storeZone, 0, itemGroup),
         ReferenceData::overrideKey(any, storeZone, productId, any),
         ReferenceData::overrideKey(any, storeZone, 0, itemGroup),
     };
-    for (const QString &key : keys) {
+    for (const OverrideKey &key : keys) {
         const auto it = m_ref.priceGroupOverrides.constFind(key);
         if (it != m_ref.priceGroupOverrides.cend())
             return *it;
@@ -280,8 +281,8 @@ void ItemPricing::LoadBasePrice(OrderItem &item, const PricingContext &ctx, int 
             ReferenceData::priceListKey(productId, ctx.store ? ctx.store->CLI_LISPRE : QString(), packaging));
         if (it != m_ref.priceLists.cend()) {
             // A list entry that is no number counts as no price.
-            price = ListNumber(ListItem(it->TBP_TABPRE, column));
-            maximum = ListNumber(ListItem(it->TBP_PMAXC, column));
+            price = ListNumber(ListItemView(it->TBP_TABPRE, column));
+            maximum = ListNumber(ListItemView(it->TBP_PMAXC, column));
         }
     }
     setIfDifferent(item.ITP_VLRTAB, price);

@@ -10,25 +10,12 @@ namespace vesk {
 
 namespace {
 
-const QChar KeySep(0x1f);
-
 QString text(const QSqlQuery &q, int i)
 {
     return q.value(i).toString();
 }
 
 } // namespace
-
-QString ReferenceData::priceListKey(int productId, const QString &list, const QString &packaging)
-{
-    return QString::number(productId) + KeySep + list + KeySep + packaging;
-}
-
-QString ReferenceData::overrideKey(const QString &unitZone, const QString &storeZone, int productId,
-                                   const QString &itemGroup)
-{
-    return unitZone + KeySep + storeZone + KeySep + QString::number(productId) + KeySep + itemGroup;
-}
 
 std::shared_ptr<const ReferenceData> ReferenceData::Load(const QSqlDatabase &db, const QString &companyConfig,
                                                          Interaction &ui)
@@ -104,7 +91,7 @@ void ReferenceData::loadPrices(const QSqlDatabase &db)
     QSqlQuery r = Sql::exec(db, QStringLiteral(
         "SELECT RPR_ZNTUNI, RPR_ZNTCLI, RPR_PRO_IDENTI, RPR_GRPITE, RPR_GRPPRC FROM TPD_RESPRE"));
     while (r.next()) {
-        const QString key = overrideKey(text(r, 0), text(r, 1), r.value(2).toInt(), text(r, 3));
+        const OverrideKey key = overrideKey(text(r, 0), text(r, 1), r.value(2).toInt(), text(r, 3));
         if (!priceGroupOverrides.contains(key))
             priceGroupOverrides.insert(key, text(r, 4));
     }

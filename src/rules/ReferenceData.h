@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QHashFunctions>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -67,6 +68,34 @@ struct PriceListRow {
     QString TBP_PMAXC;
 };
 
+/// Key of a price list: (product, price list code, sales packaging).
+struct PriceListKey {
+    int productId = 0;
+    QString list;
+    QString packaging;
+    bool operator==(const PriceListKey &) const = default;
+};
+
+/// Key of a price-group override: (unit tax zone, store tax zone, product,
+/// item group).
+struct OverrideKey {
+    QString unitZone;
+    QString storeZone;
+    int productId = 0;
+    QString itemGroup;
+    bool operator==(const OverrideKey &) const = default;
+};
+
+inline size_t qHash(const PriceListKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.productId, k.list, k.packaging);
+}
+
+inline size_t qHash(const OverrideKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.unitZone, k.storeZone, k.productId, k.itemGroup);
+}
+
 /// The commercial reference tables, read once by `LoadReferenceData` into
 /// indexed in-memory structures. A snapshot never changes after loading:
 /// pricing reads it without locks or database access, and a new load
@@ -88,8 +117,8 @@ public:
 
     // Prices.
     QHash<QString, int> priceGroupColumn;       // GRP_GRPPRC -> GRP_COLUNA
-    QHash<QString, PriceListRow> priceLists;    // key of priceListKey()
-    QHash<QString, QString> priceGroupOverrides; // key of overrideKey() -> RPR_GRPPRC
+    QHash<PriceListKey, PriceListRow> priceLists;
+    QHash<OverrideKey, QString> priceGroupOverrides; // -> RPR_GRPPRC
 
     // Headers.
     std::vector<OrderTypeRow> orderTypes;     // qryTipPed, in DPA_PARNB1 order
@@ -110,8 +139,15 @@ public:
     const OrderTypeRow *orderTypeOf(const QString &code) const;
     const PaymentTermRow *paymentTermOf(int id) const;
 
-    static QString priceListKey(int productId, const QString &list, const QString &packaging);
-    static QString overrideKey(const QString &unitZone, const QString &storeZone, int productId, const QString &itemGroup);
+    static PriceListKey priceListKey(int productId, const QString &list, const QString &packaging)
+    {
+        return {productId, list, packaging};
+    }
+    static OverrideKey overrideKey(const QString &unitZone, const QString &storeZone, int productId,
+                                   const QString &itemGroup)
+    {
+        return {unitZone, storeZone, productId, itemGroup};
+    }
 
 private:
     void loadProducts(const QSqlDatabase &db);

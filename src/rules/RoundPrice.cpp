@@ -1,5 +1,6 @@
 #include "RoundPrice.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -68,52 +69,62 @@ double RoundPrice(double value, int d1, int d2)
     return static_cast<double>(t) / static_cast<double>(Pow10[d1]);
 }
 
-QString ListItem(const QString &text, int n)
+QStringView ListItemView(QStringView text, int n)
 {
     if (n < 1)
         return {};
-    int start = 0;
+    qsizetype start = 0;
     for (int i = 1; i < n; ++i) {
-        const int sep = text.indexOf(u';', start);
+        const qsizetype sep = text.indexOf(u';', start);
         if (sep < 0)
             return {};
         start = sep + 1;
     }
-    const int end = text.indexOf(u';', start);
-    if (start > text.size())
-        return {};
+    const qsizetype end = text.indexOf(u';', start);
     return end < 0 ? text.mid(start) : text.mid(start, end - start);
 }
 
-double ListNumber(const QString &text, bool *ok)
+QString ListItem(const QString &text, int n)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty()) {
+    return ListItemView(text, n).toString();
+}
+
+double ListNumber(QStringView text, bool *ok)
+{
+    auto result = [ok](bool good, double v) {
         if (ok)
-            *ok = true;
-        return 0.0;
+            *ok = good;
+        return good ? v : 0.0;
+    };
+    text = text.trimmed();
+    if (text.isEmpty())
+        return result(true, 0.0);
+    // Only digits, the separators and a leading sign: "inf", "nan" and
+    // exponents are no prices. "." groups thousands, "," marks decimals.
+    char buffer[64];
+    std::size_t used = 0;
+    bool decimal = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        char out = 0;
+        if (c.isDigit() && c.unicode() < 128)
+            out = char(c.unicode());
+        else if (c == u'.')
+            continue;
+        else if (c == u',' && !decimal)
+            out = '.', decimal = true;
+        else if ((c == u'-' || c == u'+') && i == 0)
+            out = char(c.unicode());
+        else
+            return result(false, 0.0);
+        if (used + 1 >= sizeof buffer)
+            return result(false, 0.0);
+        buffer[used++] = out;
     }
-    t.remove(u'.');
-    t.replace(u',', u'.');
-    bool good = false;
+    const char *begin = buffer[0] == '+' ? buffer + 1 : buffer;
     double v = 0.0;
-    // Only digits, one point and a leading sign: "inf" and "nan" are no prices.
-    bool plain = true;
-    for (int i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (!(c.isDigit() || c == u'.' || ((c == u'-' || c == u'+') && i == 0)))
-            plain = false;
-    }
-    if (plain)
-        v = t.toDouble(&good);
-    if (!good || !std::isfinite(v)) {
-        if (ok)
-            *ok = false;
-        return 0.0;
-    }
-    if (ok)
-        *ok = true;
-    return v;
+    const auto [end, ec] = std::from_chars(begin, buffer + used, v);
+    return result(ec == std::errc() && end == buffer + used && std::isfinite(v), v);
 }
 
 } // namespace vesk

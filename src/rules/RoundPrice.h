@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace vesk {
 
@@ -18,10 +19,12 @@ double RoundPrice(double value, int d1, int d2);
 /// The n-th element (counting from 1) of a ";"-separated per-unit list, or
 /// the empty text when n is below 1 or beyond the last element.
 QString ListItem(const QString &text, int n);
+/// The same element as a view into `text` (no copy).
+QStringView ListItemView(QStringView text, int n);
 
 /// A number written in a per-unit list: "," is the decimal separator and
 /// "." the thousands separator. Empty text is 0. Sets `ok` false (and
 /// returns 0) for text that is not a finite number.
-double ListNumber(const QString &text, bool *ok = nullptr);
+double ListNumber(QStringView text, bool *ok = nullptr);
 
 } // namespace vesk

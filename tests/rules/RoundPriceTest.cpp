@@ -72,13 +72,15 @@ TEST(ListItem, TakesTheNthElementOrNothing)
 TEST(ListNumber, ReadsCommaDecimalsAndRefusesNonNumbers)
 {
     bool ok = false;
-    EXPECT_DOUBLE_EQ(ListNumber("12,50", &ok), 12.5);
+    EXPECT_DOUBLE_EQ(ListNumber(u"12,50", &ok), 12.5);
     EXPECT_TRUE(ok);
-    EXPECT_DOUBLE_EQ(ListNumber("1.234,56", &ok), 1234.56);
-    EXPECT_DOUBLE_EQ(ListNumber("", &ok), 0.0);
+    EXPECT_DOUBLE_EQ(ListNumber(u"1.234,56", &ok), 1234.56);
+    EXPECT_DOUBLE_EQ(ListNumber(u"", &ok), 0.0);
     EXPECT_TRUE(ok);
-    for (const char *bad : {"inf", "nan", "1e400", "abc", "1,2,3"}) {
-        EXPECT_DOUBLE_EQ(ListNumber(bad, &ok), 0.0) << bad;
-        EXPECT_FALSE(ok) << bad;
+    EXPECT_DOUBLE_EQ(ListNumber(u" -3,5 ", &ok), -3.5);
+    EXPECT_TRUE(ok);
+    for (const QString bad : {"inf", "nan", "1e400", "abc", "1,2,3", "+", "1 2"}) {
+        EXPECT_DOUBLE_EQ(ListNumber(bad, &ok), 0.0) << bad.toStdString();
+        EXPECT_FALSE(ok) << bad.toStdString();
     }
 }
