@@ -377,3 +377,66 @@ TEST(OrderLifecycle, ImportedOrderWithAnUnknownTermOpensAndWaitsForItsHeader)
     EXPECT_EQ(f.data.scalar("SELECT PED_CPG_CODEXT FROM TPD_PEDIDO").toString(), "028");
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 10.0);
 }
+
+TEST(OrderLifecycle, CheckHeaderFailsInStrictModeAndFillsInCompleteMode)
+{
+    struct Case {
+        const char *what;
+        int unit;
+        const char *type;
+        int term;
+        QString strictError;
+    };
+    const Case cases[] = {
+        {"unit of another store", 30, "NR", 5, "Unidade U30 não é válida para a loja L1"},
+        {"unknown order type", 10, "XX", 5, "Tipo de pedido XX não é válida para a loja L1"},
+        {"unknown payment term", 10, "NR", 77, "Condição 077 não é válida para a loja L1, nessa configuração de pedido."},
+    };
+    for (const Case &c : cases) {
+        OrderFixture f;
+        f.orderWith({});
+        TdmPedido &e = f.engine();
+        e.qryPedido.PED_UNI_IDENTI = c.unit;
+        e.qryPedido.PED_UNI_CODEXT.clear();
+        e.qryPedido.PED_TIPPED = c.type;
+        e.qryPedido.PED_CPG_IDENTI = c.term;
+        e.qryPedido.PED_CPG_CODEXT = c.term == 77 ? "077" : "028";
+        try {
+            e.CheckHeader(false);
+            ADD_FAILURE() << c.what;
+        } catch (const VeskError &err) {
+            EXPECT_EQ(err.message(), c.strictError) << c.what;
+        }
+        e.CheckHeader(true);
+        EXPECT_EQ(e.qryPedido.PED_UNI_IDENTI, c.unit == 30 ? 10 : c.unit) << c.what;
+        EXPECT_EQ(e.qryPedido.PED_TIPPED, "NR") << c.what;
+        EXPECT_EQ(e.qryPedido.PED_CPG_IDENTI, c.term == 77 ? 5 : c.term) << c.what;
+    }
+
+    OrderFixture f;
+    f.orderWith({});
+    f.data.exec("DELETE FROM TPD_CLIUNI");
+    f.engine().SaveStoreDefaults(10, "NR", 5); // reloads the store's units
+    try {
+        f.engine().CheckHeader(true);
+        FAIL();
+    } catch (const VeskError &err) {
+        EXPECT_EQ(err.message(), "Nenhuma unidade foi encontrada para a loja L1");
+    }
+}
+
+TEST(OrderLifecycle, TransferToANewOrderAsksForTheStoreWhenThereAreSeveral)
+{
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC, CLI_LISPRE, CLI_GRPPRC) VALUES (2, 'L2', 'Loja Dois', 'L', 'G')");
+    f.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI, CTR_CPG_IDENTI, CTR_UNI_IDENTI, CTR_PED_TIPPED) VALUES ('L2', 2, 5, 10, 'NR')");
+    f.data.exec("INSERT INTO TPD_CLIUNI (CUN_CLI_IDENTI, CUN_UNI_IDENTI, CUN_UNI_UNILOG) VALUES (2, 10, 10)");
+    insertOrder(f, "00000000930", "0", {{200, 2}});
+    f.ui.picks = {-1, 1};
+    EXPECT_TRUE(f.engine().TransferItems("00000000930", QString(), false).isEmpty()); // cancelled
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 1);
+    EXPECT_EQ(f.engine().TransferItems("00000000930", QString(), false), "Itens transferidos com sucesso.");
+    EXPECT_EQ(f.data.scalar("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL <> '00000000930'").toInt(), 2);
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 2);
+    EXPECT_FALSE(f.engine().Interactive);
+}
