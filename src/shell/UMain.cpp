@@ -82,6 +82,17 @@ TfrmMain::TfrmMain(TdmVesk &dm, Interaction &ui, QWidget *parent)
     wireAction(QStringLiteral("Layout1"), [this] { OpenLayoutEditor(); });
     wireAction(QStringLiteral("mnuLog"), [this] { SendLog(); });
 
+    // Coming back to the program brings its open windows forward together,
+    // except while a library or the module has the screen.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive || m_activationSuspended)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                w->raise();
+        }
+    });
+
     placeWindow();
     pgeMain->setCurrentIndex(0);
     connect(pgeMain, &QTabWidget::currentChanged, this, &TfrmMain::onTabChanged);
