@@ -17,11 +17,12 @@ void writeUsers(DemoContext &c)
                  QStringLiteral("USU_USUALT"), QStringLiteral("USU_DATALT")});
     // Identity 1 is kept for the support user, which this data set does not
     // ship. Passwords are plain upper-case text: the logon replaces each by
-    // its hash the first time the user logs on.
+    // its hash the first time the user logs on. No user is the default
+    // one, so the demonstration starts at the logon dialog.
     const char *const users[][5] = {
         {"ADMINISTRADOR DEMONSTRACAO", "ADMIN", "ADMIN123", "0", "0"},
         {"GERENTE DEMONSTRACAO", "GERENTE", "GERENTE1", "1", "0"},
-        {"COMPRADOR DEMONSTRACAO", "COMPRAS", "COMPRAS1", "2", "1"},
+        {"COMPRADOR DEMONSTRACAO", "COMPRAS", "COMPRAS1", "2", "0"},
         {"BALCONISTA DEMONSTRACAO", "BALCAO", "BALCAO1", "3", "0"},
     };
     int id = 1;
