@@ -52,8 +52,15 @@ struct Order {
     int PED_KCB_IDENTI = 0;
     int PED_KCP_IDENTI = 0;
 
-    // Shown, not stored: today's cut-off of the order's unit.
+    // Shown, not stored: today's cut-off of the order's unit, the state's
+    // name, the sum of the order's returns and the header's names.
     QString PED_HORROT;
+    QString PED_STATUS_DESRED;
+    double PED_RPD_TOTLIQ = 0;
+    QString PED_UNI_DESRED;
+    QString PED_CLI_DESCRI;
+    QString PED_CPG_DESCRI;
+    QString PED_TIPPED_DESRED;
 
     /// Locked orders ("4" and above, compared as text) are no longer ours.
     bool IsOrderLocked() const { return PED_STATUS > QStringLiteral("2"); }

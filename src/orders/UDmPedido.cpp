@@ -379,6 +379,20 @@ void TdmPedido::applyDeliveryDate()
         qryPedido.PED_DATENT = DbDateTime::toText(date);
 }
 
+void TdmPedido::refreshDisplayFields()
+{
+    Order &o = qryPedido;
+    o.PED_STATUS_DESRED = m_ref->statusNames.value(o.PED_STATUS);
+    const StoreUnitRow *unit = qryClient.unitOf(o.PED_UNI_IDENTI);
+    o.PED_UNI_DESRED = unit ? unit->UNI_DESRED : QString();
+    o.PED_CLI_DESCRI = qryClient.store ? qryClient.store->CLI_CODEXT + QStringLiteral(" - ") + qryClient.store->CLI_RAZSOC
+                                       : QString();
+    const PaymentTermRow *term = m_ref->paymentTermOf(o.PED_CPG_IDENTI);
+    o.PED_CPG_DESCRI = term ? term->CPG_DESCRI : QString();
+    const OrderTypeRow *type = m_ref->orderTypeOf(o.PED_TIPPED);
+    o.PED_TIPPED_DESRED = type ? (type->DPA_IDENTI + u'-' + type->DPA_DESRED).left(20) : QString();
+}
+
 void TdmPedido::applySaveRules(bool firstInsert)
 {
     qryPedido.PED_VALIDO = QStringLiteral("N");
@@ -416,6 +430,7 @@ void TdmPedido::applySaveRules(bool firstInsert)
             qryPedido.PED_ORIGEM = QStringLiteral("B2B");
         qryPedido.PED_STATUS = QStringLiteral("0");
     }
+    refreshDisplayFields();
 }
 
 void TdmPedido::PostOrder()

@@ -181,6 +181,7 @@ private:
     // Steps.
     void applySaveRules(bool firstInsert);
     void applyDeliveryDate();
+    void refreshDisplayFields();
     void validateHeader();
     void onHeaderChange();
     bool checkOrderEditable(bool forItem);

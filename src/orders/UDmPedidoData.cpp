@@ -90,6 +90,10 @@ void TdmPedido::loadCurrent(const Order &order, bool inDb)
     m_edit.reset();
     if (!sameStore)
         loadStore(order.PED_CLI_IDENTI);
+    if (inDb)
+        qryPedido.PED_RPD_TOTLIQ = Sql::scalar(m_db, QStringLiteral(
+            "SELECT COALESCE(SUM(RPD_TOTLIQ), 0) FROM TPD_RETPED WHERE RPD_PEDPAL = ?"), {order.PED_PEDPAL}).toDouble();
+    refreshDisplayFields();
 }
 
 void TdmPedido::reopenItems()

@@ -111,6 +111,10 @@ void ReferenceData::loadHeaders(const QSqlDatabase &db, const QString &companyCo
         paymentTermById.insert(c.value(0).toInt(), int(paymentTerms.size()));
         paymentTerms.push_back({c.value(0).toInt(), text(c, 1), text(c, 2)});
     }
+    QSqlQuery st = Sql::exec(db, QStringLiteral(
+        "SELECT DPA_IDENTI, DPA_DESRED FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = 'PED_STATUS'"));
+    while (st.next())
+        statusNames.insert(text(st, 0), text(st, 1));
     QSqlQuery f = Sql::exec(db, QStringLiteral(
         "SELECT CFC_IDENTI, CFC_NOMTAB, CFC_TABPAD, CFC_CAMPAD, CFC_NOMCAM FROM TPD_CFGCAM ORDER BY CFC_IDENTI"));
     while (f.next())

@@ -125,6 +125,7 @@ public:
     std::vector<PaymentTermRow> paymentTerms; // qryConPgt, in CPG_CODEXT order
     QHash<int, int> paymentTermById;          // CPG_IDENTI -> index
     std::vector<FieldCopyRow> fieldCopies;    // in CFC_IDENTI order
+    QHash<QString, QString> statusNames;      // PED_STATUS code -> DPA_DESRED
 
     // Options.
     QString filterOptionColumn;   // OPC_FILTRO "0": DPA_DESRED

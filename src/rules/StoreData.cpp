@@ -67,7 +67,7 @@ StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
     QSqlQuery u = Sql::exec(db, QStringLiteral(
         "SELECT CU.CUN_UNI_IDENTI, F.UNI_CODEXT, CU.CUN_UNI_UNILOG, L.UNI_CODEXT, F.UNI_CODCOL, L.UNI_CODCOL, "
         "CU.CUN_FARCON, F.UNI_ZNTRIB, R.CRT_HORSEG, R.CRT_HORTER, R.CRT_HORQUA, R.CRT_HORQUI, R.CRT_HORSEX, "
-        "R.CRT_HORSAB, R.CRT_HORDOM "
+        "R.CRT_HORSAB, R.CRT_HORDOM, F.UNI_DESRED "
         "FROM TPD_CLIUNI CU LEFT JOIN TPD_UNIDAD F ON F.UNI_IDENTI = CU.CUN_UNI_IDENTI "
         "LEFT JOIN TPD_UNIDAD L ON L.UNI_IDENTI = CU.CUN_UNI_UNILOG "
         "LEFT JOIN TPD_CLIROT R ON R.CRT_CLI_IDENTI = CU.CUN_CLI_IDENTI AND R.CRT_UNI_IDENTI = CU.CUN_UNI_UNILOG "
@@ -85,6 +85,7 @@ StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
         r.UNI_ZNTRIB = u.value(7).toString();
         // Monday is 1 in Qt and the first of the seven columns.
         r.CRT_HORROT = CutOffTime(u.value(7 + now.date().dayOfWeek()).toString(), now);
+        r.UNI_DESRED = u.value(15).toString();
         d.units.push_back(r);
     }
     QSqlQuery p = Sql::exec(db, QStringLiteral(

@@ -23,6 +23,7 @@ struct StoreUnitRow {
     QString CUN_FARCON;
     QString UNI_ZNTRIB;     // tax zone of the billing unit
     QString CRT_HORROT;     // today's delivery cut-off, "HH:MM"
+    QString UNI_DESRED;     // short name of the billing unit
 };
 
 /// The store and its control row (`qryClient`).

@@ -60,6 +60,10 @@ TEST(OrderLifecycle, CreateOrderTakesTheStoreDefaultsAndWritesOnTheFirstItem)
     EXPECT_EQ(o.PED_CNPJ, "11222333000144");
     EXPECT_EQ(o.PED_ORIGEM, "B2B");
     EXPECT_EQ(o.PED_PEDIMP, "N");
+    EXPECT_EQ(o.PED_STATUS_DESRED, "Em digitação");
+    EXPECT_EQ(o.PED_CLI_DESCRI, "L1 - Loja Um");
+    EXPECT_EQ(o.PED_CPG_DESCRI, "28 dias");
+    EXPECT_EQ(o.PED_TIPPED_DESRED, "NR-Normal");
     // Nothing reaches the database before the first item.
     EXPECT_EQ(count(f, "TPD_PEDIDO", "1 = 1"), 0);
 
