@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -290,6 +291,8 @@ QWidget *TfrmExpArq::buildDirectoryPage()
             toggleRow(row);
         }
     });
+    auto *space = new QShortcut(QKeySequence(Qt::Key_Space), grdExpArq, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(space, &QShortcut::activated, this, [this] { toggleRow(grdExpArq->currentRow()); });
     connect(btnInicia, &QPushButton::clicked, this, &TfrmExpArq::exportPressed);
     connect(ckbMultiDir, &QCheckBox::clicked, this, &TfrmExpArq::multiDirToggled);
     connect(chkpersonaliza, &QCheckBox::clicked, this, &TfrmExpArq::personaliseClicked);

@@ -13,6 +13,12 @@ namespace vesk::test {
 /// carries (the vocabulary row is made on demand), `mask`/`op`/`factor`
 /// the format.
 struct FieldSpec {
+    FieldSpec(int record_, int role_, int first_, int last_, QString column_ = {}, QString fixed_ = {},
+              QString type_ = {}, QString mask_ = {}, QString op_ = {}, QVariant factor_ = {})
+        : record(record_), role(role_), first(first_), last(last_), column(std::move(column_)), fixed(std::move(fixed_)),
+          type(std::move(type_)), mask(std::move(mask_)), op(std::move(op_)), factor(std::move(factor_))
+    {
+    }
     int record = 1;
     int role = 2;
     int first = 1;
