@@ -254,3 +254,16 @@ TEST_F(ReaderTest, WithoutDefaultLayoutTheFileIsNotRead)
     EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::Aborted);
     EXPECT_EQ(ui.errors.value(0), QStringLiteral("Parametros (tpd_laypar) do layout não existe !"));
 }
+
+TEST_F(ReaderTest, FileHeaderAndFileNameFillTheOrderFields)
+{
+    useLayout({{-1, -1, 1, 6, QStringLiteral("RPD_GENER1")},
+               {0, 0, 1, 4, QStringLiteral("RPD_GENER2")},
+               {1, 2, 1, 6, QStringLiteral("CTR_CODCLI")},
+               {1, 2, 7, 19, QStringLiteral("RIT_PRO_CODEXT")},
+               {1, 2, 20, 24, QStringLiteral("RIT_QTDPED")}});
+    buy(QStringLiteral("LOTE.TXT"), "CAB123\r\n000042000000000012300001\r\n");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_GENER1 || '/' || PED_GENER2 FROM TPD_PEDIDO")).toString(),
+              QStringLiteral("CAB123/LOTE"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
+}

@@ -236,3 +236,48 @@ TEST_F(WriterTest, DefaultLayoutChoiceAndMissingLayoutBox)
     EXPECT_EQ(arq.layout.fields.size(), preInvoiceLayout().size());
     EXPECT_EQ(arq.layout.decimalSeparator, u',');
 }
+
+TEST_F(WriterTest, FiscalOperationAndTitleLinesFollowTheItems)
+{
+    db.exec(QStringLiteral("UPDATE TPD_RETITE SET RIT_CFOP = 5405"));
+    db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_NOTFIS = 'NF1' WHERE RPD_IDENTI = 1"));
+    db.exec(QStringLiteral("INSERT INTO TPD_PENDEN (PEN_NUMNOT, PEN_NUMTIT, PEN_VLRTIT) VALUES ('NF1', 'T1', 10), ('NF1', 'T2', 15)"));
+    QList<FieldSpec> fields = preInvoiceLayout().mid(0, 11);
+    fields << FieldSpec{5, 90, 1, 1, {}, QStringLiteral("C")}
+           << FieldSpec{5, 90, 2, 5, QStringLiteral("CFO_CFOP"), {}, DataType::Integer, QStringLiteral("%*d")}
+           << FieldSpec{6, 91, 1, 1, {}, QStringLiteral("P")}
+           << FieldSpec{6, 91, 2, 3, QStringLiteral("PEN_NUMTIT"), {}, DataType::Text, QStringLiteral("#")};
+    useLayout(preInvoice(0), fields);
+    writer.returnNumbers = {QStringLiteral("1")};
+    EXPECT_EQ(writer.exportReturns(), 1);
+    EXPECT_EQ(out(QStringLiteral("RETPN001.TXT")), kH1 + kItems1 + "C5405\r\nPT1\r\nPT2\r\n");
+}
+
+TEST_F(WriterTest, OneDocumentOverTwoReturnsIsOneDocumentAndBothAreMarked)
+{
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_PRENOT = 'PN001', RPD_CLI_IDENTI = 42, RPD_DATPED = ?"), {now});
+    fx.addLayout(preInvoice(1), preInvoiceLayout());
+    arq.loadDefaultLayout(FileKind::PreInvoices, Direction::Export);
+    writer.level = QStringLiteral("3");
+    EXPECT_EQ(writer.exportReturns(), 1);
+    const QByteArray file = out(QStringLiteral("RETPN001.TXT"));
+    EXPECT_EQ(file.count("\r\nH") + (file.startsWith("H") ? 1 : 0), 1);
+    EXPECT_EQ(file.count("\r\nI"), 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(RPD_EXPAUT) FROM TPD_RETPED")).toString(), QStringLiteral("3,3"));
+}
+
+TEST_F(WriterTest, FailedOperationsAreReportedUnderOneHeading)
+{
+    QList<FieldSpec> fields = preInvoiceLayout();
+    fields << FieldSpec{2, 2, 23, 28, QStringLiteral("RIT_PRO_CODEXT"), {}, DataType::Integer, QStringLiteral("%*d"),
+                        QStringLiteral("/"), 0.0};
+    useLayout(preInvoice(0), fields);
+    writer.returnNumbers = {QStringLiteral("1"), QStringLiteral("2")};
+    EXPECT_EQ(writer.exportReturns(), 1);
+    EXPECT_EQ(log.report.count(QStringLiteral("Erro ao executar operação.")), 1);
+    EXPECT_EQ(log.report.count(QStringLiteral("Campo ..: RIT_PRO_CODEXT")), 3);
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Conteudo: 123 / 0")));
+    // The field is written empty and the line goes on.
+    EXPECT_TRUE(out(QStringLiteral("RETPN001.TXT")).contains("I123    00002000012,50\r\n"));
+}
