@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -189,6 +190,43 @@ TEST_F(HostTest, BuyingByFileThroughTheImportScreen)
     EXPECT_TRUE(QFile::exists(QDir(importDir).filePath(QStringLiteral("BKP/PED.TXT"))));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_ARQIMP")).toInt(), 2);
     EXPECT_TRUE(db.db().isOpen());
+    // First use on this computer: the folders came from the database and
+    // the backup folder beside the import folder was made.
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brannox"), QStringLiteral("Quiravelton"));
+    EXPECT_EQ(s.value(QStringLiteral("ArqDirImpSistem")).toString(), importDir);
+    EXPECT_EQ(s.value(QStringLiteral("ArqDirBkp")).toString(), QDir(importDir).filePath(QStringLiteral("BKP")));
+}
+
+TEST_F(HostTest, ChangedInstallationFolderIsOfferedToAPersonalisedComputer)
+{
+    fx.addLayout({}, {{1, 2, 1, 6, QStringLiteral("CTR_CODCLI")}});
+    const QString mine = tmp.filePath(QStringLiteral("mine"));
+    QDir().mkpath(mine);
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brannox"), QStringLiteral("Quiravelton"));
+        s.setValue(QStringLiteral("ArqPersonaliza"), QStringLiteral("S"));
+        s.setValue(QStringLiteral("ArqDirImpSistem"), tmp.filePath(QStringLiteral("old")));
+        s.setValue(QStringLiteral("ArqDirImp"), mine);
+        s.setValue(QStringLiteral("ArqDirBkp"), QDir(mine).filePath(QStringLiteral("BKP")));
+    }
+    QString question, shownFolder;
+    callLibrary(db.db(), {5, QStringLiteral("1"), QStringLiteral("0"), 0}, {}, [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        QTimer::singleShot(100, [&] {
+            QWidget *screen = QApplication::activeModalWidget();
+            shownFolder = screen->findChild<QLineEdit *>(QStringLiteral("edtDirImp"))->text();
+            screen->close();
+        });
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Atenção o diretório padrão de importação de pedidos foi alterado !")))
+        << question.toStdString();
+    EXPECT_EQ(shownFolder, importDir);
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brannox"), QStringLiteral("Quiravelton"));
+    EXPECT_EQ(s.value(QStringLiteral("ArqDirImp")).toString(), importDir);
+    EXPECT_EQ(s.value(QStringLiteral("ArqDirImpSistem")).toString(), importDir);
 }
 
 TEST_F(HostTest, ChosenReturnsAreExportedByThemselves)
