@@ -23,7 +23,7 @@ BatchRun batch(const QString &home, const QStringList &args)
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     p.setProcessEnvironment(env);
-    p.start(QDir(QString::fromLocal8Bit(qgetenv("VESK_BIN_DIR"))).filePath(QStringLiteral("vesk-batch")), args);
+    p.start(QDir(binDir()).filePath(QStringLiteral("vesk-batch")), args);
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
 }

@@ -110,6 +110,18 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
     return path;
 }
 
+QString binDir()
+{
+    const QByteArray env = qgetenv("VESK_BIN_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+#ifdef VESK_BUILD_BIN_DIR
+    return QStringLiteral(VESK_BUILD_BIN_DIR);
+#else
+    return QString();
+#endif
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

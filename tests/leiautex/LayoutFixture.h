@@ -72,4 +72,7 @@ private:
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+/// The program's folder of this build (vesk-batch, libleiautex.so).
+QString binDir();
+
 } // namespace vesk::test

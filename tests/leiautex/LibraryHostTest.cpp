@@ -33,7 +33,7 @@ using ShowFrmLeiautexFn = bool (*)(QApplication *, QSqlDatabase *, const QVarian
 
 QString libraryPath()
 {
-    return QDir(QString::fromLocal8Bit(qgetenv("VESK_BIN_DIR"))).absoluteFilePath(QStringLiteral("leiautex"));
+    return QDir(binDir()).absoluteFilePath(QStringLiteral("leiautex"));
 }
 
 // Calls ShowFrmLeiautex as the program does; `drive` runs on the screen
@@ -331,11 +331,4 @@ TEST_F(HostTest, ExportScreenFiltersByPeriodAndStore)
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("0/0/0"), QStringLiteral("3/3/1"), QStringLiteral("1/1/1"),
                                  QStringLiteral("1/0/0"), QStringLiteral("2030-01-01")}));
-}
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
