@@ -444,3 +444,36 @@ TEST(OrderLifecycle, TransferToANewOrderAsksForTheStoreWhenThereAreSeveral)
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 2);
     EXPECT_FALSE(f.engine().Interactive);
 }
+
+TEST(OrderLifecycle, HeaderChangeRepricesAndProbingLeavesTheHeaderAlone)
+{
+    OrderFixture f;
+    f.orderWith({{200, 2}});
+    TdmPedido &e = f.engine();
+    // A different price list column for unit 20's store group.
+    f.data.exec("UPDATE TPD_TABPRE SET TBP_TABPRE = '3,00' WHERE TBP_PRO_IDENTI = 200");
+    e.LoadReferenceData(true);
+
+    const std::vector<PaymentTermRow> terms = e.ProbePaymentTerms(20, "PZ");
+    EXPECT_EQ(terms.size(), 2u);
+    EXPECT_EQ(e.qryPedido.PED_UNI_IDENTI, 10);
+    EXPECT_EQ(e.qryPedido.PED_TIPPED, "NR");
+    EXPECT_FALSE(e.BatchMode);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 2.5);
+
+    e.ApplyHeader(20, "NR", 6, true);
+    EXPECT_EQ(f.data.scalar("SELECT PED_UNI_CODEXT FROM TPD_PEDIDO").toString(), "U20");
+    EXPECT_EQ(f.data.scalar("SELECT PED_CPG_CODEXT FROM TPD_PEDIDO").toString(), "042");
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 6.0);
+    EXPECT_FALSE(f.global.HeaderChanged);
+    EXPECT_FALSE(e.BatchMode);
+    // Saved as the store's defaults too.
+    EXPECT_EQ(f.data.scalar("SELECT CTR_UNI_IDENTI FROM TPD_CONTRO").toInt(), 20);
+
+    // An invalid header is reported and the row keeps it for the dialog.
+    e.Interactive = true;
+    EXPECT_THROW(e.ApplyHeader(30, "NR", 6, false), EPedidoInvalido);
+    EXPECT_EQ(f.ui.errors, QStringList{"Unidade não encontrada ou indisponivel"});
+    EXPECT_EQ(e.qryPedido.PED_VALIDO, "N");
+}
