@@ -9,9 +9,23 @@
 
 namespace vesk::DatabaseMaintenance {
 
+namespace {
+
+// Shows the waiting window for the life of the object.
+class WaitWindow {
+public:
+    explicit WaitWindow(Interaction &ui) : m_ui(ui) { m_ui.progress(QStringLiteral("Aguarde...."), 0, 0); }
+    ~WaitWindow() { m_ui.progress(QString(), 1, 1); }
+
+private:
+    Interaction &m_ui;
+};
+
+} // namespace
+
 void RunStartupMaintenance(TdmVesk &dm)
 {
-    dm.ui().progress(QStringLiteral("Aguarde...."), 0, 0);
+    WaitWindow wait(dm.ui());
     try {
         // Database scripts and repairs run here.
     } catch (const VeskError &e) {
@@ -21,7 +35,7 @@ void RunStartupMaintenance(TdmVesk &dm)
 
 void RunExitMaintenance(TdmVesk &dm, const QString &marker)
 {
-    dm.ui().progress(QStringLiteral("Aguarde...."), 0, 0);
+    WaitWindow wait(dm.ui());
     try {
         compact(dm.connection(), marker);
     } catch (const VeskError &e) {

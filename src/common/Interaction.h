@@ -22,6 +22,7 @@ public:
     /// default answer is taken.
     virtual bool question(const QString &text, bool defaultAnswer) = 0;
     /// Long operations report where they are; `total` 0 means unknown.
+    /// `done` reaching a positive `total` ends the progress display.
     virtual void progress(const QString &step, int done, int total) = 0;
     /// A choice from a list; returns the chosen index, or -1 when cancelled.
     /// Without a person the default index is taken.
