@@ -27,15 +27,16 @@ QString element(const QVariantList *list, int i)
     return list && i < list->size() ? list->at(i).toString().trimmed() : QString();
 }
 
-// Windows the call leaves behind are reported, not closed: they belong to
-// whoever made them.
+// Windows the call leaves open are reported, not closed: they belong to
+// whoever made them. Hidden ones are Qt's own reusable popups (tool tips,
+// calendars) and are not counted.
 void reportLeftovers(const QWidgetList &before)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList names;
     const QWidgetList after = QApplication::topLevelWidgets();
     for (QWidget *w : after)
-        if (!before.contains(w))
+        if (!before.contains(w) && w->isVisible())
             names << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
     if (names.isEmpty())
         return;
