@@ -265,6 +265,34 @@ TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT RPD_EXPAUT FROM TPD_RETPED WHERE RPD_IDENTI = 1")).toString(), QStringLiteral("50"));
 }
 
+TEST_F(HostTest, AutomaticExportWithAnInconsistencyStaysOpenOnItsReport)
+{
+    LayoutSpec s;
+    s.kind = QStringLiteral("2");
+    s.direction = QStringLiteral("1");
+    s.source = QStringLiteral("V_PRENOT");
+    // A quantity of 4.5 is no integer: a format error in the report.
+    fx.addLayout(s, {{0, 0, 1, 3, {}, QStringLiteral("RET")},
+                     {2, 2, 1, 3, QStringLiteral("RIT_QTDFAT"), {}, QStringLiteral("10"), QStringLiteral("%*d")}});
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    addReturn(1, QStringLiteral("00000000001"), now);
+    db.exec(QStringLiteral("UPDATE TPD_RETITE SET RIT_QTDFAT = 4.5"));
+    db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES ('00000000001', '7', ?)"), {now});
+    db.exec(QStringLiteral("INSERT INTO TPD_DETPAR (CPA_CPA_IDENTI, DPA_IDENTI, DPA_PARCH1, DPA_PARCH2) VALUES ('PED_EXPAUT', '50', '7', '2')"));
+    fx.addKindSettings(QStringLiteral("2"), QStringLiteral("1"), exportDir, 1);
+    QString report;
+    bool stillOpen = false;
+    const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [&](QWidget *w) {
+        pump(1500);
+        stillOpen = w->isVisible();
+        report = w->findChild<QWidget *>(QStringLiteral("redLogErr"))->property("plainText").toString();
+        w->close();
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Erro ao formatar. \nCampo ........: RIT_QTDFAT"))) << report.toStdString();
+}
+
 TEST_F(HostTest, ComprarFollowsTheTickedFiles)
 {
     fx.addLayout({}, {{1, 2, 1, 6, QStringLiteral("CTR_CODCLI")}});
