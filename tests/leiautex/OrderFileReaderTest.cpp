@@ -242,8 +242,11 @@ TEST_F(ReaderTest, ReferenceCodesAndWindows1252Text)
                {2, 2, 1, 1, {}, QStringLiteral("2")},
                {2, 2, 2, 14, QStringLiteral("RIT_PRO_CODEXT")},
                {2, 2, 15, 19, QStringLiteral("RIT_QTDPED")}});
-    buy(QStringLiteral("REF.TXT"), QByteArray("1REF\xC9\r\n2000000000012300001\r\n1NONE\r\n2000000000012300001\r\n"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM TPD_PEDIDO")).toString(), QStringLiteral("50"));
+    // An unknown reference skips its lines until the header of another store.
+    buy(QStringLiteral("REF.TXT"), QByteArray("1REF\xC9\r\n2000000000012300001\r\n1NONE\r\n2000000000012300001\r\n"
+                                              "1REF\xC9\r\n2000000000045600001\r\n"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM TPD_PEDIDO")).toString(), QStringLiteral("50,50"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 2);
     EXPECT_TRUE(log.messages.contains(QStringLiteral("Cliente não cadastrado no arquivo de controle ou código da empresa esta zerado.")));
 }
 
