@@ -255,16 +255,45 @@ void OrderFileReader::processSeparator()
     }
 }
 
-void OrderFileReader::processLine(const QString &line)
-{
-    const auto &fields = m_arq.layout.fields;
-    QString status;
+// What one line has yielded so far.
+struct OrderFileReader::LineState {
+    QString status;          // "-1" item not recordable, "-2" store unresolved
     QString quantity;
     QString productCode;
     QString lookup = QStringLiteral("0");
     TdmClient::Product product;
-    m_lineItemCounted = false;
+    int next = 0;            // the layout field reached
+};
 
+void OrderFileReader::processLine(const QString &line)
+{
+    LineState st;
+    m_lineItemCounted = false;
+    if (!readFields(line, st))
+        return;
+    const auto &fields = m_arq.layout.fields;
+    const int lineRole = m_role;
+    // A store whose reference could not be resolved opens no order; the
+    // lines up to the next store are skipped.
+    if (st.status == QLatin1String("-2"))
+        return;
+    if (st.status != QLatin1String("-1")) {
+        if ((m_orderNumber.isEmpty() || m_newOrder) && !createOrder())
+            return;
+        if (st.next < fields.size()) {
+            m_record = fields[st.next].record;
+            m_role = fields[st.next].role;
+        }
+        if (lineRole == Role::Item && st.product.id > 0)
+            insertItem(st.product, st.quantity);
+    }
+    if (st.status == QLatin1String("-1") && st.lookup != QLatin1String("0"))
+        reportProduct(st.lookup, st.productCode, st.quantity);
+}
+
+bool OrderFileReader::readFields(const QString &line, LineState &st)
+{
+    const auto &fields = m_arq.layout.fields;
     int i = 0;
     while (i < fields.size() && fields[i].record < m_record)
         ++i;
@@ -275,89 +304,81 @@ void OrderFileReader::processLine(const QString &line)
             break;
         }
         if (f.isIdentifier()) {
-            if (m_lastClient.isEmpty()) {
-                m_headerId = f.fixed;
-                m_headerIdColumn = f.firstColumn;
-                m_headerIdWidth = f.width();
-            }
-            const QString text = RecordFormat::cutField(line, f);
-            if (text != f.fixed) {
-                const int j = findIdentifier(f.firstColumn, text);
-                if (j < 0)
-                    return; // a line of no record of the layout
-                const LayoutField &g = fields[j];
-                if (g.role < m_role) {
-                    // An order header after items: the order is complete.
-                    writeAccount();
-                    m_orderNumber.clear();
-                    m_newOrder = true;
-                }
-                m_role = g.role;
-                m_record = g.record;
-                i = j + 1;
-                continue;
-            }
-            ++i;
+            const int j = identifyRecord(line, f);
+            if (j < 0)
+                return false; // a line of no record of the layout
+            i = j + 1;
             continue;
-        }
-        if (!f.hasColumn()) {
-            ++i;
-            continue;
-        }
-        const QString text = RecordFormat::cutField(line, f);
-        const QString &col = f.column;
-        if (col == QLatin1String("RIT_QTDPED")) {
-            const auto n = RecordFormat::strictInteger(text);
-            if (n) {
-                quantity = QString::number(*n);
-            } else {
-                status = QStringLiteral("-1");
-                quantity = text;
-            }
-        } else if (col == QLatin1String("RPD_EXTERN")) {
-            m_paramExternal = text;
-            m_external = text;
-        } else if (col == QLatin1String("RPD_OBSNOT")) {
-            m_paramNote = text;
-        } else if (col == QLatin1String("RIT_PRO_CODEXT") || col == QLatin1String("RIT_PRO_CODBAR")) {
-            ++m_itemsRead;
-            m_lineItemCounted = true;
-            productCode = text;
-            lookup = col == QLatin1String("RIT_PRO_CODEXT") ? lookupByCode(line, text, product)
-                                                            : m_client.findByBarCode(text, product);
-            if (lookup != QLatin1String("0"))
-                status = QStringLiteral("-1");
-        } else if (isClientColumn(col)) {
-            if (status.isEmpty()) {
-                takeClient(f, text, true);
-                if (m_clientCode == QLatin1String("-1")) {
-                    status = QStringLiteral("-2");
-                    break;
-                }
-            }
         }
         ++i;
+        if (f.hasColumn() && !readField(line, f, st))
+            break;
     }
+    st.next = i;
+    return true;
+}
 
-    const int lineRole = m_role;
-    // A store whose reference could not be resolved opens no order; the
-    // lines up to the next store are skipped.
-    if (status == QLatin1String("-2"))
-        return;
-    if (status != QLatin1String("-1")) {
-        if (m_orderNumber.isEmpty() || m_newOrder) {
-            if (!createOrder())
-                return;
-        }
-        if (i < fields.size()) {
-            m_record = fields[i].record;
-            m_role = fields[i].role;
-        }
-        if (lineRole == Role::Item && product.id > 0)
-            insertItem(product, quantity);
+int OrderFileReader::identifyRecord(const QString &line, const LayoutField &f)
+{
+    if (m_lastClient.isEmpty()) {
+        m_headerId = f.fixed;
+        m_headerIdColumn = f.firstColumn;
+        m_headerIdWidth = f.width();
     }
-    if (status == QLatin1String("-1") && lookup != QLatin1String("0"))
-        reportProduct(lookup, productCode, quantity);
+    const QString text = RecordFormat::cutField(line, f);
+    const auto &fields = m_arq.layout.fields;
+    const int self = int(&f - fields.constData());
+    if (text == f.fixed)
+        return self;
+    const int j = findIdentifier(f.firstColumn, text);
+    if (j < 0)
+        return -1;
+    const LayoutField &g = fields[j];
+    if (g.role < m_role) {
+        // An order header after items: the order is complete.
+        writeAccount();
+        m_orderNumber.clear();
+        m_newOrder = true;
+    }
+    m_role = g.role;
+    m_record = g.record;
+    return j;
+}
+
+// False when the rest of the line is not to be read.
+bool OrderFileReader::readField(const QString &line, const LayoutField &f, LineState &st)
+{
+    const QString text = RecordFormat::cutField(line, f);
+    const QString &col = f.column;
+    if (col == QLatin1String("RIT_QTDPED")) {
+        const auto n = RecordFormat::strictInteger(text);
+        if (n) {
+            st.quantity = QString::number(*n);
+        } else {
+            st.status = QStringLiteral("-1");
+            st.quantity = text;
+        }
+    } else if (col == QLatin1String("RPD_EXTERN")) {
+        m_paramExternal = text;
+        m_external = text;
+    } else if (col == QLatin1String("RPD_OBSNOT")) {
+        m_paramNote = text;
+    } else if (col == QLatin1String("RIT_PRO_CODEXT") || col == QLatin1String("RIT_PRO_CODBAR")) {
+        ++m_itemsRead;
+        m_lineItemCounted = true;
+        st.productCode = text;
+        st.lookup = col == QLatin1String("RIT_PRO_CODEXT") ? lookupByCode(line, text, st.product)
+                                                          : m_client.findByBarCode(text, st.product);
+        if (st.lookup != QLatin1String("0"))
+            st.status = QStringLiteral("-1");
+    } else if (isClientColumn(col) && st.status.isEmpty()) {
+        takeClient(f, text, true);
+        if (m_clientCode == QLatin1String("-1")) {
+            st.status = QStringLiteral("-2");
+            return false;
+        }
+    }
+    return true;
 }
 
 void OrderFileReader::takeClient(const LayoutField &f, const QString &text, bool inRecord)

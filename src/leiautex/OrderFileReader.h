@@ -54,6 +54,9 @@ private:
     bool readFileHeader(const QString &firstLine);
     bool readFileName(const QString &fileName, int &pos);
     void processLine(const QString &line);
+    bool readFields(const QString &line, LineState &st);
+    int identifyRecord(const QString &line, const LayoutField &field);
+    bool readField(const QString &line, const LayoutField &field, LineState &st);
     void processSeparator();
     void takeClient(const LayoutField &field, const QString &text, bool inRecord);
     QString translateReference(const QString &code);
