@@ -2,6 +2,7 @@
 
 #include "StartupRules.h"
 #include "UDmVesk.h"
+#include "orders/UDmPedido.h"
 #include "ULogon.h"
 #include "UMain.h"
 #include "common/ui/MessageBoxInteraction.h"
@@ -41,13 +42,19 @@ int runProgram(QApplication &app)
     if (!loggedOn)
         return 0;
 
-    // The order engine (TdmPedido) comes next in the sequence, between the
-    // logon and the main window; until it exists the main window runs
-    // without an order reload.
+    // The order engine loads the commercial reference data once, here.
+    std::unique_ptr<TdmPedido> pedido;
+    try {
+        pedido = std::make_unique<TdmPedido>(dm->connection(), dm->global(), ui);
+    } catch (const VeskError &e) {
+        ui.error(e.message());
+        return 0;
+    }
     auto mainWindow = std::make_unique<TfrmMain>(*dm, ui);
     mainWindow->show();
     const int code = app.exec();
     mainWindow.reset();
+    pedido.reset();
     dm.reset();
     return code;
 }
