@@ -69,6 +69,13 @@ Transaction::Transaction(QSqlDatabase db, bool immediate) : m_db(std::move(db))
             throw DbError(m_db.lastError().text());
         }
         m_owns = true;
+    } else {
+        // A step inside a larger transaction gets a savepoint, so that its
+        // failure undoes only its own writes.
+        m_savepoint = QStringLiteral("vesk_sp%1").arg(d);
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SAVEPOINT ") + m_savepoint))
+            throw DbError(q.lastError().text());
     }
     ++d;
 }
@@ -76,13 +83,17 @@ Transaction::Transaction(QSqlDatabase db, bool immediate) : m_db(std::move(db))
 Transaction::~Transaction()
 {
     --depth(m_db);
-    if (m_owns && !m_done) {
-        if (m_db.driverName() == QLatin1String("QSQLITE")) {
-            QSqlQuery q(m_db);
+    if (m_done)
+        return;
+    QSqlQuery q(m_db);
+    if (m_owns) {
+        if (m_db.driverName() == QLatin1String("QSQLITE"))
             q.exec(QStringLiteral("ROLLBACK"));
-        } else {
+        else
             m_db.rollback();
-        }
+    } else if (!m_savepoint.isEmpty()) {
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }
 }
 
@@ -91,8 +102,14 @@ void Transaction::commit()
     if (m_done)
         return;
     m_done = true;
-    if (!m_owns)
+    if (!m_owns) {
+        if (!m_savepoint.isEmpty()) {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint))
+                throw DbError(q.lastError().text());
+        }
         return;
+    }
     if (m_db.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT"))) {

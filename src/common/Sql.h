@@ -21,7 +21,9 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &va
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 /// Opens a transaction and rolls it back on destruction unless committed.
-/// Nested use joins the transaction already open on the connection.
+/// Nested use opens a savepoint inside the transaction already open on the
+/// connection: a nested step that fails undoes only its own writes, and the
+/// outer transaction decides whether everything is kept.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase db, bool immediate = false);
@@ -36,6 +38,7 @@ private:
     QSqlDatabase m_db;
     bool m_owns = false;
     bool m_done = false;
+    QString m_savepoint;
 };
 
 /// Whether a table or view exists in the database's own catalogue.
