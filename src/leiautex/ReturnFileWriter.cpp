@@ -127,6 +127,9 @@ bool ReturnFileWriter::buildStatement(QString &sql, QVariantList &values)
     }
     // Rows of one return stay together and its items keep their sequence,
     // so that every run of the same data writes the same bytes.
+    // A layout split by store gets each store's documents in one file.
+    if (lay.splitByStore && !lay.splitByDocument)
+        order << QStringLiteral("RPD_CLI_IDENTI");
     order << (lay.hasFileHeader ? QStringLiteral("RPD_PEDPAL") : QString()) << QStringLiteral("RPD_IDENTI");
     order.removeAll(QString());
     if (catalogue.indexOf(QStringLiteral("RIT_SEQITE")) >= 0)

@@ -281,3 +281,19 @@ TEST_F(WriterTest, FailedOperationsAreReportedUnderOneHeading)
     // The field is written empty and the line goes on.
     EXPECT_TRUE(out(QStringLiteral("RETPN001.TXT")).contains("I123    00002000012,50\r\n"));
 }
+
+TEST_F(WriterTest, SplitByStoreKeepsAStoresDocumentsTogether)
+{
+    addReturn(3, QStringLiteral("00000000003"), QStringLiteral("PN003"), 42, QStringLiteral("2026-03-06 09:00:00"), 1, 3.0);
+    addItem(3, 3, QStringLiteral("789"), 3, 1.0, 1);
+    LayoutSpec spec = preInvoice(0);
+    spec.splitByStore = 1;
+    useLayout(spec);
+    writer.returnNumbers = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    EXPECT_EQ(writer.exportReturns(), 1);
+    // One file per store, each document with its header and trailer.
+    EXPECT_EQ(out(QStringLiteral("RETPN001.TXT")),
+              kH1 + kItems1 + kT1 + "HPN003 00004206032026\r\n" + kItems2 + "T00010000003,00\r\n" + kEnd);
+    EXPECT_EQ(out(QStringLiteral("RETPN002.TXT")), kH2 + kItems2 + kT2 + kEnd);
+    EXPECT_EQ(QDir(outDir).entryList(QDir::Files).size(), 2);
+}
