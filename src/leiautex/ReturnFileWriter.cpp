@@ -127,9 +127,13 @@ bool ReturnFileWriter::buildStatement(QString &sql, QVariantList &values)
     }
     // Rows of one return stay together and its items keep their sequence,
     // so that every run of the same data writes the same bytes.
-    // A layout split by store gets each store's documents in one file.
+    // A layout split by store gets each store's documents in one file; one
+    // split by document gets all rows of a document into its one file (a
+    // second file of the same name would replace the first).
     if (lay.splitByStore && !lay.splitByDocument)
         order << QStringLiteral("RPD_CLI_IDENTI");
+    if (lay.splitByDocument && !lay.splitByStore)
+        order << (FileKind::isInvoice(lay.kind) ? QStringLiteral("RPD_NOTFIS") : QStringLiteral("RPD_PRENOT"));
     order << (lay.hasFileHeader ? QStringLiteral("RPD_PEDPAL") : QString()) << QStringLiteral("RPD_IDENTI");
     order.removeAll(QString());
     if (catalogue.indexOf(QStringLiteral("RIT_SEQITE")) >= 0)
