@@ -95,8 +95,9 @@ TEST(Logon, DialogCases)
         EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(desk.ui.warnings, c.warnings);
         EXPECT_EQ(dlg.edtCod->text(), c.codeAfter);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(dlg.loggedUser().USU_CODACE, c.codeAfter);
+        }
         EXPECT_EQ(confirmations, c.code == "DORA" ? 1 : 0);
     }
 }

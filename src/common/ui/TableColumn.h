@@ -20,6 +20,16 @@ enum TableRole {
 /// One column of a grid: the field it shows, its caption, whether it may be
 /// edited, its pick list and how its values read on screen.
 struct TableColumn {
+    // Brace lists name the leading members in order, as with an aggregate.
+    TableColumn(QString field = QString(), QString caption = QString(), bool editable = false,
+                QStringList pickList = {}, int decimals = -1,
+                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                std::function<QString(const QVariant &)> display = {})
+        : field(std::move(field)), caption(std::move(caption)), editable(editable), pickList(std::move(pickList)),
+          decimals(decimals), alignment(alignment), display(std::move(display))
+    {
+    }
+
     QString field;
     QString caption;
     bool editable = false;

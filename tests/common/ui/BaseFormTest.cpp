@@ -48,7 +48,8 @@ struct Screen {
         form.setGuardedDataSet(&model, grid);
         form.show();
         form.activateWindow();
-        QTest::qWaitForWindowActive(&form);
+        const bool active = QTest::qWaitForWindowActive(&form);
+        Q_UNUSED(active); // offscreen windows may never report active; the keys go to the form anyway
     }
 };
 
