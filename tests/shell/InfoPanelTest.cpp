@@ -1,4 +1,4 @@
-#include "HttpServer.h"
+#include "support/HttpServer.h"
 #include "ShellFixture.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "LoopbackService.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,13 +12,11 @@ namespace vesk::test {
 class FtpServer {
 public:
     FtpServer(QString user = QStringLiteral("vesk"), QString password = QStringLiteral("s3nh@Ftp"));
-    ~FtpServer();
 
-    bool started() const { return m_port > 0; }
-    /// Why the server is missing, for GTEST_SKIP in local runs; CI installs it.
-    QString failure() const { return m_failure; }
-    int port() const { return m_port; }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    bool started() const { return m_service.port() > 0; }
+    QString failure() const { return m_service.failure(); }
+    int port() const { return m_service.port(); }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
     QString root() const { return m_root.path(); }
     const QString &user() const { return m_user; }
     const QString &password() const { return m_password; }
@@ -26,9 +25,7 @@ private:
     QString m_user;
     QString m_password;
     QTemporaryDir m_root;
-    QProcess m_process;
-    int m_port = 0;
-    QString m_failure;
+    LoopbackService m_service;
 };
 
 } // namespace vesk::test

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "LoopbackService.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,20 +12,17 @@ namespace vesk::test {
 class HttpServer {
 public:
     HttpServer();
-    ~HttpServer();
 
-    bool started() const { return m_port > 0; }
-    QString failure() const { return m_failure; }
+    bool started() const { return m_service.port() > 0; }
+    QString failure() const { return m_service.failure(); }
     /// "127.0.0.1:port", the form the pictures table stores (no scheme).
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_service.port()); }
     QString root() const { return m_root.path(); }
     void put(const QString &relativePath, const QByteArray &content) const;
 
 private:
     QTemporaryDir m_root;
-    QProcess m_process;
-    int m_port = 0;
-    QString m_failure;
+    LoopbackService m_service;
 };
 
 } // namespace vesk::test
