@@ -6,7 +6,7 @@ namespace vesk::leiautex::MaskFormatter {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool plus = false;
@@ -15,7 +15,7 @@ struct Spec {
     int precision = -1;
 };
 
-QString pad(const QString &body, const Spec &s, bool numeric)
+QString pad(const QString &body, const Conversion &s, bool numeric)
 {
     if (body.size() >= s.width)
         return body;
@@ -30,7 +30,7 @@ QString pad(const QString &body, const Spec &s, bool numeric)
     return QString(fill, u' ') + body;
 }
 
-QString signOf(bool negative, const Spec &s)
+QString signOf(bool negative, const Conversion &s)
 {
     if (negative)
         return QStringLiteral("-");
@@ -41,7 +41,7 @@ QString signOf(bool negative, const Spec &s)
     return QString();
 }
 
-std::optional<QString> integer(const QVariant &arg, const Spec &s)
+std::optional<QString> integer(const QVariant &arg, const Conversion &s)
 {
     if (arg.metaType().id() != QMetaType::LongLong)
         return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<QString> integer(const QVariant &arg, const Spec &s)
     return pad(signOf(negative, s) + digits, s, true);
 }
 
-std::optional<QString> real(const QVariant &arg, const Spec &s)
+std::optional<QString> real(const QVariant &arg, const Conversion &s)
 {
     if (arg.metaType().id() != QMetaType::Double)
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<QString> real(const QVariant &arg, const Spec &s)
     return pad(signOf(negative, s) + body, s, true);
 }
 
-std::optional<QString> text(const QVariant &arg, const Spec &s)
+std::optional<QString> text(const QVariant &arg, const Conversion &s)
 {
     if (arg.metaType().id() != QMetaType::QString)
         return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<QString> printf(const QString &p, const QVariantList &args)
             out += u'%';
             continue;
         }
-        Spec s;
+        Conversion s;
         for (; i < p.size(); ++i) {
             const QChar c = p[i];
             if (c == u'-') s.left = true;

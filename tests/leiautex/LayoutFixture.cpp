@@ -49,17 +49,17 @@ QString LayoutFixture::formatCode(const QString &mask, const QString &op, const 
     return code;
 }
 
-int LayoutFixture::addLayout(const LayoutSpec &spec, const QList<FieldSpec> &fields)
+int LayoutFixture::addLayout(const TestLayout &head, const QList<TestField> &fields)
 {
     const int id = m_nextLayout++;
     m_db.exec(QStringLiteral(
         "INSERT INTO TPD_LAYPAR (LPA_IDENTI, LPA_DESCRI, LPA_PADRAO, LPA_TIPARQ, LPA_INOUT, LPA_MULPED, LPA_MULFIL, "
         "  LPA_MULARQ, LPA_MULEMP, LPA_CLIDEF, LPA_CONSUL, LPA_SEPDEC, LPA_STATUS) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, '0')"),
-        {id, QStringLiteral("Layout %1").arg(id), spec.isDefault, spec.kind, spec.direction, spec.splitByDocument,
-         spec.splitByStore, spec.defaultClient, spec.source, spec.separator});
+        {id, QStringLiteral("Layout %1").arg(id), head.isDefault, head.kind, head.direction, head.splitByDocument,
+         head.splitByStore, head.defaultClient, head.source, head.separator});
     int seq = 1;
-    for (const FieldSpec &f : fields) {
+    for (const TestField &f : fields) {
         const QString camgra = fieldCode(f.column);
         const QString tipfor = formatCode(f.mask, f.op, f.factor);
         m_db.exec(QStringLiteral(

@@ -12,8 +12,8 @@ namespace vesk::test {
 /// One field of a test layout: `column` is the database column the field
 /// carries (the vocabulary row is made on demand), `mask`/`op`/`factor`
 /// the format.
-struct FieldSpec {
-    FieldSpec(int record_, int role_, int first_, int last_, QString column_ = {}, QString fixed_ = {},
+struct TestField {
+    TestField(int record_, int role_, int first_, int last_, QString column_ = {}, QString fixed_ = {},
               QString type_ = {}, QString mask_ = {}, QString op_ = {}, QVariant factor_ = {})
         : record(record_), role(role_), first(first_), last(last_), column(std::move(column_)), fixed(std::move(fixed_)),
           type(std::move(type_)), mask(std::move(mask_)), op(std::move(op_)), factor(std::move(factor_))
@@ -31,7 +31,7 @@ struct FieldSpec {
     QVariant factor;
 };
 
-struct LayoutSpec {
+struct TestLayout {
     QString kind = QStringLiteral("1");
     QString direction = QStringLiteral("0");
     int isDefault = 1;
@@ -48,7 +48,7 @@ class LayoutFixture {
 public:
     explicit LayoutFixture(TestDatabase &db);
 
-    int addLayout(const LayoutSpec &spec, const QList<FieldSpec> &fields);
+    int addLayout(const TestLayout &head, const QList<TestField> &fields);
     void addKindSettings(const QString &kind, const QString &direction, const QString &folder, int autoExport = 0);
 
     void addStore(const QString &code, int clientId, int unitId = 1, const QString &cnpj = QString(),

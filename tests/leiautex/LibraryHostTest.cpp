@@ -101,7 +101,7 @@ protected:
 
     void addReturnLayout()
     {
-        LayoutSpec s;
+        TestLayout s;
         s.kind = QStringLiteral("2");
         s.direction = QStringLiteral("1");
         s.source = QStringLiteral("V_PRENOT");
@@ -267,7 +267,7 @@ TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
 
 TEST_F(HostTest, AutomaticExportWithAnInconsistencyStaysOpenOnItsReport)
 {
-    LayoutSpec s;
+    TestLayout s;
     s.kind = QStringLiteral("2");
     s.direction = QStringLiteral("1");
     s.source = QStringLiteral("V_PRENOT");

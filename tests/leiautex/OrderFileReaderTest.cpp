@@ -18,7 +18,7 @@ namespace {
 
 // Header record "1" + store (6) + store's order number (8); item record
 // "2" + product code (13) + quantity (5).
-QList<FieldSpec> structuredLayout()
+QList<TestField> structuredLayout()
 {
     return {
         {1, 1, 1, 1, {}, QStringLiteral("1")},
@@ -31,7 +31,7 @@ QList<FieldSpec> structuredLayout()
 }
 
 // Every line an item: store (6) + product (13) + quantity (5).
-QList<FieldSpec> flatLayout()
+QList<TestField> flatLayout()
 {
     return {
         {1, 2, 1, 6, QStringLiteral("CTR_CODCLI")},
@@ -54,9 +54,9 @@ protected:
         QDir().mkpath(importDir);
     }
 
-    void useLayout(const QList<FieldSpec> &fields, const LayoutSpec &spec = {})
+    void useLayout(const QList<TestField> &fields, const TestLayout &head = {})
     {
-        fx.addLayout(spec, fields);
+        fx.addLayout(head, fields);
         arq.userId = 5;
         ASSERT_TRUE(arq.openKindSettings(FileKind::Orders, Direction::Import));
         reader.backupFolder = QDir(importDir).filePath(QStringLiteral("BKP"));

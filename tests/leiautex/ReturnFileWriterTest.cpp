@@ -16,7 +16,7 @@ using namespace vesk::test;
 
 namespace {
 
-QList<FieldSpec> preInvoiceLayout()
+QList<TestField> preInvoiceLayout()
 {
     const QString txt = DataType::Text, num = DataType::Integer, dec = DataType::Decimal, dt = DataType::DateTime;
     return {
@@ -78,15 +78,15 @@ protected:
                 {ret, product, code, qty, value, seq, qty});
     }
 
-    void useLayout(const LayoutSpec &spec, const QList<FieldSpec> &fields = preInvoiceLayout())
+    void useLayout(const TestLayout &head, const QList<TestField> &fields = preInvoiceLayout())
     {
-        fx.addLayout(spec, fields);
-        ASSERT_TRUE(arq.openKindSettings(spec.kind, Direction::Export));
+        fx.addLayout(head, fields);
+        ASSERT_TRUE(arq.openKindSettings(head.kind, Direction::Export));
     }
 
-    static LayoutSpec preInvoice(int splitByDocument)
+    static TestLayout preInvoice(int splitByDocument)
     {
-        LayoutSpec s;
+        TestLayout s;
         s.kind = FileKind::PreInvoices;
         s.direction = Direction::Export;
         s.source = QStringLiteral("V_PRENOT");
@@ -133,7 +133,7 @@ TEST_F(WriterTest, SplitByDocumentWritesTheFileTrailerInEveryFile)
 
 TEST_F(WriterTest, FileHeaderOnTheStoreStartsAFilePerStore)
 {
-    QList<FieldSpec> fields = preInvoiceLayout();
+    QList<TestField> fields = preInvoiceLayout();
     fields.prepend({-1, -1, 1, 6, QStringLiteral("CTR_CODCLI"), {}, DataType::Text, QStringLiteral("#")});
     useLayout(preInvoice(0), fields);
     writer.returnNumbers = {QStringLiteral("1"), QStringLiteral("2")};
@@ -156,7 +156,7 @@ TEST_F(WriterTest, NamesFromDataStayInsideTheFolder)
 
 TEST_F(WriterTest, WithoutFileNameFieldsNothingIsWritten)
 {
-    QList<FieldSpec> fields = preInvoiceLayout().mid(3);
+    QList<TestField> fields = preInvoiceLayout().mid(3);
     useLayout(preInvoice(0), fields);
     writer.returnNumbers = {QStringLiteral("1")};
     EXPECT_EQ(writer.exportReturns(), 2);
@@ -166,8 +166,8 @@ TEST_F(WriterTest, WithoutFileNameFieldsNothingIsWritten)
 
 TEST_F(WriterTest, ColumnsOutsideTheViewAreRefused)
 {
-    QList<FieldSpec> fields = preInvoiceLayout();
-    fields << FieldSpec{2, 2, 31, 40, QStringLiteral("RPD_IDENTI) FROM TPD_USUARI --")};
+    QList<TestField> fields = preInvoiceLayout();
+    fields << TestField{2, 2, 31, 40, QStringLiteral("RPD_IDENTI) FROM TPD_USUARI --")};
     useLayout(preInvoice(0), fields);
     writer.returnNumbers = {QStringLiteral("1")};
     EXPECT_EQ(writer.exportReturns(), 2);
@@ -228,7 +228,7 @@ TEST_F(WriterTest, DefaultLayoutChoiceAndMissingLayoutBox)
     EXPECT_FALSE(arq.layout.loaded);
     EXPECT_EQ(ui.errors.value(0), QStringLiteral("Não há um lay-out definido como padrao. Verifique seu cadastro de lay-out."));
 
-    LayoutSpec a = preInvoice(0);
+    TestLayout a = preInvoice(0);
     const int first = fx.addLayout(a, preInvoiceLayout());
     fx.addLayout(a, preInvoiceLayout().mid(0, 3));
     ASSERT_TRUE(arq.openKindSettings(FileKind::PreInvoices, Direction::Export));
@@ -242,11 +242,11 @@ TEST_F(WriterTest, FiscalOperationAndTitleLinesFollowTheItems)
     db.exec(QStringLiteral("UPDATE TPD_RETITE SET RIT_CFOP = 5405"));
     db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_NOTFIS = 'NF1' WHERE RPD_IDENTI = 1"));
     db.exec(QStringLiteral("INSERT INTO TPD_PENDEN (PEN_NUMNOT, PEN_NUMTIT, PEN_VLRTIT) VALUES ('NF1', 'T1', 10), ('NF1', 'T2', 15)"));
-    QList<FieldSpec> fields = preInvoiceLayout().mid(0, 11);
-    fields << FieldSpec{5, 90, 1, 1, {}, QStringLiteral("C")}
-           << FieldSpec{5, 90, 2, 5, QStringLiteral("CFO_CFOP"), {}, DataType::Integer, QStringLiteral("%*d")}
-           << FieldSpec{6, 91, 1, 1, {}, QStringLiteral("P")}
-           << FieldSpec{6, 91, 2, 3, QStringLiteral("PEN_NUMTIT"), {}, DataType::Text, QStringLiteral("#")};
+    QList<TestField> fields = preInvoiceLayout().mid(0, 11);
+    fields << TestField{5, 90, 1, 1, {}, QStringLiteral("C")}
+           << TestField{5, 90, 2, 5, QStringLiteral("CFO_CFOP"), {}, DataType::Integer, QStringLiteral("%*d")}
+           << TestField{6, 91, 1, 1, {}, QStringLiteral("P")}
+           << TestField{6, 91, 2, 3, QStringLiteral("PEN_NUMTIT"), {}, DataType::Text, QStringLiteral("#")};
     useLayout(preInvoice(0), fields);
     writer.returnNumbers = {QStringLiteral("1")};
     EXPECT_EQ(writer.exportReturns(), 1);
@@ -269,8 +269,8 @@ TEST_F(WriterTest, OneDocumentOverTwoReturnsIsOneDocumentAndBothAreMarked)
 
 TEST_F(WriterTest, FailedOperationsAreReportedUnderOneHeading)
 {
-    QList<FieldSpec> fields = preInvoiceLayout();
-    fields << FieldSpec{2, 2, 23, 28, QStringLiteral("RIT_PRO_CODEXT"), {}, DataType::Integer, QStringLiteral("%*d"),
+    QList<TestField> fields = preInvoiceLayout();
+    fields << TestField{2, 2, 23, 28, QStringLiteral("RIT_PRO_CODEXT"), {}, DataType::Integer, QStringLiteral("%*d"),
                         QStringLiteral("/"), 0.0};
     useLayout(preInvoice(0), fields);
     writer.returnNumbers = {QStringLiteral("1"), QStringLiteral("2")};
@@ -286,9 +286,9 @@ TEST_F(WriterTest, SplitByStoreKeepsAStoresDocumentsTogether)
 {
     addReturn(3, QStringLiteral("00000000003"), QStringLiteral("PN003"), 42, QStringLiteral("2026-03-06 09:00:00"), 1, 3.0);
     addItem(3, 3, QStringLiteral("789"), 3, 1.0, 1);
-    LayoutSpec spec = preInvoice(0);
-    spec.splitByStore = 1;
-    useLayout(spec);
+    TestLayout head = preInvoice(0);
+    head.splitByStore = 1;
+    useLayout(head);
     writer.returnNumbers = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     EXPECT_EQ(writer.exportReturns(), 1);
     // One file per store, each document with its header and trailer.
