@@ -162,6 +162,8 @@ void fillKits(DemoContext &c);
 void fillFlexRules(DemoContext &c);
 void fillOrdersAndReturns(DemoContext &c);
 void fillInstallation(DemoContext &c);
+/// Sample layouts, the exchange folders and an order file to buy.
+void fillFileExchange(DemoContext &c, QStringList &written);
 /// Writes the marketing pictures into "IMGMKT" beside the database and
 /// their rows; `written` collects the files as they are made.
 void fillMarketing(DemoContext &c, QStringList &written);

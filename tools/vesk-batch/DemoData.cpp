@@ -136,6 +136,7 @@ Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
     fillFlexRules(c);
     fillOrdersAndReturns(c);
     fillInstallation(c);
+    fillFileExchange(c, pictures);
     fillMarketing(c, pictures);
     fillProductPictures(c, pictures);
     tx.commit();
