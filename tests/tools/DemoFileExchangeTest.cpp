@@ -56,7 +56,7 @@ TEST(DemoFileExchange, TheWaitingOrderFileIsBoughtAndReturnsAreWritten)
     ASSERT_EQ(runBatch({QStringLiteral("import-orders"), db}, config.path()), 0);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO WHERE PED_PEDIMP = 'S' AND RTRIM(PED_EXTERN) = 'DEMO-0001'")).toInt(), 1);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED i JOIN TPD_PEDIDO p ON p.PED_PEDPAL = i.ITP_PED_PEDPAL "
-                                        "WHERE p.RTRIM(PED_EXTERN) = 'DEMO-0001'")).toInt(), 5);
+                                        "WHERE RTRIM(p.PED_EXTERN) = 'DEMO-0001'")).toInt(), 5);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_ARQIMP")).toInt(), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Pedidos/PEDIDO_DEMO.TXT"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Pedidos/BKP/PEDIDO_DEMO.TXT"))));
