@@ -28,7 +28,7 @@ TEST(DatabaseSchema, NewDatabaseHasEveryTableViewAndItsIdentity)
     for (const char *group : {"PED_STATUS", "PED_TIPPED", "USU_TIPACE", "SIS_TIPUSU", "PED_EXPAUT", "LPA_TIPARQ"})
         EXPECT_GT(t.scalar("SELECT COUNT(*) FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ?", {group}).toInt(), 0) << group;
     // Every view can be read.
-    for (const char *v : {"V_PRENOT", "V_NOTFIS", "V_FALTA", "V_RETLTO", "V_CFOP"})
+    for (const char *v : {"V_PRENOT", "V_NOTFIS", "V_FALTA", "V_RETLTO", "V_CFOP", "V_RETITEM"})
         EXPECT_NO_THROW(Sql::exec(t.db(), QStringLiteral("SELECT * FROM %1").arg(v))) << v;
 }
 
