@@ -328,10 +328,14 @@ bool TdmPedido::PostListQuantity(OrderItem &row)
     const OrderItem *existing = findItem(row.ITP_PRO_IDENTI);
     const double previous = existing ? existing->ITP_QTDPED : 0;
     if (q == 0) {
-        if (existing) {
-            row.ITP_AJTFLX = row.ITP_AUTPER = row.ITP_IFLAPL = 0;
-            DeleteItem(row.ITP_PRO_IDENTI);
+        if (!existing)
+            return true;
+        // An item that cannot go away stays, and the row shows it again.
+        if (!DeleteItem(row.ITP_PRO_IDENTI)) {
+            row.ITP_QTDPED = previous;
+            return false;
         }
+        row.ITP_AJTFLX = row.ITP_AUTPER = row.ITP_IFLAPL = 0;
         return true;
     }
     bool ok = row.ITP_SITPRO != QLatin1String("S") && q > 0;

@@ -132,6 +132,23 @@ TEST(OrderItems, ListQuantityCreatesEditsAndDeletesItems)
     EXPECT_EQ(f.data.scalar("SELECT PED_QTDITE FROM TPD_PEDIDO").toInt(), 0);
 }
 
+TEST(OrderItems, ListQuantityZeroThatCannotDeleteTheItemGivesTheRowItsQuantityBack)
+{
+    OrderFixture f;
+    f.orderWith({{200, 4}});
+    TdmPedido &e = f.engine();
+    f.data.exec("CREATE TRIGGER keep_items BEFORE DELETE ON TPD_ITEPED BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    OrderItem row;
+    row.ITP_PRO_IDENTI = 200;
+    row.ITP_PRO_CODEXT = "P200";
+    row.ITP_QTDPED = 0;
+    EXPECT_FALSE(e.PostListQuantity(row));
+    EXPECT_DOUBLE_EQ(row.ITP_QTDPED, 4);
+    EXPECT_EQ(itemCount(f), 1);
+    ASSERT_NE(e.findItem(200), nullptr);
+    EXPECT_DOUBLE_EQ(e.findItem(200)->ITP_QTDPED, 4);
+}
+
 TEST(OrderItems, DeletingAnItemFromTheShortageListGivesItBackWithoutAsking)
 {
     OrderFixture f;
