@@ -437,12 +437,23 @@ void TdmPedido::PostOrder()
 {
     if (!m_hasOrder)
         return;
-    applySaveRules(/*firstInsert=*/false);
-    // An order row without items waits in memory for its first item.
-    if (qryPedido.PED_QTDITE > 0) {
+    // A header change reprices and rewrites every item before the row is
+    // written: the items and the header they were priced for are kept
+    // together or not at all.
+    const Saved before = save();
+    try {
         Sql::Transaction tx(m_db);
-        writeOrderRow();
+        applySaveRules(/*firstInsert=*/false);
+        // An order row without items waits in memory for its first item.
+        if (qryPedido.PED_QTDITE > 0)
+            writeOrderRow();
         tx.commit();
+    } catch (const EPedidoInvalido &) {
+        // Nothing was written; the row keeps the header for the dialog.
+        throw;
+    } catch (...) {
+        restore(before);
+        throw;
     }
 }
 

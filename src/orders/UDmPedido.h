@@ -152,6 +152,14 @@ private:
         std::vector<OrderItem> items;
         std::vector<ItemDiscount> discounts;
         RunningTotals totals;
+        // The header as last applied: a step that repriced for a new
+        // header and then failed must see that header as new again.
+        int unitId = 0;
+        int paymentTermId = 0;
+        QString orderType;
+        double adjustPercent = 0;
+        QString valid;
+        bool headerChanged = false;
     };
 
     // Loading.

@@ -204,7 +204,8 @@ void TdmPedido::deleteOrderRows(const QString &number)
 
 TdmPedido::Saved TdmPedido::save() const
 {
-    return {m_hasOrder, m_orderInDb, qryPedido, qryItePed, qryIteMds, totals};
+    return {m_hasOrder, m_orderInDb, qryPedido, qryItePed, qryIteMds, totals, CurrentUnitId, CurrentPaymentTermId,
+            CurrentOrderType, CurrentAdjustPercent, CurrentValid, m_global.HeaderChanged};
 }
 
 void TdmPedido::restore(const Saved &s)
@@ -215,6 +216,12 @@ void TdmPedido::restore(const Saved &s)
     qryItePed = s.items;
     qryIteMds = s.discounts;
     totals = s.totals;
+    CurrentUnitId = s.unitId;
+    CurrentPaymentTermId = s.paymentTermId;
+    CurrentOrderType = s.orderType;
+    CurrentAdjustPercent = s.adjustPercent;
+    CurrentValid = s.valid;
+    m_global.HeaderChanged = s.headerChanged;
 }
 
 void TdmPedido::RefreshTotals(bool post)

@@ -477,3 +477,29 @@ TEST(OrderLifecycle, HeaderChangeRepricesAndProbingLeavesTheHeaderAlone)
     EXPECT_EQ(f.ui.errors, QStringList{"Unidade não encontrada ou indisponivel"});
     EXPECT_EQ(e.qryPedido.PED_VALIDO, "N");
 }
+
+TEST(OrderLifecycle, FailedHeaderWriteKeepsTheItemsPricedForTheStoredHeader)
+{
+    OrderFixture f;
+    f.orderWith({{200, 2}});
+    TdmPedido &e = f.engine();
+    f.data.exec("UPDATE TPD_TABPRE SET TBP_TABPRE = '3,00' WHERE TBP_PRO_IDENTI = 200");
+    e.LoadReferenceData(true);
+    // The order row cannot take the new unit; the repriced items must not
+    // be kept without it.
+    f.data.exec("CREATE TRIGGER keep_unit BEFORE UPDATE OF PED_UNI_IDENTI ON TPD_PEDIDO "
+                "WHEN NEW.PED_UNI_IDENTI <> OLD.PED_UNI_IDENTI BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    EXPECT_THROW(e.ApplyHeader(20, "NR", 5, false), VeskError);
+    EXPECT_EQ(f.data.scalar("SELECT PED_UNI_IDENTI FROM TPD_PEDIDO").toInt(), 10);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(e.totals.TotalNet, 5.0);
+    EXPECT_DOUBLE_EQ(e.qryItePed.at(0).ITP_VLRLIQ, 2.5);
+
+    // Once the row can be written, the same change reprices and saves both.
+    f.data.exec("DROP TRIGGER keep_unit");
+    e.ApplyHeader(20, "NR", 5, false);
+    EXPECT_EQ(f.data.scalar("SELECT PED_UNI_IDENTI FROM TPD_PEDIDO").toInt(), 20);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 6.0);
+}
