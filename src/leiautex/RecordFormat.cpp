@@ -111,13 +111,13 @@ std::optional<QString> renderDate(const QVariant &v, const LayoutField &f)
     return MaskFormatter::dateTime(f.mask, dt);
 }
 
-std::optional<QString> renderText(const QVariant &v, const LayoutField &f)
+std::optional<QString> renderText(const QVariant &v, const LayoutField &f, QChar sep)
 {
     if (!f.mask.contains(u'#'))
-        return MaskFormatter::printf(f.mask, {QVariant(qint64(f.width())), QVariant(v.isNull() ? QString() : naturalText(v, u'.'))});
+        return MaskFormatter::printf(f.mask, {QVariant(qint64(f.width())), QVariant(v.isNull() ? QString() : naturalText(v, sep))});
     if (v.isNull())
         return QString(f.width(), u' ');
-    QString t = naturalText(v, u'.').trimmed();
+    QString t = naturalText(v, sep).trimmed();
     if (t.size() < f.width())
         t += QString(f.width() - t.size(), u' ');
     return t;
@@ -242,7 +242,7 @@ Rendered renderField(const QVariant &input, const LayoutField &f, QChar sep)
     else if (f.dataType == DataType::DateTime)
         text = renderDate(value, f);
     else if (f.dataType == DataType::Text)
-        text = renderText(value, f);
+        text = renderText(value, f, sep);
     else if (f.dataType == DataType::Decimal)
         text = renderDecimal(value, f, sep);
     else

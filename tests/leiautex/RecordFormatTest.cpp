@@ -44,6 +44,9 @@ TEST(RecordFormat, RendersTheMaskedCases)
         {"text # is cut", QStringLiteral("ABCDEFG"), field(5, txt, QStringLiteral("#")), u'.', QStringLiteral("ABCDE"), F::None},
         {"text %-*s left aligns", QStringLiteral("AB"), field(5, txt, QStringLiteral("%-*s")), u'.', QStringLiteral("AB   "), F::None},
         {"text %-*s is cut", QStringLiteral("ABCDEFG"), field(5, txt, QStringLiteral("%-*s")), u'.', QStringLiteral("ABCDE"), F::None},
+        // A number in a text field is written with the layout's separator too.
+        {"number in text # field", 12.5, field(6, txt, QStringLiteral("#")), u',', QStringLiteral("12,5  "), F::None},
+        {"number in text %*s field", 12.5, field(6, txt, QStringLiteral("%*s")), u',', QStringLiteral("  12,5"), F::None},
         {"decimal comma", 12.5, field(8, dec, QStringLiteral("%8.2f")), u',', QStringLiteral("00012,50"), F::None},
         {"decimal point", 12.5, field(8, dec, QStringLiteral("%8.2f")), u'.', QStringLiteral("00012.50"), F::None},
         {"decimal no places", 12.4, field(8, dec, QStringLiteral("%8.0f")), u'.', QStringLiteral("00000012"), F::None},
