@@ -530,6 +530,12 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
         notify(QStringLiteral("Pedido %1 origem não encontrado").arg(source));
         return {};
     }
+    // Adding an order's items to itself would double them, and deleting the
+    // source would then delete the target with everything in it.
+    if (target == source) {
+        notify(QStringLiteral("Pedido %1 destino não pode ser o próprio pedido origem.").arg(target));
+        return {};
+    }
     int storeId = src->PED_CLI_IDENTI;
     if (target.isEmpty()) {
         QStringList names;

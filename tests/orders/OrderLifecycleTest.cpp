@@ -503,3 +503,12 @@ TEST(OrderLifecycle, FailedHeaderWriteKeepsTheItemsPricedForTheStoredHeader)
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 3.0);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 6.0);
 }
+
+TEST(OrderLifecycle, TransferIntoTheSourceItselfChangesNothing)
+{
+    OrderFixture f;
+    const QString number = f.orderWith({{100, 2}});
+    EXPECT_TRUE(f.engine().TransferItems(number, number, true).isEmpty());
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = ?", {number}), 1);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toDouble(), 2);
+}
