@@ -106,6 +106,7 @@ bool ReturnFileWriter::buildStatement(QString &sql, QVariantList &values)
     }
     if (!ok) {
         log.error(QStringLiteral("Expogene. Erro ao montar sentença para ler arquivo de lay-out. "));
+        m_failed = true;
         return false;
     }
     sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + source + u' ';
@@ -147,6 +148,7 @@ int ReturnFileWriter::exportReturns()
     ActivityLog &log = m_arq.log();
     LoadedLayout &lay = m_arq.layout;
     m_stop = false;
+    m_failed = false;
     m_written.clear();
     m_fileReturns.clear();
     m_wantFileHeader = false;
@@ -172,6 +174,7 @@ int ReturnFileWriter::exportReturns()
         log.error(QStringLiteral("Expogene. Erro ao abrir/ler view, entre em contato com a manutenção"));
         log.detail(QStringLiteral("Erro....: ") + e.message());
         log.detail(QStringLiteral("Comando.: ") + sql);
+        m_failed = true;
         return 2;
     }
 
@@ -260,6 +263,7 @@ int ReturnFileWriter::exportReturns()
     }
 
     int result = 2;
+    m_failed = failed;
     if (failed) {
         discardFile();
     } else if (!first) {
@@ -273,6 +277,7 @@ int ReturnFileWriter::exportReturns()
             }
         } else {
             discardFile();
+            m_failed = true;
         }
     }
     if (m_stop) {
@@ -485,6 +490,7 @@ void ReturnFileWriter::markExported(const QString &returnNumber)
 int ReturnFileWriter::runAutomatic(const QList<KindSettings> &pending)
 {
     int exported = 0;
+    bool anyFailed = false;
     for (const QString &kind : {FileKind::PreInvoices, FileKind::Invoices, FileKind::Shortages, FileKind::InvoicesWithBatch}) {
         const KindSettings *row = nullptr;
         for (const KindSettings &ks : pending)
@@ -503,9 +509,11 @@ int ReturnFileWriter::runAutomatic(const QList<KindSettings> &pending)
         level = row->level;
         if (exportReturns() == 1)
             ++exported;
+        anyFailed = anyFailed || m_failed;
         if (m_stop)
             break;
     }
+    m_failed = anyFailed;
     return exported;
 }
 

@@ -43,6 +43,9 @@ public:
     bool stopRequested() const { return m_stop; }
     /// Full paths of the files completed by the last run.
     const QStringList &writtenFiles() const { return m_written; }
+    /// True when the last run (or any kind of the last automatic run)
+    /// ended on an error rather than by finishing or by a stop request.
+    bool failed() const { return m_failed; }
 
 private:
     struct Row {
@@ -68,6 +71,7 @@ private:
 
     TDMArq &m_arq;
     bool m_stop = false;
+    bool m_failed = false;
     std::unique_ptr<QSaveFile> m_file;
     QStringList m_written;
     QStringList m_fileReturns;      // returns written to the open file

@@ -66,3 +66,26 @@ TEST(BatchCommands, SampleLayoutsThenImportAndExport)
     const BatchRun bad = batch(home, {QStringLiteral("export-returns"), db.path(), QStringLiteral("--kind"), QStringLiteral("9")});
     EXPECT_NE(bad.code, 0);
 }
+
+TEST(BatchCommands, ExportThatWritesNoFileFails)
+{
+    QTemporaryDir tmp;
+    TestDatabase db;
+    LayoutFixture fx(db);
+    fx.addStore(QStringLiteral("000042"), 42);
+    db.exec(QStringLiteral("INSERT INTO TPD_RETPED (RPD_IDENTI, RPD_PEDPAL, RPD_PRENOT, RPD_CLI_IDENTI, RPD_DATPED, RPD_UNI_IDENTI, "
+                           "RPD_QTDITE) VALUES (1, '00000000009', '777', 42, '2026-01-02 10:00:00', 1, 1)"));
+    db.exec(QStringLiteral("INSERT INTO TPD_RETITE (RIT_RPD_IDENTI, RIT_PRO_IDENTI, RIT_PRO_CODEXT, RIT_QTDPED, RIT_QTDFAT, "
+                           "RIT_VLRFAT, RIT_SEQITE) VALUES (1, 1, '123', 2, 2, 3.5, 1)"));
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), db.path()}).code, 0);
+    // Without its file-name fields the layout names no file: the export is
+    // cancelled, which is no success.
+    db.exec(QStringLiteral("DELETE FROM TPD_LAYDET WHERE LDE_REGASS = 0"));
+    const BatchRun run = batch(home, {QStringLiteral("export-returns"), db.path(), QStringLiteral("--kind"), QStringLiteral("2"),
+                                      QStringLiteral("--folder"), out});
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Nome do arquivo não informado, exportação cancelada."))) << run.out.toStdString();
+    EXPECT_NE(run.code, 0);
+}

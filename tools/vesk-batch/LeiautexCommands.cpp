@@ -198,7 +198,7 @@ int exportReturns(const QStringList &args)
         }
         for (const QString &line : std::as_const(log.report))
             std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-        code = log.report.isEmpty() ? 0 : 1;
+        code = log.report.isEmpty() && !writer.failed() ? 0 : 1;
     }
     return *code;
 }
