@@ -121,6 +121,9 @@ double ListNumber(QStringView text, bool *ok)
             return result(false, 0.0);
         buffer[used++] = out;
     }
+    // Separators alone ("." or "...") leave no digit to read.
+    if (used == 0)
+        return result(false, 0.0);
     const char *begin = buffer[0] == '+' ? buffer + 1 : buffer;
     double v = 0.0;
     const auto [end, ec] = std::from_chars(begin, buffer + used, v);

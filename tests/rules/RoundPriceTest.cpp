@@ -79,7 +79,7 @@ TEST(ListNumber, ReadsCommaDecimalsAndRefusesNonNumbers)
     EXPECT_TRUE(ok);
     EXPECT_DOUBLE_EQ(ListNumber(u" -3,5 ", &ok), -3.5);
     EXPECT_TRUE(ok);
-    for (const QString bad : {"inf", "nan", "1e400", "abc", "1,2,3", "+", "1 2"}) {
+    for (const QString bad : {"inf", "nan", "1e400", "abc", "1,2,3", "+", "1 2", ".", "..."}) {
         EXPECT_DOUBLE_EQ(ListNumber(bad, &ok), 0.0) << bad.toStdString();
         EXPECT_FALSE(ok) << bad.toStdString();
     }
