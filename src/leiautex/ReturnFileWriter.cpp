@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -426,10 +427,22 @@ bool ReturnFileWriter::openExportFile(const Row &row)
         return false;
     }
     const QString path = QDir(folder).filePath(extension.isEmpty() ? name : name + u'.' + extension);
+    // A file of an earlier run is replaced; one this run has already
+    // completed goes on, or the documents in it (marked exported, in the
+    // automatic mode) would be lost.
+    QByteArray earlier;
+    if (m_written.contains(path)) {
+        QFile done(path);
+        if (!done.open(QIODevice::ReadOnly)) {
+            log.error(QStringLiteral("Erro ao criar arquivo de saida. "), ActivityLog::Both);
+            return false;
+        }
+        earlier = done.readAll();
+    }
     m_file = std::make_unique<QSaveFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    if (!m_file->open(QIODevice::WriteOnly) || m_file->write(earlier) != earlier.size()) {
         log.error(QStringLiteral("Erro ao criar arquivo de saida. "), ActivityLog::Both);
-        m_file.reset();
+        discardFile();
         return false;
     }
     m_fileReturns.clear();
@@ -451,7 +464,8 @@ bool ReturnFileWriter::closeFile()
         m_fileReturns.clear();
         return false;
     }
-    m_written << path;
+    if (!m_written.contains(path))
+        m_written << path;
     // Only a complete file marks its returns as exported.
     if (!level.isEmpty())
         for (const QString &ret : std::as_const(m_fileReturns))

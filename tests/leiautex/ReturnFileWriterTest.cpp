@@ -131,6 +131,16 @@ TEST_F(WriterTest, SplitByDocumentWritesTheFileTrailerInEveryFile)
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT RPD_EXPAUT FROM TPD_RETPED WHERE RPD_IDENTI = 1")).isNull());
 }
 
+TEST_F(WriterTest, ASecondFileOfTheSameNameInOneRunKeepsTheFirstOnesDocuments)
+{
+    QList<TestField> fields = preInvoiceLayout();
+    fields.removeAt(1);  // the name no longer follows the document
+    useLayout(preInvoice(1), fields);
+    writer.returnNumbers = {QStringLiteral("1"), QStringLiteral("2")};
+    EXPECT_EQ(writer.exportReturns(), 1);
+    EXPECT_EQ(out(QStringLiteral("RET.TXT")), kH1 + kItems1 + kT1 + kEnd + kH2 + kItems2 + kT2 + kEnd);
+}
+
 TEST_F(WriterTest, FileHeaderOnTheStoreStartsAFilePerStore)
 {
     QList<TestField> fields = preInvoiceLayout();
