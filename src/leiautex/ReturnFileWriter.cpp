@@ -219,6 +219,12 @@ int ReturnFileWriter::exportReturns()
                 || (lay.splitByDocument && !lay.splitByStore && doc != prevDoc);
             newFile = false;
         } else {
+            // A file header of fixed data alone changes with no row: the
+            // run still needs its one file.
+            if (first) {
+                startFile = true;
+                m_wantFileHeader = true;
+            }
             for (auto &pair : fileHeader) {
                 const QString v = RecordFormat::naturalText(row.value(pair.first), lay.decimalSeparator);
                 if (v != pair.second) {

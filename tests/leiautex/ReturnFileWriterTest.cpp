@@ -152,6 +152,16 @@ TEST_F(WriterTest, FileHeaderOnTheStoreStartsAFilePerStore)
     EXPECT_EQ(out(QStringLiteral("RETPN002.TXT")), "000043\r\n" + kH2 + kItems2 + kT2 + kEnd);
 }
 
+TEST_F(WriterTest, FileHeaderOfFixedDataOnlyOpensOneFile)
+{
+    QList<TestField> fields = preInvoiceLayout();
+    fields.prepend({-1, -1, 1, 3, {}, QStringLiteral("ARQ")});
+    useLayout(preInvoice(0), fields);
+    writer.returnNumbers = {QStringLiteral("1"), QStringLiteral("2")};
+    EXPECT_EQ(writer.exportReturns(), 1);
+    EXPECT_EQ(out(QStringLiteral("RETPN001.TXT")), "ARQ\r\n" + kH1 + kItems1 + kT1 + kH2 + kItems2 + kT2 + kEnd);
+}
+
 TEST_F(WriterTest, NamesFromDataStayInsideTheFolder)
 {
     db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_PRENOT = '../X' WHERE RPD_IDENTI = 1"));
