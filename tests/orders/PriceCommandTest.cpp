@@ -82,3 +82,12 @@ TEST(PriceCommand, SaveKeepsTheOrderAndHeaderOptionsApply)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.errors.contains("loja não encontrada: L9"));
 }
+
+TEST(PriceCommand, SavingOnOutdatedDataFailsInsteadOfIgnoringTheHeader)
+{
+    OrderFixture f; // no data update recorded: the data is out of date
+    const PriceRun r = price(f.data.path(), {"--store", "L1", "--unit", "U20", "P200:4", "--save"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.contains("Base de dados desatualizada")) << r.errors.toStdString();
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
+}

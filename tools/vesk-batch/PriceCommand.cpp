@@ -112,6 +112,11 @@ void applyHeader(TdmPedido &engine, const QSqlDatabase &db, const Options &o)
         term = v.toInt();
     }
     engine.ApplyHeader(unit, type, term, false);
+    // The engine leaves an order that takes no changes as it was: prices
+    // for another header than the one asked for would explain nothing.
+    const Order &order = engine.qryPedido;
+    if (order.PED_UNI_IDENTI != unit || order.PED_TIPPED != type || order.PED_CPG_IDENTI != term)
+        throw VeskError(QStringLiteral("o pedido não aceitou o cabeçalho pedido"));
 }
 
 // Runs one product through the item pipeline, as if typed in the grid.
@@ -173,8 +178,11 @@ int runPrice(const Options &o)
             global.load(db, ui);
             const bool save = o.has(QStringLiteral("save"));
             const bool outdated = !global.isDataUpToDate();
-            // Explaining a price works on old data too; saving an order does not.
-            if (outdated && !save)
+            // Explaining a price works on old data too; saving an order does
+            // not: the engine would refuse every change of it.
+            if (outdated && save)
+                throw VeskError(QStringLiteral("Base de dados desatualizada, faça atualização da base para editar o pedido."));
+            if (outdated)
                 global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
 
             const QVariant store = lookup(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT WHERE CLI_CODEXT = ?"),
