@@ -80,17 +80,25 @@ std::optional<QVariant> applyOperator(const QVariant &value, const QString &op, 
     return std::nullopt;
 }
 
+// The arguments of a mask: the field's width for every "*" in it, then the
+// value. A width written into the mask ("%5d") takes no argument, so the
+// value, not the width, is what gets formatted.
+QVariantList maskArguments(const LayoutField &f, const QVariant &value)
+{
+    QVariantList args;
+    for (qsizetype i = f.mask.count(u'*'); i > 0; --i)
+        args << QVariant(qint64(f.width()));
+    args << value;
+    return args;
+}
+
 std::optional<QString> renderInteger(const QVariant &v, const LayoutField &f)
 {
     const QVariant value = v.isNull() ? QVariant(qint64(0)) : v;
     const auto n = strictInteger(naturalText(value, u'.'));
     if (!n)
         return std::nullopt;
-    const qint64 w = f.width();
-    const QVariantList args = f.mask.contains(u'.')
-        ? QVariantList{QVariant(w), QVariant(w), QVariant(*n)}
-        : QVariantList{QVariant(w), QVariant(*n)};
-    return MaskFormatter::printf(f.mask, args);
+    return MaskFormatter::printf(f.mask, maskArguments(f, QVariant(*n)));
 }
 
 std::optional<QString> renderDate(const QVariant &v, const LayoutField &f)
@@ -114,7 +122,7 @@ std::optional<QString> renderDate(const QVariant &v, const LayoutField &f)
 std::optional<QString> renderText(const QVariant &v, const LayoutField &f, QChar sep)
 {
     if (!f.mask.contains(u'#'))
-        return MaskFormatter::printf(f.mask, {QVariant(qint64(f.width())), QVariant(v.isNull() ? QString() : naturalText(v, sep))});
+        return MaskFormatter::printf(f.mask, maskArguments(f, QVariant(v.isNull() ? QString() : naturalText(v, sep))));
     if (v.isNull())
         return QString(f.width(), u' ');
     QString t = naturalText(v, sep).trimmed();

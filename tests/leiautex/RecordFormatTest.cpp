@@ -58,6 +58,11 @@ TEST(RecordFormat, RendersTheMaskedCases)
         {"integer too wide is an error", qint64(1234567), field(4, num, QStringLiteral("%*d")), u'.', QString(), F::Format},
         {"integer %*.*d", qint64(42), field(6, num, QStringLiteral("%*.*d")), u'.', QStringLiteral("000042"), F::None},
         {"integer %*d", qint64(42), field(6, num, QStringLiteral("%*d")), u'.', QStringLiteral("    42"), F::None},
+        // Widths written into the mask take no width argument: the value is
+        // what gets formatted.
+        {"integer %5d", qint64(42), field(5, num, QStringLiteral("%5d")), u'.', QStringLiteral("   42"), F::None},
+        {"integer %5.5d", qint64(42), field(5, num, QStringLiteral("%5.5d")), u'.', QStringLiteral("00042"), F::None},
+        {"text %s", QStringLiteral("AB"), field(5, txt, QStringLiteral("%s")), u'.', QStringLiteral("AB"), F::None},
         {"integer null is zero", QVariant(), field(3, num, QStringLiteral("%*.*d")), u'.', QStringLiteral("000"), F::None},
         {"integer factor", 1.25, field(6, num, QStringLiteral("%*.*d"), QStringLiteral("*"), 100.0), u'.', QStringLiteral("000125"), F::None},
         {"operation on text fails", QStringLiteral("ABC"), field(6, num, QStringLiteral("%*.*d"), QStringLiteral("*"), 100.0), u'.', QString(), F::Operation},
