@@ -435,7 +435,9 @@ void TdmPedido::applySaveRules(bool firstInsert)
 
 void TdmPedido::PostOrder()
 {
-    if (!m_hasOrder)
+    // Past sending ("4" and above) the order is no longer ours to change:
+    // like any edit of its row, a post leaves it as it is.
+    if (!m_hasOrder || (IsOrderLocked() && !IsOrderSent()))
         return;
     // A header change reprices and rewrites every item before the row is
     // written: the items and the header they were priced for are kept

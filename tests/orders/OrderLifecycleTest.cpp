@@ -512,3 +512,16 @@ TEST(OrderLifecycle, TransferIntoTheSourceItselfChangesNothing)
     EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = ?", {number}), 1);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toDouble(), 2);
 }
+
+TEST(OrderLifecycle, ClosingTheScreenOnAnOrderPastSendingLeavesItsRowAlone)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000940", "4", {{100, 1}});
+    TdmPedido &e = f.engine();
+    e.OpenOrder("00000000940", false);
+    e.SaveOrDiscardOrder();
+    EXPECT_EQ(f.data.scalar("SELECT PED_VALIDO FROM TPD_PEDIDO").toString(), "N");
+    EXPECT_TRUE(f.data.scalar("SELECT PED_DATALT FROM TPD_PEDIDO").isNull());
+    EXPECT_TRUE(f.data.scalar("SELECT PED_DATENT FROM TPD_PEDIDO").isNull());
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 99.0);
+}
