@@ -77,7 +77,7 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
     m_ordersRead = m_ordersRecorded = m_itemsRead = m_itemsRecorded = 0;
     m_newOrder = true;
     m_noInconsistencyYet = true;
-    m_stopped = m_anyItemRecorded = m_accountWritten = false;
+    m_stopped = m_anyItemRecorded = m_accountWritten = m_moveFailed = false;
     log.notice(QStringLiteral("Abrindo arquivo texto de pedidos:"));
     log.notice(path);
     log.blank();
@@ -181,7 +181,7 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
     }
     file.close();
     if (result == Recorded)
-        moveToBackup(path);
+        m_moveFailed = !moveToBackup(path);
     return result;
 }
 

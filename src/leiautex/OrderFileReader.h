@@ -47,6 +47,9 @@ public:
     // Figures of the last file, for the screen and the batch command.
     int ordersRead() const { return m_ordersRead; }
     int ordersRecorded() const { return m_ordersRecorded; }
+    /// The last file recorded items but stayed in the import folder (its
+    /// backup folder could not be made or it could not be moved there).
+    bool moveFailed() const { return m_moveFailed; }
 
 private:
     struct LineState;
@@ -99,6 +102,7 @@ private:
     QVariant m_paramNote;
     bool m_noInconsistencyYet = true;
     bool m_stopped = false;
+    bool m_moveFailed = false;
     bool m_anyItemRecorded = false;
     bool m_accountWritten = false;
     bool m_lineItemCounted = false;

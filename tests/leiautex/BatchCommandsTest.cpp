@@ -89,3 +89,25 @@ TEST(BatchCommands, ExportThatWritesNoFileFails)
     EXPECT_TRUE(run.out.contains(QStringLiteral("Nome do arquivo não informado, exportação cancelada."))) << run.out.toStdString();
     EXPECT_NE(run.code, 0);
 }
+
+TEST(BatchCommands, BoughtFileThatCannotBeMovedFails)
+{
+    QTemporaryDir tmp;
+    TestDatabase db;
+    LayoutFixture fx(db);
+    fx.addStore(QStringLiteral("000042"), 42);
+    fx.addProduct(1, QStringLiteral("123"), QStringLiteral("DIPIRONA"));
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString in = tmp.filePath(QStringLiteral("in"));
+    writeFile(in, QStringLiteral("A.TXT"), "1000042         LOJA-1\r\n2123          00003\r\n");
+    // A plain file where the backup folder belongs: the folder cannot be made.
+    writeFile(in, QStringLiteral("BKP"), "x");
+    ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), db.path()}).code, 0);
+    const BatchRun run = batch(home, {QStringLiteral("import-orders"), db.path(), QStringLiteral("--folder"), in,
+                                      QStringLiteral("--mask"), QStringLiteral("*.TXT")});
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Pedidos lidos 1, pedidos gravados 1."))) << run.out.toStdString();
+    // The orders are made but the file is still offered: buying it again
+    // would make them twice, so the run is no success.
+    EXPECT_TRUE(QFile::exists(QDir(in).filePath(QStringLiteral("A.TXT"))));
+    EXPECT_NE(run.code, 0);
+}

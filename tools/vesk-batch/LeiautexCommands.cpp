@@ -112,7 +112,7 @@ int importOrders(const QStringList &args)
                 continue;
             }
             reader.recordImportedFile(path);
-            if (result == OrderFileReader::Stopped)
+            if (result == OrderFileReader::Stopped || reader.moveFailed())
                 ++stopped;
         }
         for (const QString &line : std::as_const(log.report))
