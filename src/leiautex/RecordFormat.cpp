@@ -266,6 +266,11 @@ Rendered renderField(const QVariant &input, const LayoutField &f, QChar sep)
     }
     if (text->size() > f.width())
         text->truncate(f.width());
+    // A record is one line: a line break or tab inside a value (a note
+    // typed over several lines) would break the columns after it.
+    for (QChar &c : *text)
+        if (c.unicode() < 0x20)
+            c = u' ';
     return {*text};
 }
 

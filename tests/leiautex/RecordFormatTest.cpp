@@ -44,6 +44,9 @@ TEST(RecordFormat, RendersTheMaskedCases)
         {"text # is cut", QStringLiteral("ABCDEFG"), field(5, txt, QStringLiteral("#")), u'.', QStringLiteral("ABCDE"), F::None},
         {"text %-*s left aligns", QStringLiteral("AB"), field(5, txt, QStringLiteral("%-*s")), u'.', QStringLiteral("AB   "), F::None},
         {"text %-*s is cut", QStringLiteral("ABCDEFG"), field(5, txt, QStringLiteral("%-*s")), u'.', QStringLiteral("ABCDE"), F::None},
+        // A line break inside a value would split its record in two.
+        {"line break in a text", QStringLiteral("A\r\nB"), field(5, txt, QStringLiteral("#")), u'.', QStringLiteral("A  B "), F::None},
+        {"line break, no mask", QStringLiteral("A\nB"), field(5, txt, QString()), u'.', QStringLiteral("A B"), F::None},
         // A number in a text field is written with the layout's separator too.
         {"number in text # field", 12.5, field(6, txt, QStringLiteral("#")), u',', QStringLiteral("12,5  "), F::None},
         {"number in text %*s field", 12.5, field(6, txt, QStringLiteral("%*s")), u',', QStringLiteral("  12,5"), F::None},
