@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libcurl4-openssl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev googletest
-  python3 python3-pyftpdlib sqlite3 xvfb xauth
+  python3 python3-pyftpdlib sqlite3 xvfb xauth fonts-dejavu-core xdg-utils
 )
 
 install_packages() {
