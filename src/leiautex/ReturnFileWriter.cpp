@@ -152,6 +152,8 @@ int ReturnFileWriter::exportReturns()
     m_failed = false;
     m_written.clear();
     m_fileReturns.clear();
+    m_completedReturns.clear();
+    m_failedReturns.clear();
     m_wantFileHeader = false;
     if (!lay.loaded || lay.fields.isEmpty())
         return 2;
@@ -272,6 +274,9 @@ int ReturnFileWriter::exportReturns()
     int result = 2;
     m_failed = failed;
     if (failed) {
+        // The row that failed did not reach any file: its return is incomplete.
+        if (!row.values.isEmpty())
+            m_failedReturns.insert(row.text(QStringLiteral("RPD_IDENTI")));
         discardFile();
     } else if (!first) {
         if (closeDocument(prev, true) && closeFile()) {
@@ -287,6 +292,7 @@ int ReturnFileWriter::exportReturns()
             m_failed = true;
         }
     }
+    markCompletedReturns();
     if (m_stop) {
         log.notice(QStringLiteral("Exportação interrompida pelo usuário."));
         log.blank();
@@ -467,15 +473,17 @@ bool ReturnFileWriter::closeFile()
     m_file.reset();
     if (!ok) {
         m_arq.log().error(QStringLiteral("Expogene. Erro ao fechar arquivo texto. "));
+        for (const QString &ret : std::as_const(m_fileReturns))
+            m_failedReturns.insert(ret);
         m_fileReturns.clear();
         return false;
     }
     if (!m_written.contains(path))
         m_written << path;
-    // Only a complete file marks its returns as exported.
-    if (!level.isEmpty())
-        for (const QString &ret : std::as_const(m_fileReturns))
-            markExported(ret);
+    // Only complete files mark their returns, at the end of the run: a
+    // return whose rows went to two files waits for both.
+    for (const QString &ret : std::as_const(m_fileReturns))
+        m_completedReturns.insert(ret);
     m_fileReturns.clear();
     return true;
 }
@@ -487,7 +495,19 @@ void ReturnFileWriter::discardFile()
         m_file->commit();
         m_file.reset();
     }
+    for (const QString &ret : std::as_const(m_fileReturns))
+        m_failedReturns.insert(ret);
     m_fileReturns.clear();
+}
+
+void ReturnFileWriter::markCompletedReturns()
+{
+    if (!level.isEmpty())
+        for (const QString &ret : std::as_const(m_completedReturns))
+            if (!m_failedReturns.contains(ret))
+                markExported(ret);
+    m_completedReturns.clear();
+    m_failedReturns.clear();
 }
 
 void ReturnFileWriter::markExported(const QString &returnNumber)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -59,6 +60,7 @@ private:
     bool openExportFile(const Row &row);
     bool closeFile();
     void discardFile();
+    void markCompletedReturns();
     bool writeLine(const QString &line, const QString &failurePrefix);
     bool writeRecords(const QList<int> &records, const Row &row, const QString &failurePrefix);
     bool writeGroup(int role, const Row &row);
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     QStringList m_written;
     QStringList m_fileReturns;      // returns written to the open file
+    QSet<QString> m_completedReturns; // returns with rows in completed files
+    QSet<QString> m_failedReturns;    // returns with rows in a discarded file
     QList<int> m_roles;             // role of each record number, layout order
     bool m_wantFileHeader = false;
 };

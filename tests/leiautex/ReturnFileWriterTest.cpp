@@ -317,3 +317,21 @@ TEST_F(WriterTest, SplitByStoreKeepsAStoresDocumentsTogether)
     EXPECT_EQ(out(QStringLiteral("RETPN002.TXT")), kH2 + kItems2 + kT2 + kEnd);
     EXPECT_EQ(QDir(outDir).entryList(QDir::Files).size(), 2);
 }
+
+TEST_F(WriterTest, AReturnWhoseSecondFileFailsIsNotMarked)
+{
+    // One file per item: return 1 spans two files, and the second cannot be
+    // created (a folder stands at its name).
+    QList<TestField> fields = preInvoiceLayout();
+    fields[1] = {0, 0, 4, 10, QStringLiteral("RIT_PRO_CODEXT"), {}, DataType::Text, QStringLiteral("#")};
+    fields.prepend({-1, -1, 1, 7, QStringLiteral("RIT_PRO_CODEXT"), {}, DataType::Text, QStringLiteral("#")});
+    useLayout(preInvoice(0), fields);
+    ASSERT_TRUE(QDir().mkpath(QDir(outDir).filePath(QStringLiteral("RET456.TXT"))));
+    // The automatic run takes the returns of orders from yesterday on.
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_DATPED = ? WHERE RPD_IDENTI = 1"), {now});
+    writer.level = QStringLiteral("3");
+    EXPECT_EQ(writer.exportReturns(), 2);
+    EXPECT_TRUE(QFile::exists(QDir(outDir).filePath(QStringLiteral("RET123.TXT"))));
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT RPD_EXPAUT FROM TPD_RETPED WHERE RPD_IDENTI = 1")).isNull());
+}
