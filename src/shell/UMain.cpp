@@ -10,6 +10,7 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/UGlobal.h"
 #include "database/UVeskConst.h"
 
 #include <QAction>
@@ -43,6 +44,13 @@ const QHash<QString, QString> kTabOfAction{
     {QStringLiteral("actCadFaltas"), QStringLiteral("tabFaltas")},
     {QStringLiteral("mnuTitulos"), QStringLiteral("TabPendTitulos")},
 };
+
+// The data serves until the end of the day its validity ends, as the order
+// engine and the information panel count it.
+bool dataValidToday(const TGlobal &global)
+{
+    return global.DataValidUntil.isValid() && QDate::currentDate() <= global.DataValidUntil.date();
+}
 
 int userTypeNumber(const QString &type)
 {
@@ -326,7 +334,7 @@ void TfrmMain::ApplyPermissions()
     const int type = userTypeNumber(m_dm.global().UserType);
     applyTags(menuBar()->actions(), type);
 
-    const bool dataValid = m_dm.global().isDataUpToDate();
+    const bool dataValid = dataValidToday(m_dm.global());
     const bool mayTypeOrders = dataValid && type <= 2;
     for (const QString &name : {QStringLiteral("actCadPedido"), QStringLiteral("actCompraFal")})
         setPermitted(action(name), isPermitted(name) && mayTypeOrders);
@@ -376,7 +384,7 @@ void TfrmMain::ApplyInstallTypeRules()
     sepPrePedido->setVisible(kits);
     pgeMain->setTabVisible(2, kits);
     QAction *typePreOrder = action(QStringLiteral("actCadPrePedido"));
-    if (isPermitted(QStringLiteral("actCadPrePedido")) && m_dm.global().isDataUpToDate())
+    if (isPermitted(QStringLiteral("actCadPrePedido")) && dataValidToday(m_dm.global()))
         setPermitted(typePreOrder, kits);
     if (!isPermitted(QStringLiteral("actCadPrePedido"))) {
         for (const QString &name : {QStringLiteral("actCadPrePedido"), QStringLiteral("actPesqPrePedido")})
@@ -555,6 +563,7 @@ void TfrmMain::BuyByFile()
     if (reloadOrders)
         reloadOrders();
     ApplyPermissions();
+    refreshInfoNotices();
 }
 
 void TfrmMain::ExportReturnFiles()
@@ -607,6 +616,15 @@ void TfrmMain::afterSendAndReceive()
     });
     RefreshMarketingPictures();
     ApplyInstallTypeRules();
+    refreshInfoNotices();
+}
+
+void TfrmMain::refreshInfoNotices()
+{
+    // The window's activation is suspended while a library has the screen,
+    // so the panel would keep the notices of before the call.
+    if (frmInfo)
+        frmInfo->refreshNotices();
 }
 
 void TfrmMain::restartInstallation()

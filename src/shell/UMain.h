@@ -99,6 +99,7 @@ private:
     void updateClosingEntries();
     bool libraryCall(const std::function<bool()> &call);
     void afterSendAndReceive();
+    void refreshInfoNotices();
     void restartInstallation();
 
     TdmVesk &m_dm;

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "common/Sql.h"
 #include "database/UVeskConst.h"
+#include "shell/UInfo.h"
 #include "shell/UMain.h"
 
 #include <QAction>
@@ -242,4 +243,39 @@ TEST(MainWindow, LayoutLibraryCallsPassTheirParametersAndSurviveItsFaults)
     EXPECT_EQ(desk.inst.ui.errors, QStringList{"Erro na DLL Leiautex."});
     EXPECT_EQ(desk.inst.ui.questions, QStringList{"Deseja sair do sistema?"});
     EXPECT_FALSE(desk.main->isVisible());
+}
+
+TEST(MainWindow, BuyingByFileRefreshesTheNoticesOfTheInformationPanel)
+{
+    Desk desk("0");
+    const QString imports = desk.inst.path("importar");
+    desk.inst.write("importar/PEDIDO1.TXT", "x");
+    Sql::exec(desk.inst.dm->connection(), "UPDATE TPD_SISTEM SET SIS_DIRIMP = ?", {imports});
+    Sql::exec(desk.inst.dm->connection(), "INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS) VALUES ('00000000009', '0')");
+    desk.main->show();
+    ASSERT_NE(desk.main->frmInfo, nullptr);
+    EXPECT_TRUE(desk.main->frmInfo->notices().at(2).startsWith("Existe(m) 1 arquivo(s)"));
+    EXPECT_EQ(desk.main->frmInfo->notices().at(3), "Existem pedidos a serem transmitidos !");
+
+    // What the library leaves behind: the file recorded as bought; the
+    // clean-up afterwards removes the order that got no items.
+    Sql::exec(desk.inst.dm->connection(), "INSERT INTO TPD_ARQIMP (ARI_NOMARQ) VALUES (?)",
+              {imports + "/PEDIDO1.TXT"});
+    desk.main->BuyByFile();
+    EXPECT_EQ(desk.main->frmInfo->notices().at(2), "");
+    EXPECT_EQ(desk.main->frmInfo->notices().at(3), "");
+}
+
+TEST(MainWindow, DataValidUntilTodayStillLetsOrdersBeTyped)
+{
+    // Validity is counted in days: the last day is whole, whatever the hour
+    // of the last update.
+    Desk desk("0");
+    desk.inst.dm->global().DataValidUntil = QDateTime(QDate::currentDate(), QTime(0, 0));
+    desk.main->ApplyPermissions();
+    EXPECT_TRUE(desk.main->isPermitted("actCadPedido"));
+    EXPECT_TRUE(desk.main->isPermitted("actCompraFal"));
+    desk.inst.dm->global().DataValidUntil = QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59));
+    desk.main->ApplyPermissions();
+    EXPECT_FALSE(desk.main->isPermitted("actCadPedido"));
 }
