@@ -190,11 +190,17 @@ void RecordTableModel::post()
 {
     if (m_original.isEmpty())
         return;
-    if (m_poster) {
-        for (auto it = m_original.cbegin(); it != m_original.cend(); ++it)
-            m_poster(m_fields, m_rows.at(it.key()), it.value());
+    if (!m_poster) {
+        m_original.clear();
+        return;
     }
-    m_original.clear();
+    // A row leaves the pending ones as soon as it is saved, so a failure
+    // further on leaves only the unsaved rows to cancel.
+    while (!m_original.isEmpty()) {
+        const auto it = m_original.cbegin();
+        m_poster(m_fields, m_rows.at(it.key()), it.value());
+        m_original.erase(it);
+    }
 }
 
 void RecordTableModel::cancel()

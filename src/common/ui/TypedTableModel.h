@@ -110,11 +110,17 @@ public:
     bool isModified() const override { return !m_original.isEmpty(); }
     void post() override
     {
-        if (m_saver) {
-            for (auto it = m_original.cbegin(); it != m_original.cend(); ++it)
-                m_saver(m_rows.at(std::size_t(it.key())), it.value());
+        if (!m_saver) {
+            m_original.clear();
+            return;
         }
-        m_original.clear();
+        // A row leaves the pending ones as soon as it is saved, so a failure
+        // further on leaves only the unsaved rows to cancel.
+        while (!m_original.isEmpty()) {
+            const auto it = m_original.cbegin();
+            m_saver(m_rows.at(std::size_t(it.key())), it.value());
+            m_original.erase(it);
+        }
     }
     void cancel() override
     {

@@ -1,4 +1,5 @@
 #include "common/Sql.h"
+#include "common/VeskError.h"
 #include "common/ui/RecordTableModel.h"
 #include "common/ui/TesLib.h"
 #include "common/ui/TypedTableModel.h"
@@ -66,4 +67,43 @@ TEST(TableModel, TypedRowsShowFormattedAndSaveOnlyWhenPosted)
     EXPECT_EQ(saved, QList<double>{2.0});
     EXPECT_EQ(model.rowOf(8), 1);
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(TableModel, APostThatFailsHalfWayKeepsOnlyTheUnsavedRowsPending)
+{
+    // Two edited rows, the second refused by the database: the first is
+    // saved, so cancelling afterwards must not show its old value again.
+    RecordTableModel records;
+    records.setColumns({{"ID", "Id"}, {"NOME", "Nome", true}});
+    records.setRecords({"ID", "NOME"}, {{1, "A"}, {2, "B"}});
+    records.setPoster([](const QStringList &, const QVariantList &values, const QVariantList &) {
+        if (values.at(0).toInt() == 2)
+            throw VeskError("recusado");
+    });
+    records.setData(records.index(0, 1), "A2");
+    records.setData(records.index(1, 1), "B2");
+    EXPECT_THROW(records.post(), VeskError);
+    EXPECT_TRUE(records.isModified());
+    records.cancel();
+    EXPECT_EQ(records.value(0, "NOME").toString(), "A2");
+    EXPECT_EQ(records.value(1, "NOME").toString(), "B");
+
+    struct Item {
+        int id;
+        QString name;
+    };
+    TypedTableModel<Item> typed({{{"", "Nome", true}, [](const Item &i) { return i.name; },
+                                  [](Item &i, const QVariant &v) { i.name = v.toString(); }}});
+    typed.setSaver([](const Item &row, const Item &) {
+        if (row.id == 2)
+            throw VeskError("recusado");
+    });
+    typed.setRows({{1, "A"}, {2, "B"}});
+    typed.setData(typed.index(0, 0), "A2");
+    typed.setData(typed.index(1, 0), "B2");
+    EXPECT_THROW(typed.post(), VeskError);
+    EXPECT_TRUE(typed.isModified());
+    typed.cancel();
+    EXPECT_EQ(typed.row(0).name, "A2");
+    EXPECT_EQ(typed.row(1).name, "B");
 }
