@@ -51,6 +51,7 @@ int runProgram(QApplication &app)
         return 0;
     }
     auto mainWindow = std::make_unique<TfrmMain>(*dm, ui);
+    mainWindow->setOrderEngine(*pedido);
     mainWindow->show();
     const int code = app.exec();
     mainWindow.reset();

@@ -11,6 +11,7 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/UGlobal.h"
+#include "orders/UDmPedido.h"
 #include "database/UVeskConst.h"
 
 #include <QAction>
@@ -281,6 +282,17 @@ void TfrmMain::buildStatusBar()
 }
 
 // ---- hooks ----
+
+void TfrmMain::setOrderEngine(TdmPedido &engine)
+{
+    reloadOrders = [this, &engine] {
+        try {
+            engine.LoadReferenceData();
+        } catch (const VeskError &e) {
+            m_ui.error(e.message());
+        }
+    };
+}
 
 void TfrmMain::setTabScreenFactory(const QString &tabName, std::function<QWidget *(QWidget *)> factory)
 {

@@ -16,6 +16,7 @@ class QToolBar;
 namespace vesk {
 
 class Interaction;
+class TdmPedido;
 class TdmVesk;
 class TfrmInfo;
 
@@ -43,6 +44,8 @@ public:
     /// The order engine's reload, run after buying by file and after send
     /// and receive.
     std::function<void()> reloadOrders;
+    /// Makes the reloads above reload the order engine's reference data.
+    void setOrderEngine(TdmPedido &engine);
     /// Starts a program without waiting (the synchronisation program at a
     /// restart); tests record the call.
     std::function<bool(const QString &program, const QStringList &arguments)> startProcess;

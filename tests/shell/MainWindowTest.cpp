@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "common/Sql.h"
 #include "database/UVeskConst.h"
+#include "orders/UDmPedido.h"
 #include "shell/UInfo.h"
 #include "shell/UMain.h"
 
@@ -278,4 +279,18 @@ TEST(MainWindow, DataValidUntilTodayStillLetsOrdersBeTyped)
     desk.inst.dm->global().DataValidUntil = QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59));
     desk.main->ApplyPermissions();
     EXPECT_FALSE(desk.main->isPermitted("actCadPedido"));
+}
+
+TEST(MainWindow, BuyingByFileAndSendAndReceiveReloadTheOrderEnginesReferenceData)
+{
+    Desk desk("0");
+    TdmPedido engine(desk.inst.dm->connection(), desk.inst.dm->global(), desk.inst.ui);
+    desk.main->setOrderEngine(engine);
+    auto before = engine.snapshot();
+    desk.main->BuyByFile();
+    EXPECT_NE(engine.snapshot(), before);
+    before = engine.snapshot();
+    desk.main->SendAndReceive(0);
+    EXPECT_NE(engine.snapshot(), before);
+    EXPECT_TRUE(desk.inst.ui.errors.isEmpty()) << desk.inst.ui.errors.join("|").toStdString();
 }
