@@ -16,6 +16,7 @@ namespace {
 struct PictureRow {
     QString address;
     QString status;
+    QVariant stored; // the address as the row holds it, to find the row again
 };
 
 QList<PictureRow> pictureRows(const QSqlDatabase &db)
@@ -23,7 +24,7 @@ QList<PictureRow> pictureRows(const QSqlDatabase &db)
     QList<PictureRow> rows;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT IMG_URLIMG, IMG_STATUS FROM TPD_IMGMKT"));
     while (q.next())
-        rows << PictureRow{q.value(0).toString().trimmed(), q.value(1).toString()};
+        rows << PictureRow{q.value(0).toString().trimmed(), q.value(1).toString(), q.value(0)};
     return rows;
 }
 
@@ -57,7 +58,7 @@ int MarketingPictures::download(HttpDownload &http)
         // are no dial-up connections to hang up afterwards on this platform.
         if (!http.get(QStringLiteral("http://") + row.address, file))
             continue;
-        Sql::exec(m_db, QStringLiteral("UPDATE TPD_IMGMKT SET IMG_STATUS = '1' WHERE IMG_URLIMG = ?"), {row.address});
+        Sql::exec(m_db, QStringLiteral("UPDATE TPD_IMGMKT SET IMG_STATUS = '1' WHERE IMG_URLIMG = ?"), {row.stored});
         ++downloaded;
     }
     return downloaded;

@@ -263,3 +263,23 @@ TEST(InfoPanel, DetailWindowScrollsLongTextsAndWalksSeveralMessages)
     QTest::qWait(300);
     EXPECT_EQ(det.lblTitulo->text(), "B"); // moved on once by itself
 }
+
+TEST(MarketingPictures, AnAddressStoredWithBlanksIsMarkedDownloaded)
+{
+    struct FakeDownload : HttpDownload {
+        QStringList urls;
+        bool get(const QString &url, const QString &target) override
+        {
+            urls << url;
+            QFile f(target);
+            return f.open(QIODevice::WriteOnly) && f.write("jpg") == 3;
+        }
+    } http;
+    test::TestDatabase data;
+    QTemporaryDir program;
+    data.exec("INSERT INTO TPD_IMGMKT (IMG_URLIMG, IMG_STATUS) VALUES ('srv/mkt/a.jpg ', '0')");
+    MarketingPictures pictures(data.db(), program.filePath("IMGMKT/"), program.path());
+    EXPECT_EQ(pictures.download(http), 1);
+    EXPECT_EQ(http.urls, QStringList{"http://srv/mkt/a.jpg"});
+    EXPECT_EQ(data.scalar("SELECT IMG_STATUS FROM TPD_IMGMKT").toString(), "1");
+}
