@@ -575,7 +575,7 @@ void TfrmMain::BuyByFile()
     if (reloadOrders)
         reloadOrders();
     ApplyPermissions();
-    refreshInfoNotices();
+    refreshInfoPanel();
 }
 
 void TfrmMain::ExportReturnFiles()
@@ -628,15 +628,16 @@ void TfrmMain::afterSendAndReceive()
     });
     RefreshMarketingPictures();
     ApplyInstallTypeRules();
-    refreshInfoNotices();
+    refreshInfoPanel();
 }
 
-void TfrmMain::refreshInfoNotices()
+void TfrmMain::refreshInfoPanel()
 {
     // The window's activation is suspended while a library has the screen,
-    // so the panel would keep the notices of before the call.
-    if (frmInfo)
-        frmInfo->refreshNotices();
+    // so the panel would keep the notices and tips of before the call. On
+    // another tab the panel catches up when its tab is shown again.
+    if (frmInfo && currentTabName() == QLatin1String("tabInfo"))
+        frmInfo->Activate();
 }
 
 void TfrmMain::restartInstallation()

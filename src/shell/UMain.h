@@ -102,7 +102,7 @@ private:
     void updateClosingEntries();
     bool libraryCall(const std::function<bool()> &call);
     void afterSendAndReceive();
-    void refreshInfoNotices();
+    void refreshInfoPanel();
     void restartInstallation();
 
     TdmVesk &m_dm;

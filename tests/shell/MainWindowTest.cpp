@@ -265,6 +265,13 @@ TEST(MainWindow, BuyingByFileRefreshesTheNoticesOfTheInformationPanel)
     desk.main->BuyByFile();
     EXPECT_EQ(desk.main->frmInfo->notices().at(2), "");
     EXPECT_EQ(desk.main->frmInfo->notices().at(3), "");
+
+    // New data from send and receive brings the distributor's new tips.
+    ASSERT_TRUE(desk.inst.installSendReceiveModule());
+    Sql::exec(desk.inst.dm->connection(),
+              "INSERT INTO TPD_ADMMES (MES_TIPMES, MES_TITULO, MES_DESCRI) VALUES ('1', 'Nova dica', 'texto')");
+    desk.main->SendAndReceive(0);
+    EXPECT_EQ(desk.main->frmInfo->Superior_Titulo->text(), "Nova dica");
 }
 
 TEST(MainWindow, DataValidUntilTodayStillLetsOrdersBeTyped)
