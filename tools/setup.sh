@@ -51,7 +51,21 @@ run_program() {
   exec ./vesk RUN
 }
 
+# The layout library is loaded, called and unloaded by the program many
+# times in one process: its host tests also run under AddressSanitizer,
+# leak checking on, in a build of their own.
+asan_library_check() {
+  local asan="${VESK_ASAN_BUILD_DIR:-$here/build-asan}"
+  cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address >/dev/null
+  cmake --build "$asan" -j "$(nproc)" --target leiautex leiautex_host_tests
+  (cd "$asan" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+    ctest --output-on-failure --timeout 600 -R '^(HostTest|LibraryExports)\.')
+}
+
 run_tests() {
+  asan_library_check
   cd "$build"
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
 }
