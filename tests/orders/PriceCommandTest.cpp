@@ -91,3 +91,16 @@ TEST(PriceCommand, SavingOnOutdatedDataFailsInsteadOfIgnoringTheHeader)
     EXPECT_TRUE(r.errors.contains("Base de dados desatualizada")) << r.errors.toStdString();
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
 }
+
+TEST(PriceCommand, TotalsOfCentValuesPrintWithoutBinaryNoise)
+{
+    OrderFixture f;
+    // 3 x 5,92 + 1 x 39,66 sums to 57.419999999999995 in binary.
+    f.data.exec("UPDATE TPD_TABPRE SET TBP_TABPRE = '5,92' WHERE TBP_PRO_IDENTI = 100");
+    f.data.exec("UPDATE TPD_TABPRE SET TBP_TABPRE = '39,66' WHERE TBP_PRO_IDENTI = 200");
+    const PriceRun r = price(f.data.path(), {"--store", "L1", "P100:3", "P200:1"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QJsonObject totals = r.json["totais"].toObject();
+    EXPECT_EQ(QJsonDocument(totals).toJson(QJsonDocument::Compact).contains("\"PED_TOTLIQ\":57.42"), true)
+        << QJsonDocument(totals).toJson().toStdString();
+}

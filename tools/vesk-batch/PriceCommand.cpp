@@ -34,12 +34,27 @@ struct Request {
     double quantity = 0;
 };
 
+// Sums of cent values carry binary noise (57.419999999999995 for 57.42);
+// fifteen significant digits are all a double holds, so showing those is
+// the value, without the noise.
+double shown(double v)
+{
+    return QString::number(v, 'g', 15).toDouble();
+}
+
+QJsonValue shownValue(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::Double)
+        return shown(v.toDouble());
+    return QJsonValue::fromVariant(v);
+}
+
 template <class Row, class Cols>
 QJsonObject toJson(const Row &row, const Cols &cols)
 {
     QJsonObject o;
     for (const auto &c : cols)
-        o.insert(QLatin1String(c.name), QJsonValue::fromVariant(RowBinding::get(row, c)));
+        o.insert(QLatin1String(c.name), shownValue(RowBinding::get(row, c)));
     return o;
 }
 
@@ -58,13 +73,13 @@ QJsonObject totalsJson(const RunningTotals &t)
 {
     return QJsonObject{
         {QStringLiteral("PED_QTDITE"), t.ItemCount},
-        {QStringLiteral("PED_TOTBRT"), t.TotalGross},
-        {QStringLiteral("PED_TOTDES"), t.TotalDiscount},
-        {QStringLiteral("PED_TOTLIQ"), t.TotalNet},
-        {QStringLiteral("PED_TOTREP"), t.TotalPassOn},
-        {QStringLiteral("PED_SLDFLX"), t.TotalFlex},
-        {QStringLiteral("PED_TOTSTV"), t.TotalST},
-        {QStringLiteral("PED_TOTPED"), t.TotalQty},
+        {QStringLiteral("PED_TOTBRT"), shown(t.TotalGross)},
+        {QStringLiteral("PED_TOTDES"), shown(t.TotalDiscount)},
+        {QStringLiteral("PED_TOTLIQ"), shown(t.TotalNet)},
+        {QStringLiteral("PED_TOTREP"), shown(t.TotalPassOn)},
+        {QStringLiteral("PED_SLDFLX"), shown(t.TotalFlex)},
+        {QStringLiteral("PED_TOTSTV"), shown(t.TotalST)},
+        {QStringLiteral("PED_TOTPED"), shown(t.TotalQty)},
     };
 }
 
