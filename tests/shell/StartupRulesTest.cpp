@@ -1,6 +1,10 @@
 #include "shell/StartupRules.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,4 +37,27 @@ TEST(StartupRules, SyncProgramIsLookedForInTheProgramFolderFirst)
     ASSERT_TRUE(QFile::copy("/bin/true", dir.filePath("vesksync")));
     EXPECT_EQ(findSyncProgram(dir.path()), dir.filePath("vesksync"));
     EXPECT_TRUE(handOverToSync(dir.path(), dir.filePath("vesk")));
+}
+
+TEST(StartupRules, SyncStandInStartsTheProgramAgainWithRun)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("vesk");
+    const QString record = dir.filePath("args.txt");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString sync = QDir(qEnvironmentVariable("VESK_BIN_DIR")).filePath("vesksync");
+    ASSERT_TRUE(QFileInfo(sync).isExecutable()) << sync.toStdString();
+    EXPECT_EQ(QProcess::execute(sync, {program}), 0);
+    // The program is started detached: give it a moment to write.
+    for (int i = 0; i < 50 && QFileInfo(record).size() == 0; ++i)
+        QThread::msleep(100);
+    QFile out(record);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll().trimmed(), "RUN");
+    EXPECT_NE(QProcess::execute(sync, {dir.filePath("missing")}), 0);
 }
