@@ -1,5 +1,6 @@
 #include "shell/StartupRules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,8 @@ TEST(StartupRules, SyncStandInStartsTheProgramAgainWithRun)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const QString sync = QDir(qEnvironmentVariable("VESK_BIN_DIR")).filePath("vesksync");
+    // Test programs are built into the same folder as the tools.
+    const QString sync = QDir(qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath())).filePath("vesksync");
     ASSERT_TRUE(QFileInfo(sync).isExecutable()) << sync.toStdString();
     EXPECT_EQ(QProcess::execute(sync, {program}), 0);
     // The program is started detached: give it a moment to write.
