@@ -1,9 +1,11 @@
 #include "IniFile.h"
 
+#include "CodePage.h"
 #include "VeskError.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace vesk {
 
@@ -48,10 +50,20 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
 void IniFile::reload()
 {
     m_lines.clear();
+    m_utf8 = true;
+    m_bom = false;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QString text = QString::fromUtf8(f.readAll());
+    QByteArray bytes = f.readAll();
+    m_bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (m_bom)
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    m_utf8 = m_bom || !utf8.hasError();
+    if (!m_utf8)
+        text = CodePage::decode(bytes, CodePage::Windows1252);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines = text.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
@@ -131,7 +143,10 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     if (!f.open(QIODevice::WriteOnly)) {
         throw VeskError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
     }
-    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (m_bom)
+        f.write("\xEF\xBB\xBF");
+    f.write(m_utf8 ? text.toUtf8() : CodePage::encode(text, CodePage::Windows1252));
     if (!f.commit())
         throw VeskError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
     m_lines = lines;

@@ -10,7 +10,9 @@ namespace vesk {
 /// Section and key names match without regard to case; values are kept
 /// exactly as written (no quoting rules, no escapes). Writing a key rewrites
 /// only that line and replaces the file atomically, so the rest of a file a
-/// technician edited by hand is left as it was.
+/// technician edited by hand is left as it was. Files saved by Windows tools
+/// (Windows-1252, or UTF-8 with a byte-order mark) are read and rewritten in
+/// their own encoding.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -34,6 +36,10 @@ private:
 
     QString m_path;
     QStringList m_lines;
+    // How the file was written, so that a rewrite keeps the other lines'
+    // bytes: UTF-8 (with or without a byte-order mark) or Windows-1252.
+    bool m_utf8 = true;
+    bool m_bom = false;
 };
 
 } // namespace vesk

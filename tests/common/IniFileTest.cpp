@@ -58,3 +58,23 @@ TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnWrite)
     ini.setValue("VESK", "Versao", "1");
     EXPECT_EQ(readAll(dir.filePath("nada.ini")), "[VESK]\r\nVersao=1\r\n");
 }
+
+TEST(IniFile, FilesWrittenByWindowsToolsReadAndRoundTrip)
+{
+    QTemporaryDir dir;
+    // Notepad's "ANSI": the folder's accented letter is one Windows-1252 byte.
+    const QString ansi = dir.filePath("ansi.ini");
+    writeAll(ansi, "[VESK]\r\nPathServer=C:\\Farm\xE1" "cia\\\r\nVersao=3\r\n");
+    IniFile a(ansi);
+    EXPECT_EQ(a.value("VESK", "PathServer"), QString::fromUtf8("C:\\Farmácia\\"));
+    a.setValue("VESK", "Versao", "4");
+    EXPECT_EQ(readAll(ansi), "[VESK]\r\nPathServer=C:\\Farm\xE1" "cia\\\r\nVersao=4\r\n");
+
+    // Notepad's "UTF-8": a byte-order mark before the first section.
+    const QString bom = dir.filePath("bom.ini");
+    writeAll(bom, "\xEF\xBB\xBF[VESK]\r\nPathServer=/dados/farm\xC3\xA1" "cia/\r\nVersao=3\r\n");
+    IniFile b(bom);
+    EXPECT_EQ(b.value("VESK", "PathServer"), QString::fromUtf8("/dados/farmácia/"));
+    b.setValue("VESK", "Versao", "4");
+    EXPECT_EQ(readAll(bom), "\xEF\xBB\xBF[VESK]\r\nPathServer=/dados/farm\xC3\xA1" "cia/\r\nVersao=4\r\n");
+}
