@@ -72,9 +72,10 @@ std::vector<StoreListRow> loadStoreList(const QSqlDatabase &db, const QString &w
 
 // A kit is current when today lies within its validity and it is meant for
 // this installation type; types "4" and "5" are served by kits of type "2".
+// A validity bound of NULL or 0 is open.
 const QString kCurrentKit = QStringLiteral(
-    "(k.KCB_DATINI IS NULL OR k.KCB_DATINI = '' OR substr(k.KCB_DATINI, 1, 10) <= ?) "
-    "AND (k.KCB_DATFIM IS NULL OR k.KCB_DATFIM = '' OR substr(k.KCB_DATFIM, 1, 10) >= ?) "
+    "(COALESCE(substr(k.KCB_DATINI, 1, 10), '') IN ('', '0') OR substr(k.KCB_DATINI, 1, 10) <= ?) "
+    "AND (COALESCE(substr(k.KCB_DATFIM, 1, 10), '') IN ('', '0') OR substr(k.KCB_DATFIM, 1, 10) >= ?) "
     "AND (k.KCB_TIPUSU = '0' OR k.KCB_TIPUSU = ?)");
 
 QString kitInstallType(const QString &installType)

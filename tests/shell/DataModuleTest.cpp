@@ -199,6 +199,24 @@ TEST(DataModule, StoreListsStartWithAllStoresRow)
     EXPECT_EQ(dm.qryClientPrePedido.size(), 1u); // no kit: the all-stores row only
 }
 
+TEST(DataModule, PreOrderListHoldsStoresWithACurrentKitOfTheirOwn)
+{
+    Installation inst;
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " 23:59:59";
+    inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA'), (6, '0006', 'DROGA SUL'), (7, '0007', 'VIDA')");
+    // A validity end of 0 is open, like NULL; an end of yesterday is over.
+    inst.data.exec("INSERT INTO TPD_KITCAB (KCB_IDENTI, KCB_GLOBAL, KCB_TIPUSU, KCB_DATINI, KCB_DATFIM) VALUES "
+                   "(1, 'N', '0', 0, 0), (2, 'N', '0', NULL, ?), (3, 'N', '0', NULL, NULL)", {yesterday});
+    inst.data.exec("INSERT INTO TPD_KITCLI (KCL_KCB_IDENTI, KCL_CLI_IDENTI) VALUES (1, 5), (2, 6), (3, 7)");
+    inst.data.close();
+    TdmVesk dm(inst.programDir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen());
+    QList<int> ids;
+    for (const StoreListRow &r : dm.qryClientPrePedido)
+        ids << r.CLI_IDENTI;
+    EXPECT_EQ(ids, QList<int>({0, 5, 7}));
+}
+
 TEST(DataModule, ExecuteInTransactionCommitsTogetherOrRollsBack)
 {
     Installation inst;
