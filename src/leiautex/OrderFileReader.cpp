@@ -320,7 +320,10 @@ bool OrderFileReader::readFields(const QString &line, LineState &st)
 
 int OrderFileReader::identifyRecord(const QString &line, const LayoutField &f)
 {
-    if (m_lastClient.isEmpty()) {
+    // The last store outlives the file but the header identifier does not:
+    // a later file of the run needs it again, or the lines after an
+    // unknown store would each pass for the header of another store.
+    if (m_lastClient.isEmpty() || m_headerId.isEmpty()) {
         m_headerId = f.fixed;
         m_headerIdColumn = f.firstColumn;
         m_headerIdWidth = f.width();

@@ -250,6 +250,21 @@ TEST_F(ReaderTest, ReferenceCodesAndWindows1252Text)
     EXPECT_TRUE(log.messages.contains(QStringLiteral("Cliente não cadastrado no arquivo de controle ou código da empresa esta zerado.")));
 }
 
+TEST_F(ReaderTest, UnknownReferenceInALaterFileOfTheRunIsNotChargedToAnotherStore)
+{
+    fx.addStore(QStringLiteral("000050"), 50, 1, QString(), QStringLiteral("REF1"));
+    useLayout({{1, 1, 1, 1, {}, QStringLiteral("1")},
+               {1, 1, 2, 5, QStringLiteral("CTR_CODREF")},
+               {2, 2, 1, 1, {}, QStringLiteral("2")},
+               {2, 2, 2, 14, QStringLiteral("RIT_PRO_CODEXT")},
+               {2, 2, 15, 19, QStringLiteral("RIT_QTDPED")}});
+    buy(QStringLiteral("R1.TXT"), "1REF1\r\n2000000000012300001\r\n");
+    // The items of an unknown reference wait for the header of another store.
+    buy(QStringLiteral("R2.TXT"), "1NONE\r\n2000000000045600001\r\n");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM TPD_PEDIDO")).toString(), QStringLiteral("50"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
+}
+
 TEST_F(ReaderTest, WithoutDefaultLayoutTheFileIsNotRead)
 {
     arq.openKindSettings(FileKind::Orders, Direction::Import);
