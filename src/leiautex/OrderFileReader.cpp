@@ -603,6 +603,18 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
             "INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_PRO_DESCRI, "
             "  ITP_QTDPED, ITP_STATUS, ITP_USUALT, ITP_DATALT) VALUES (?, ?, ?, ?, ?, '1', ?, ?) "
             "ON CONFLICT (ITP_PED_PEDPAL, ITP_PRO_IDENTI) DO NOTHING"));
+        m_itemSavepoint = std::make_unique<QSqlQuery>(m_arq.db());
+        m_itemSavepoint->prepare(QStringLiteral("SAVEPOINT LEIAUTEX_ITEM"));
+        m_itemRelease = std::make_unique<QSqlQuery>(m_arq.db());
+        m_itemRelease->prepare(QStringLiteral("RELEASE SAVEPOINT LEIAUTEX_ITEM"));
+    }
+    // Each item has a savepoint of its own: a failed item is undone alone
+    // and the file goes on, as long as the file's transaction survives it.
+    if (!m_itemSavepoint->exec()) {
+        log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
+        log.detail(QStringLiteral("Descr.erro: ") + m_itemSavepoint->lastError().text(), ActivityLog::Both);
+        stopFile();
+        return;
     }
     QSqlQuery &q = *m_insertItem;
     q.bindValue(0, m_orderNumber);
@@ -617,9 +629,18 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
         log.detail(QStringLiteral("Pedido....: ") + m_orderNumber, ActivityLog::Both);
         log.detail(QStringLiteral("Produto...: ") + QString::number(product.id), ActivityLog::Both);
         log.detail(QStringLiteral("Descr.erro: ") + q.lastError().text(), ActivityLog::Both);
+        if (!undoItem())
+            stopFile();
         return;
     }
-    if (q.numRowsAffected() == 0) {
+    const int affected = q.numRowsAffected();
+    if (!m_itemRelease->exec()) {
+        log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
+        log.detail(QStringLiteral("Descr.erro: ") + m_itemRelease->lastError().text(), ActivityLog::Both);
+        stopFile();
+        return;
+    }
+    if (affected == 0) {
         log.error(QStringLiteral("Produto ") + QString::number(product.id) + QStringLiteral(" com qtde ") + quantity
                       + QStringLiteral(" já cadastrado no pedido: ") + m_orderNumber,
                   ActivityLog::Both);
@@ -628,6 +649,17 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
     ++m_itemsRecorded;
     m_anyItemRecorded = true;
     m_accountWritten = false;
+}
+
+// False when the failure took the file's transaction with it (the
+// database rolls everything back on a full disk, for one): the file cannot
+// go on, or the rest of it would be written outside its transaction.
+bool OrderFileReader::undoItem()
+{
+    QSqlQuery q(m_arq.db());
+    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT LEIAUTEX_ITEM")))
+        return false;
+    return q.exec(QStringLiteral("RELEASE SAVEPOINT LEIAUTEX_ITEM"));
 }
 
 void OrderFileReader::reportProduct(const QString &failure, const QString &code, const QString &quantity)

@@ -66,6 +66,7 @@ private:
     QString lookupByCode(const QString &line, const QString &code, TdmClient::Product &out);
     bool createOrder();
     void insertItem(const TdmClient::Product &product, const QString &quantity);
+    bool undoItem();
     void reportProduct(const QString &failure, const QString &code, const QString &quantity);
     void writeAccount(bool lineBelongsToNext = false);
     void storeChanged();
@@ -78,6 +79,8 @@ private:
     TDMArq &m_arq;
     TdmClient &m_client;
     std::unique_ptr<QSqlQuery> m_insertItem;
+    std::unique_ptr<QSqlQuery> m_itemSavepoint;
+    std::unique_ptr<QSqlQuery> m_itemRelease;
 
     // Kept for the whole run (or screen).
     QList<QPair<QString, QString>> m_headerPairs;

@@ -234,6 +234,30 @@ TEST_F(ReaderTest, AFileThatStopsLeavesNoOrderBehind)
     EXPECT_TRUE(log.messages.contains(QStringLiteral("Geracabe. Erro ao gerar número do pedido.")));
 }
 
+TEST_F(ReaderTest, AnItemThatFailsIsUndoneAloneOrStopsTheFile)
+{
+    useLayout(structuredLayout());
+    const QByteArray file = "1000042PED1\r\n2000000000012300001\r\n2000000000045600002\r\n"
+                            "1000043PED2\r\n2000000000012300003\r\n";
+    // A failure of the item alone: the other lines are kept.
+    db.exec(QStringLiteral("CREATE TRIGGER FAIL_ITEM BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 2 "
+                           "BEGIN SELECT RAISE(ABORT, 'item recusado'); END"));
+    EXPECT_EQ(buy(QStringLiteral("ONE.TXT"), file), OrderFileReader::Recorded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 2);
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Pedido....: 00000000001")));
+    // A failure that takes the file's transaction with it (a full disk, say):
+    // what follows must not be written outside it.
+    db.exec(QStringLiteral("DELETE FROM TPD_ITEPED"));
+    db.exec(QStringLiteral("DELETE FROM TPD_PEDIDO"));
+    db.exec(QStringLiteral("DROP TRIGGER FAIL_ITEM"));
+    db.exec(QStringLiteral("CREATE TRIGGER LOSE_FILE BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 2 "
+                           "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END"));
+    EXPECT_EQ(buy(QStringLiteral("TWO.TXT"), file), OrderFileReader::Stopped);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 0);
+    EXPECT_TRUE(inImport(QStringLiteral("TWO.TXT")));
+}
+
 TEST_F(ReaderTest, ReferenceCodesAndWindows1252Text)
 {
     fx.addStore(QStringLiteral("000050"), 50, 1, QString(), QStringLiteral("REFÉ"));
