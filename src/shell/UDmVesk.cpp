@@ -31,6 +31,11 @@ const QString kExitError = QStringLiteral("\r\nErro na finalização do módulo 
 const QString kInvalidBase = QStringLiteral(
     "A base de dados não é reconhecida como uma base valida, seu sistema será reconfigurado na próxima utilização");
 
+const QString kInUse = QStringLiteral("O banco de dados está em uso por outra estação. ");
+// SQLite's primary result codes for a file another connection holds.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+
 // A marker older than this was left by a compaction that died.
 constexpr qint64 kStaleMarkerSeconds = 30 * 60;
 
@@ -243,7 +248,7 @@ void TdmVesk::openExclusiveForMaintenance()
         Sql::exec(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
         Sql::exec(m_db, QStringLiteral("COMMIT"));
     } catch (const DbError &e) {
-        throw VeskError(QStringLiteral("O banco de dados está em uso por outra estação. ") + e.message());
+        throw VeskError(kInUse + e.message());
     }
     DatabaseMaintenance::RunStartupMaintenance(*this);
 }
@@ -255,10 +260,15 @@ void TdmVesk::openShared()
 
 void TdmVesk::checkDatabase()
 {
-    try {
-        Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TPD_SISTEM"));
-    } catch (const DbError &e) {
-        throw EBaseInvalida(e.message());
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM TPD_SISTEM"))) {
+        const QString message = q.lastError().text();
+        // A file another installation holds busy is not a foreign one: it
+        // must not cost the installation its configuration.
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xFF;
+        if (code == kSqliteBusy || code == kSqliteLocked)
+            throw VeskError(kInUse + message);
+        throw EBaseInvalida(message);
     }
     if (!DatabaseSchema::hasApplicationId(m_db))
         throw EBaseInvalida(QStringLiteral("O arquivo não é um banco de dados do Vesk."));

@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace vesk;
 
@@ -127,6 +131,68 @@ TEST(DataModule, BusyDatabaseIsReportedAtStartUp)
     inst.data.exec("ROLLBACK");
     ASSERT_EQ(inst.ui.errors.size(), 1);
     EXPECT_TRUE(inst.ui.errors[0].contains("em uso por outra estação"));
+}
+
+namespace {
+
+// As the exclusive maintenance ends, another installation seizes the file
+// and keeps it busy for longer than the shared opening waits.
+struct SeizeAfterMaintenance : test::ScriptedInteraction {
+    QString path;
+    std::thread other;
+
+    void progress(const QString &step, int done, int total) override
+    {
+        ScriptedInteraction::progress(step, done, total);
+        if (total > 0 && done >= total && !other.joinable())
+            other = std::thread([this] { holdBusy(); });
+    }
+    void holdBusy()
+    {
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery q(db);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            bool got = false;
+            while (!(got = q.exec("BEGIN EXCLUSIVE")) && std::chrono::steady_clock::now() < until) {
+            }
+            if (got) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+                q.exec("ROLLBACK");
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+} // namespace
+
+TEST(DataModule, BusyDatabaseAtTheCheckKeepsTheConfiguration)
+{
+    Installation inst;
+    inst.data.close();
+    inst.writeConfig("[VESK]\r\nMode=ReadWrite\r\n");
+    SeizeAfterMaintenance ui;
+    ui.path = inst.data.path();
+    bool opened = false;
+    {
+        TdmVesk dm(inst.programDir(), ui);
+        opened = dm.isOpen();
+        if (ui.other.joinable())
+            ui.other.join();
+    }
+    // Busy is not foreign: whether or not the other installation got in
+    // first, the configuration stays and nobody is told it is invalid.
+    EXPECT_TRUE(ui.warnings.isEmpty()) << ui.warnings.join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(inst.programDir()).filePath("ConfDb.ini")));
+    if (!opened) {
+        ASSERT_EQ(ui.errors.size(), 1);
+        EXPECT_TRUE(ui.errors[0].contains("em uso por outra estação")) << ui.errors[0].toStdString();
+    }
 }
 
 TEST(DataModule, StaleCompactionMarkerDoesNotHoldTheStart)
