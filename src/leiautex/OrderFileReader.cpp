@@ -289,6 +289,10 @@ void OrderFileReader::processLine(const QString &line)
     }
     if (st.status == QLatin1String("-1") && st.lookup != QLatin1String("0"))
         reportProduct(st.lookup, st.productCode, st.quantity);
+    // A product found with a quantity that cannot be ordered: left out of
+    // the order, so it is shown rather than dropped in silence.
+    else if (st.status == QLatin1String("-1") && lineRole == Role::Item && st.product.id > 0)
+        reportProduct(QStringLiteral("-5"), st.productCode, st.quantity);
 }
 
 bool OrderFileReader::readFields(const QString &line, LineState &st)
@@ -354,8 +358,9 @@ bool OrderFileReader::readField(const QString &line, const LayoutField &f, LineS
     const QString text = RecordFormat::cutField(line, f);
     const QString &col = f.column;
     if (col == QLatin1String("RIT_QTDPED")) {
+        // Nothing is ordered by zero or fewer units: such a line is no item.
         const auto n = RecordFormat::strictInteger(text);
-        if (n) {
+        if (n && *n > 0) {
             st.quantity = QString::number(*n);
         } else {
             st.status = QStringLiteral("-1");
@@ -681,6 +686,8 @@ void OrderFileReader::reportProduct(const QString &failure, const QString &code,
         log.detail(QStringLiteral("Produto não disponível. ") + c + qty, ActivityLog::Both);
     else if (failure == QLatin1String("-4"))
         log.error(QStringLiteral("Erro ao executar pesquisa na qryProSeg. Produto: ") + c);
+    else if (failure == QLatin1String("-5"))
+        log.error(QStringLiteral("Quantidade inválida. ") + c + QStringLiteral(" Qtde: ") + quantity, ActivityLog::Both);
     else if (failure == QLatin1String("-101"))
         log.detail(QStringLiteral("Código de barra do produto em branco."));
     else if (failure == QLatin1String("-102"))

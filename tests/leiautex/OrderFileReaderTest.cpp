@@ -184,7 +184,22 @@ TEST_F(ReaderTest, ProductsByLeadingZerosAndBarCodeAndTheInconsistencies)
     EXPECT_EQ(log.report.value(0), QStringLiteral("Inconsistência de produtos no pedido: PED00007")) << log.report.join(u'|').toStdString();
     EXPECT_TRUE(log.report.contains(QStringLiteral("Produto não disponível. 999 Qtde: 3")));
     EXPECT_TRUE(log.report.contains(QStringLiteral("Código de produto inválido: ABC Qtde: 4"))) << log.report.join(u'|').toStdString();
-    EXPECT_EQ(log.report.size(), 3);
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Quantidade inválida. 456 Qtde:  12  "))) << log.report.join(u'|').toStdString();
+    EXPECT_EQ(log.report.size(), 4);
+}
+
+TEST_F(ReaderTest, ZeroOrNegativeQuantitiesAreNotOrderedAndAreReported)
+{
+    useLayout(structuredLayout());
+    const auto r = buy(QStringLiteral("Q.TXT"),
+                       "1000042PED00008\r\n"
+                       "2000000000012300000\r\n"
+                       "20000000000456-0002\r\n");
+    EXPECT_EQ(r, OrderFileReader::NothingRecorded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 0);
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Quantidade inválida. 123 Qtde: 00000"))) << log.report.join(u'|').toStdString();
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Quantidade inválida. 456 Qtde: -0002")));
+    EXPECT_TRUE(inImport(QStringLiteral("Q.TXT")));
 }
 
 TEST_F(ReaderTest, FileWithoutAnyProductFoundStaysButIsRecorded)
