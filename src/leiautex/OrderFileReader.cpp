@@ -140,6 +140,12 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
             log.detail(e.message());
             return Stopped;
         }
+        // Only a record that names its store can open an order for another
+        // store; with the store named once for the whole file (file header
+        // or file name), an unknown store leaves nothing of the file to buy.
+        bool recordsNameStores = false;
+        for (const LayoutField &f : lay.fields)
+            recordsNameStores = recordsNameStores || (f.role > Role::FileName && isClientColumn(f.column));
         QString line;
         while (!file.atEnd() && !m_stopped) {
             if (file.error() != QFile::NoError) {
@@ -153,7 +159,7 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
                     || RecordFormat::cutField(line, m_headerIdColumn, m_headerIdWidth) == m_headerId;
                 const bool otherStore = m_lastClientWidth > 0
                     && RecordFormat::cutField(line, m_lastClientColumn, m_lastClientWidth).trimmed() != m_lastClient;
-                if (!sameKind || !otherStore)
+                if (!recordsNameStores || !sameKind || !otherStore)
                     continue;
                 m_clientCode.clear();
             }

@@ -304,6 +304,17 @@ TEST_F(ReaderTest, UnknownReferenceInALaterFileOfTheRunIsNotChargedToAnotherStor
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
 }
 
+TEST_F(ReaderTest, UnknownReferenceInTheFileHeaderBuysNothingOfTheFile)
+{
+    useLayout({{-1, -1, 1, 4, QStringLiteral("CTR_CODREF")},
+               {1, 2, 1, 13, QStringLiteral("RIT_PRO_CODEXT")},
+               {1, 2, 14, 18, QStringLiteral("RIT_QTDPED")}});
+    EXPECT_EQ(buy(QStringLiteral("HREF.TXT"), "NONE\r\n000000000012300001\r\n000000000045600002\r\n"),
+              OrderFileReader::NothingRecorded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0);
+    EXPECT_TRUE(inImport(QStringLiteral("HREF.TXT")));
+}
+
 TEST_F(ReaderTest, WithoutDefaultLayoutTheFileIsNotRead)
 {
     arq.openKindSettings(FileKind::Orders, Direction::Import);
