@@ -32,9 +32,13 @@ const QString kInvalidBase = QStringLiteral(
     "A base de dados não é reconhecida como uma base valida, seu sistema será reconfigurado na próxima utilização");
 
 const QString kInUse = QStringLiteral("O banco de dados está em uso por outra estação. ");
-// SQLite's primary result codes for a file another connection holds.
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
+// Whether a statement failed because another connection holds the file
+// (SQLite's primary result codes BUSY and LOCKED).
+bool heldByAnother(const QSqlError &e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xFF;
+    return code == 5 || code == 6;
+}
 
 // A marker older than this was left by a compaction that died.
 constexpr qint64 kStaleMarkerSeconds = 30 * 60;
@@ -244,12 +248,14 @@ void TdmVesk::openExclusiveForMaintenance()
     // transaction until the connection closes: no other installation can
     // read or write while maintenance runs.
     Sql::exec(m_db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    try {
-        Sql::exec(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
-        Sql::exec(m_db, QStringLiteral("COMMIT"));
-    } catch (const DbError &e) {
-        throw VeskError(kInUse + e.message());
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        // Only a lock held elsewhere means "in use"; a file that is no
+        // database says so in the engine's own words.
+        const QString message = q.lastError().text();
+        throw VeskError(heldByAnother(q.lastError()) ? kInUse + message : message);
     }
+    Sql::exec(m_db, QStringLiteral("COMMIT"));
     DatabaseMaintenance::RunStartupMaintenance(*this);
 }
 
@@ -265,8 +271,7 @@ void TdmVesk::checkDatabase()
         const QString message = q.lastError().text();
         // A file another installation holds busy is not a foreign one: it
         // must not cost the installation its configuration.
-        const int code = q.lastError().nativeErrorCode().toInt() & 0xFF;
-        if (code == kSqliteBusy || code == kSqliteLocked)
+        if (heldByAnother(q.lastError()))
             throw VeskError(kInUse + message);
         throw EBaseInvalida(message);
     }

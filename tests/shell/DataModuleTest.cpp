@@ -133,6 +133,23 @@ TEST(DataModule, BusyDatabaseIsReportedAtStartUp)
     EXPECT_TRUE(inst.ui.errors[0].contains("em uso por outra estação"));
 }
 
+TEST(DataModule, FileThatIsNoDatabaseIsNotReportedAsInUse)
+{
+    Installation inst;
+    inst.data.close();
+    QFile text(inst.data.path());
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    {
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.isOpen());
+    }
+    ASSERT_EQ(inst.ui.errors.size(), 1);
+    EXPECT_TRUE(inst.ui.errors[0].contains("Erro na criação do módulo de dados do VESK."));
+    EXPECT_FALSE(inst.ui.errors[0].contains("em uso")) << inst.ui.errors[0].toStdString();
+}
+
 namespace {
 
 // As the exclusive maintenance ends, another installation seizes the file
