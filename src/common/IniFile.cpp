@@ -120,6 +120,9 @@ bool IniFile::contains(const QString &section, const QString &key) const
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
+    // The file may have been edited since it was read (by hand, or by
+    // another installation sharing the folder): rewrite what is there now.
+    reload();
     QStringList lines = m_lines;
     const QString newLine = key + u'=' + value;
     int s = findSection(section);

@@ -26,8 +26,8 @@ public:
                   const QString &defaultValue = QString()) const;
     bool contains(const QString &section, const QString &key) const;
 
-    /// Sets one key and writes the file at once; throws VeskError when the
-    /// file cannot be written.
+    /// Sets one key in the file as it is now (read again first) and writes it
+    /// at once; throws VeskError when the file cannot be written.
     void setValue(const QString &section, const QString &key, const QString &value);
 
 private:

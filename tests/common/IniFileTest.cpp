@@ -78,3 +78,16 @@ TEST(IniFile, FilesWrittenByWindowsToolsReadAndRoundTrip)
     b.setValue("VESK", "Versao", "4");
     EXPECT_EQ(readAll(bom), "\xEF\xBB\xBF[VESK]\r\nPathServer=/dados/farm\xC3\xA1" "cia/\r\nVersao=4\r\n");
 }
+
+TEST(IniFile, SetValueKeepsWhatWasWrittenSinceTheFileWasRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ConfDb.ini");
+    writeAll(path, "[VESK]\r\nVersao=3\r\n");
+    IniFile ini(path);
+    // A technician (or another installation sharing the folder) edits it meanwhile.
+    writeAll(path, "[VESK]\r\nVersao=3\r\nDataSource=/dados/VeskData.db\r\n");
+    ini.setValue("VESK", "Versao", "4");
+    EXPECT_EQ(readAll(path), "[VESK]\r\nVersao=4\r\nDataSource=/dados/VeskData.db\r\n");
+    EXPECT_EQ(ini.value("VESK", "DataSource"), "/dados/VeskData.db");
+}
