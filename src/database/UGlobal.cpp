@@ -90,7 +90,7 @@ void TGlobal::readCompanyConfig(const QSqlDatabase &db, Interaction &ui)
             QStringLiteral("SELECT DPA_PARNB3 FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = 'EMP_CFGPAR' AND DPA_IDENTI = ?"),
             {company.isNull() ? QString() : company.toString()});
         if (v.isValid() && !v.isNull())
-            CompanyConfig = QString::number(v.toDouble());
+            CompanyConfig = QString::number(v.toDouble(), 'g', 15); // every digit of a long code
     } catch (const VeskError &e) {
         ui.error(QStringLiteral("Não foi possivel ler o parametro EMP_OPCCAR: ") + e.message());
     }

@@ -87,6 +87,10 @@ TEST(GlobalSettings, CompanyConfigAndValidityAndBlockMode)
     EXPECT_TRUE(g.isDataUpToDate(QDateTime(QDate(2026, 12, 13), QTime(8, 0))));
     EXPECT_FALSE(g.isDataUpToDate(QDateTime(QDate(2026, 12, 13), QTime(8, 1))));
     EXPECT_TRUE(ui.errors.isEmpty());
+
+    // A long code keeps every digit.
+    t.exec("UPDATE TPD_DETPAR SET DPA_PARNB3 = 1234567 WHERE CPA_CPA_IDENTI = 'EMP_CFGPAR'");
+    EXPECT_EQ(loadWith(t, ui).CompanyConfig, "1234567");
 }
 
 TEST(GlobalSettings, UnreadableSettingsRowFailsWithItsMessage)
