@@ -316,7 +316,10 @@ void TdmVesk::waitForOtherCompaction() const
 void TdmVesk::LoadSettings()
 {
     const QString section = QString::fromLatin1(ConfigSection);
-    m_global.setDataDir(m_config->value(section, QStringLiteral("PathServer"), m_programDir));
+    // A blank data folder is the program's folder too: a relative one would
+    // follow whatever folder the program was started from.
+    const QString dataDir = m_config->value(section, QStringLiteral("PathServer")).trimmed();
+    m_global.setDataDir(dataDir.isEmpty() ? m_programDir : dataDir);
     m_global.DatabaseFile = connectionSettings(false).dataSource;
     m_global.load(m_db, m_ui);
     reloadLists();

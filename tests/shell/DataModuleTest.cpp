@@ -49,6 +49,18 @@ TEST(DataModule, WithoutConfigFileUsesTheProgramFolder)
     EXPECT_TRUE(inst.ui.errors.isEmpty());
 }
 
+TEST(DataModule, BlankDataFolderIsTheProgramFolder)
+{
+    Installation inst;
+    inst.data.close();
+    // Not the working folder, which depends on who started the program.
+    inst.writeConfig("[VESK]\r\nPathServer=\r\n");
+    TdmVesk dm(inst.programDir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen());
+    EXPECT_EQ(dm.global().DataDir, inst.programDir() + "/");
+    EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT SIS_DIRIMP FROM TPD_SISTEM").toString(), inst.programDir() + "/Pedidos/");
+}
+
 TEST(DataModule, StartUpCorrectsYesterdaysClosedOrdersAndCreatesFolders)
 {
     Installation inst;
