@@ -298,6 +298,30 @@ QString TdmVesk::compactionMarker() const
     return db.absoluteDir().filePath(UVeskConst::CompactionMarkerName());
 }
 
+bool TdmVesk::databaseHeldByAnother() const
+{
+    const QString file = connectionSettings(false).dataSource;
+    if (!QFileInfo::exists(file))
+        return false;
+    const QString name = QString::fromLatin1(ConnectionName) + QStringLiteral("-probe-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool held = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        probe.setDatabaseName(file);
+        probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (probe.open()) {
+            QSqlQuery q(probe);
+            held = !q.exec(QStringLiteral("BEGIN IMMEDIATE")) && heldByAnother(q.lastError());
+            if (!held)
+                q.exec(QStringLiteral("ROLLBACK"));
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return held;
+}
+
 void TdmVesk::waitForOtherCompaction() const
 {
     const QString marker = compactionMarker();
@@ -306,6 +330,10 @@ void TdmVesk::waitForOtherCompaction() const
     while (QFileInfo::exists(marker)) {
         const QDateTime touched = QFileInfo(marker).lastModified();
         if (touched.secsTo(QDateTime::currentDateTime()) > kStaleMarkerSeconds)
+            return;
+        // A compaction holds the database from its first step to its last:
+        // a marker on a database nobody holds was left by one that died.
+        if (!databaseHeldByAnother())
             return;
         if (waited.elapsed() >= compactionWaitLimitMs)
             return;

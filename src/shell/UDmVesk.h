@@ -145,6 +145,7 @@ private:
     void closeConnection();
     void checkDatabase();
     void waitForOtherCompaction() const;
+    bool databaseHeldByAnother() const;
     void fixPendingOrders();
     void ensureFolders();
     void shutDown();

@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -236,6 +237,25 @@ TEST(DataModule, StaleCompactionMarkerDoesNotHoldTheStart)
     TdmVesk dm(inst.programDir(), inst.ui);
     TdmVesk::compactionWaitLimitMs = saved;
     EXPECT_TRUE(dm.isOpen());
+}
+
+TEST(DataModule, MarkerLeftByACrashedCompactionIsNotWaitedFor)
+{
+    Installation inst;
+    inst.data.close();
+    // A fresh marker, but nobody holds the database: a compaction holds it
+    // from its first step, so this one died.
+    QFile marker(QDir(inst.programDir()).filePath("qmttemp.db"));
+    marker.open(QIODevice::WriteOnly);
+    marker.close();
+    const int saved = TdmVesk::compactionWaitLimitMs;
+    TdmVesk::compactionWaitLimitMs = 20000;
+    QElapsedTimer took;
+    took.start();
+    TdmVesk dm(inst.programDir(), inst.ui);
+    TdmVesk::compactionWaitLimitMs = saved;
+    EXPECT_TRUE(dm.isOpen());
+    EXPECT_LT(took.elapsed(), 10000);
 }
 
 TEST(DataModule, CompactionThreshold)
