@@ -6,7 +6,6 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 using namespace vesk;
@@ -248,14 +248,13 @@ TEST(DataModule, MarkerLeftByACrashedCompactionIsNotWaitedFor)
     QFile marker(QDir(inst.programDir()).filePath("qmttemp.db"));
     marker.open(QIODevice::WriteOnly);
     marker.close();
+    // Waiting without end: a start that waited for this marker would never
+    // finish, and the test run's time-out fails it.
     const int saved = TdmVesk::compactionWaitLimitMs;
-    TdmVesk::compactionWaitLimitMs = 20000;
-    QElapsedTimer took;
-    took.start();
+    TdmVesk::compactionWaitLimitMs = std::numeric_limits<int>::max();
     TdmVesk dm(inst.programDir(), inst.ui);
     TdmVesk::compactionWaitLimitMs = saved;
     EXPECT_TRUE(dm.isOpen());
-    EXPECT_LT(took.elapsed(), 10000);
 }
 
 TEST(DataModule, CompactionThreshold)
