@@ -61,6 +61,21 @@ private:
     QString m_error;
 };
 
+/// This user's folder settings over the installation's, and the code page
+/// they name; an error text when the database folders cannot be read.
+QString readFolders(TDMArq &arq, Interaction &ui, const QSqlDatabase &db)
+{
+    arq.folders.read(ui);
+    try {
+        applyDatabaseFolders(arq.folders, DatabaseFolders::read(db));
+    } catch (const VeskError &e) {
+        return e.message();
+    }
+    if (!arq.folders.codePage.isEmpty())
+        arq.codePage = CodePage::fromName(arq.folders.codePage);
+    return {};
+}
+
 int importOrders(const QStringList &args)
 {
     const Options o(args, {QStringLiteral("folder"), QStringLiteral("mask"), QStringLiteral("user")}, {});
@@ -82,14 +97,9 @@ int importOrders(const QStringList &args)
         arq.direction = Direction::Import;
         if (!arq.openKindSettings(FileKind::Orders, Direction::Import))
             return 1;
-        arq.folders.read(ui);
-        try {
-            applyDatabaseFolders(arq.folders, DatabaseFolders::read(conn.db()));
-        } catch (const VeskError &e) {
-            return fail(e.message());
-        }
-        if (!arq.folders.codePage.isEmpty())
-            arq.codePage = CodePage::fromName(arq.folders.codePage);
+        const QString folderError = readFolders(arq, ui, conn.db());
+        if (!folderError.isEmpty())
+            return fail(folderError);
         const QString folder = o.has(QStringLiteral("folder")) ? o.value(QStringLiteral("folder")) : arq.folders.importFolder;
         if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
             return fail(QStringLiteral("pasta de importação inexistente: %1").arg(folder));
@@ -158,14 +168,9 @@ int exportReturns(const QStringList &args)
         arq.userId = o.value(QStringLiteral("user"), QStringLiteral("0")).toInt();
         arq.direction = Direction::Export;
         arq.automatic = o.has(QStringLiteral("auto"));
-        arq.folders.read(ui);
-        try {
-            applyDatabaseFolders(arq.folders, DatabaseFolders::read(conn.db()));
-        } catch (const VeskError &e) {
-            return fail(e.message());
-        }
-        if (!arq.folders.codePage.isEmpty())
-            arq.codePage = CodePage::fromName(arq.folders.codePage);
+        const QString folderError = readFolders(arq, ui, conn.db());
+        if (!folderError.isEmpty())
+            return fail(folderError);
         if (o.has(QStringLiteral("folder"))) {
             // One folder for every kind of this run.
             arq.folders.exportFolder = o.value(QStringLiteral("folder"));
