@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orders/OrderItem.h"
+#include "model/OrderItem.h"
 
 namespace vesk {
 

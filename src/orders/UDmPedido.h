@@ -1,9 +1,9 @@
 #pragma once
 
 #include "database/UGlobal.h"
-#include "orders/Order.h"
-#include "orders/OrderErrors.h"
-#include "orders/OrderItem.h"
+#include "model/Order.h"
+#include "model/OrderErrors.h"
+#include "model/OrderItem.h"
 #include "orders/RunningTotals.h"
 #include "rules/CommercialRules.h"
 #include "rules/ItemPricing.h"

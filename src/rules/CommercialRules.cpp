@@ -91,4 +91,14 @@ void CommercialRules::CalculateTaxes(const ReferenceData &, const PricingContext
 {
 }
 
+MinimumAnswer CommercialRules::CheckMinimums(const ReferenceData &, const PricingContext &) const
+{
+    return {};
+}
+
+FlexBalanceAnswer CommercialRules::CheckFlexBalance(const ReferenceData &, const PricingContext &) const
+{
+    return {};
+}
+
 } // namespace vesk

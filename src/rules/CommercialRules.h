@@ -1,7 +1,7 @@
 #pragma once
 
-#include "orders/Order.h"
-#include "orders/OrderItem.h"
+#include "model/Order.h"
+#include "model/OrderItem.h"
 #include "rules/PricingContext.h"
 
 #include <QString>
@@ -17,6 +17,22 @@ struct OrderTypeRow;
 struct RuleAnswer {
     bool allowed = true;
     QString reason;
+};
+
+/// The answer of the minimum-value check of an order: it fails only when
+/// the shortfall is configured to block; a shortfall that only warns
+/// passes with its message. `minimum` is the minimum found, as text (the
+/// order screen's "Mínimo para o pedido: "), empty when none applies.
+struct MinimumAnswer {
+    bool ok = true;
+    QString minimum;
+    QString message;
+};
+
+/// The answer of the flex balance check before an order closes.
+struct FlexBalanceAnswer {
+    bool ok = true;
+    QString message;
 };
 
 /// The discount records an item collects while it is priced; null for
@@ -61,6 +77,13 @@ public:
                                 double value) const;
     virtual void CalculateTaxes(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
                                 int productId) const;
+
+    /// Minimum value or item count of the order in `ctx.order` (its totals
+    /// as stored on the order row). Base: no minimum configured, passes.
+    virtual MinimumAnswer CheckMinimums(const ReferenceData &ref, const PricingContext &ctx) const;
+    /// Flex balance of the order in `ctx.order` before it closes. Base: no
+    /// flex configured, passes.
+    virtual FlexBalanceAnswer CheckFlexBalance(const ReferenceData &ref, const PricingContext &ctx) const;
 };
 
 } // namespace vesk

@@ -1,6 +1,6 @@
 #include "ItemPricing.h"
 
-#include "orders/OrderErrors.h"
+#include "model/OrderErrors.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
 

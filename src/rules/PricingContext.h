@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orders/Order.h"
+#include "model/Order.h"
 #include "rules/StoreData.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "orders/OrderErrors.h"
+#include "model/OrderErrors.h"
 #include "rules/ItemPricing.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
