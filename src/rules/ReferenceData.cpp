@@ -122,7 +122,10 @@ void ReferenceData::loadHeaders(const QSqlDatabase &db, const QString &companyCo
         "CPG_CATEG3, CPG_GRPCON, CPG_GRPDES, CPG_STATUS, CPG_TIPLIM, CPG_VLRLIM, CPG_CTRMIN "
         "FROM TPD_CONPGT ORDER BY CPG_CODEXT"));
     while (c.next()) {
-        PaymentTermRow t{c.value(0).toInt(), text(c, 1), text(c, 2)};
+        PaymentTermRow t;
+        t.CPG_IDENTI = c.value(0).toInt();
+        t.CPG_CODEXT = text(c, 1);
+        t.CPG_DESCRI = text(c, 2);
         t.CPG_DESREP = text(c, 3);
         t.CPG_DATINI = DbDateTime::fromValue(c.value(4));
         t.CPG_DATFIM = DbDateTime::fromValue(c.value(5));
