@@ -7,6 +7,8 @@
 #include "orders/DeliveryDate.h"
 #include "orders/FlagScope.h"
 #include "orders/RowBinding.h"
+#include "rules/DistributorRules.h"
+#include "shell/ULogFile.h"
 
 #include <QSqlQuery>
 
@@ -18,7 +20,7 @@ TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::uni
     : m_db(std::move(db)), m_global(global), m_ui(ui), m_rules(std::move(rules))
 {
     if (!m_rules)
-        m_rules = std::make_unique<CommercialRules>();
+        m_rules = std::make_unique<DistributorRules>([this](const QString &error) { reportRuleError(error); });
     LoadReferenceData(true);
 }
 
@@ -227,12 +229,19 @@ void TdmPedido::CheckHeader(bool complete)
 
 std::vector<PaymentTermRow> TdmPedido::LoadAllowedPaymentTerms() const
 {
-    std::vector<PaymentTermRow> allowed;
-    const PricingContext ctx = pricingContext(false);
-    for (const PaymentTermRow &t : m_ref->paymentTerms)
-        if (m_rules->CheckPaymentTermRestrictions(*m_ref, ctx, t.CPG_IDENTI, QStringLiteral("C")).allowed)
-            allowed.push_back(t);
-    return allowed;
+    return m_rules->LoadAllowedPaymentTerms(*m_ref, pricingContext(false)).terms;
+}
+
+void TdmPedido::reportRuleError(const QString &error) const
+{
+    // A rule whose restriction cannot be read is logged; the person at the
+    // desk sees it too, but not once per item of a batch.
+    try {
+        TLogFile().WriteLog(error);
+    } catch (const VeskError &) {
+    }
+    if (Interactive && !BatchMode)
+        m_ui.error(error);
 }
 
 void TdmPedido::ApplyHeader(int unitId, const QString &orderType, int paymentTermId, bool saveAsDefault)

@@ -202,6 +202,7 @@ private:
     void returnToShortages(int storeId, const OrderItem &item);
     QString unitCodeOf(int unitId) const;
     std::vector<PaymentTermRow> LoadAllowedPaymentTerms() const;
+    void reportRuleError(const QString &error) const;
     void LoadApplicableMethods() {}
     void notify(const QString &text);
 
