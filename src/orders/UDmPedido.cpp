@@ -22,6 +22,8 @@ TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::uni
     if (!m_rules)
         m_rules = std::make_unique<DistributorRules>([this](const QString &error) { reportRuleError(error); });
     LoadReferenceData(true);
+    // The list saved before a smart search belongs to the run that made it.
+    DiscardOrderCache();
 }
 
 TdmPedido::~TdmPedido() = default;
@@ -104,6 +106,11 @@ void TdmPedido::CreateOrder(int storeId)
     if (!kept.isEmpty())
         throw VeskError(kept);
     LoadApplicableMethods();
+    if (!BatchMode && m_list) {
+        m_similarTo.reset();
+        m_supplierFilter = 0;
+        applyListFilter();
+    }
 }
 
 // ---------------------------------------------------------------- opening
@@ -128,6 +135,14 @@ void TdmPedido::OpenOrder(const QString &number, bool reopen)
         Sql::Transaction tx(m_db);
         openCurrentOrder(reopen);
         tx.commit();
+        // The list is made for the order once its changes are written.
+        if (tx.owns() && !IsOrderLocked() && !BatchMode && !m_listQuiet) {
+            m_listStale = false;
+            m_similarTo.reset();
+            m_supplierFilter = 0;
+            BuildProductList();
+            SyncListWithItems();
+        }
     } catch (...) {
         if (inDb) {
             m_hasOrder = false;
@@ -363,7 +378,9 @@ void TdmPedido::onHeaderChange()
     const bool differs = headerDiffers || qryPedido.PED_AJTPER != CurrentAdjustPercent
         || qryPedido.PED_VALIDO != CurrentValid;
     m_global.HeaderChanged = headerDiffers;
-    if (!differs)
+    // The first post of an order also makes its product list.
+    const bool noList = !m_list && !m_ref->products.empty();
+    if (!differs && !noList)
         return;
     CurrentUnitId = qryPedido.PED_UNI_IDENTI;
     CurrentPaymentTermId = qryPedido.PED_CPG_IDENTI;
@@ -373,6 +390,7 @@ void TdmPedido::onHeaderChange()
         return;
     CurrentValid = qryPedido.PED_VALIDO;
     LoadApplicableMethods();
+    m_listStale = true;
     if (!qryItePed.empty())
         RecalculateOrder();
 }
@@ -383,7 +401,7 @@ void TdmPedido::applyDeliveryDate()
     qryPedido.PED_HORROT = unit ? unit->CRT_HORROT : QString();
     if (qryPedido.PED_HORROT.isEmpty())
         return;
-    const QDate date = ExpectedDelivery(QDateTime::currentDateTime(), qryPedido.PED_HORROT);
+    const QDate date = ExpectedDelivery(Now(), qryPedido.PED_HORROT);
     if (date.isValid())
         qryPedido.PED_DATENT = DbDateTime::toText(date);
 }
@@ -459,6 +477,8 @@ void TdmPedido::PostOrder()
         if (qryPedido.PED_QTDITE > 0)
             writeOrderRow();
         tx.commit();
+        if (tx.owns())
+            rebuildListAfterPost();
     } catch (const EPedidoInvalido &) {
         // Nothing was written; the row keeps the header for the dialog.
         throw;
