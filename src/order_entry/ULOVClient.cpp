@@ -1,5 +1,8 @@
 #include "ULOVClient.h"
 
+#include "common/Interaction.h"
+#include "common/VeskError.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFormLayout>
@@ -141,6 +144,28 @@ bool TfrmLOVClient::matches(const StoreListRow &store, const QString &text)
     // The text is matched as typed: quotes, "%" and "_" are plain characters.
     return store.CLI_RAZSOC.contains(text, Qt::CaseInsensitive) || store.CLI_CODEXT.startsWith(text, Qt::CaseInsensitive)
         || store.CLI_CNPJ.contains(text, Qt::CaseInsensitive);
+}
+
+int TfrmLOVClient::chooseStore(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
+                               Interaction &ui)
+{
+    const std::vector<StoreListRow> &list = sourceList(dm, callerName, mode);
+    const auto stores = std::count_if(list.begin(), list.end(), [](const StoreListRow &s) { return s.CLI_IDENTI > 0; });
+    if (stores == 0)
+        throw VeskError(QStringLiteral("Não foram carregados os dados de nenhuma loja no sistema, clique \"Enviar e Receber\" "
+                                       "ou entre em contato com a distribuidora."));
+    if (stores == 1)
+        return std::find_if(list.begin(), list.end(), [](const StoreListRow &s) { return s.CLI_IDENTI > 0; })->CLI_IDENTI;
+    TfrmLOVClient lov(dm, parent, callerName, mode);
+    lov.setInteraction(&ui);
+    if (lov.exec() != QDialog::Accepted)
+        return 0;
+    const int id = lov.chosenStoreId();
+    if (id <= 0) {
+        ui.warning(QStringLiteral("Atenção, selecione um cliente válido !"));
+        return 0;
+    }
+    return id;
 }
 
 TfrmLOVClient::TfrmLOVClient(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode)

@@ -3,6 +3,8 @@
 #include "common/ui/UBaseLOV.h"
 #include "shell/UDmVesk.h"
 
+class QWidget;
+
 #include <vector>
 
 class QLabel;
@@ -31,6 +33,14 @@ public:
     static const std::vector<StoreListRow> &sourceList(const TdmVesk &dm, const QString &callerName,
                                                        const QString &mode);
     static QString captionFor(const QString &callerName, const QString &mode);
+    /// The store for a new order, as the order screens choose it: no store
+    /// at all fails ("Não foram carregados os dados de nenhuma loja no
+    /// sistema, ..."); a single store is taken without asking; otherwise the
+    /// list is shown. Returns 0 when the choice was cancelled or no valid
+    /// store was chosen ("Atenção, selecione um cliente válido !").
+    static int chooseStore(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
+                           Interaction &ui);
+
     /// Whether a store is listed for the search text.
     static bool matches(const StoreListRow &store, const QString &text);
 

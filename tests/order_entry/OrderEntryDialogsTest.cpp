@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,44 @@ TEST(StorePickList, TypedTextSearchesNameTaxNumberAndCodeAsTyped)
     QTest::keyClick(lov.grdLov, Qt::Key_Return);
     EXPECT_EQ(lov.result(), QDialog::Accepted);
     EXPECT_EQ(lov.chosenStoreId(), 4);
+}
+
+TEST(StorePickList, ANewOrderTakesTheOnlyStoreAsksAmongSeveralAndFailsWithoutAny)
+{
+    test::DemoDesk desk;
+    // The person at the desk, once the list shows: types and chooses, or
+    // cancels.
+    const auto answer = [](const QString &typed, bool choose) {
+        QTimer::singleShot(0, [=] {
+            auto *lov = qobject_cast<TfrmLOVClient *>(QApplication::activeModalWidget());
+            if (!lov)
+                return;
+            QTest::keyClicks(lov->edtProcur, typed);
+            choose ? lov->accept() : lov->reject();
+        });
+    };
+    const auto choose = [&] { return TfrmLOVClient::chooseStore(*desk.dm, nullptr, "frmCadPedido", "PEDIDO", desk.ui); };
+    const int santaRita = desk.scalar("SELECT CLI_IDENTI FROM TPD_CLIENT WHERE CLI_RAZSOC = 'FARMA SANTA RITA ME'").toInt();
+
+    answer("santa rita", true);
+    EXPECT_EQ(choose(), santaRita);
+    answer("", false);
+    EXPECT_EQ(choose(), 0);
+
+    const std::vector<StoreListRow> all = desk.dm->qryClient;
+    desk.dm->qryClient = {all[0], all[3]};
+    answer("", false); // would cancel, were the list shown
+    EXPECT_EQ(choose(), all[3].CLI_IDENTI);
+    QTest::qWait(10);
+
+    desk.dm->qryClient = {all[0]};
+    try {
+        choose();
+        ADD_FAILURE() << "no store, no order";
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Não foram carregados os dados de nenhuma loja no sistema, clique \"Enviar e Receber\" "
+                               "ou entre em contato com a distribuidora.");
+    }
 }
 
 TEST(HeaderDialog, AnInvalidNewOrderAsksForTheHeaderAndConfirmingMakesItValid)
