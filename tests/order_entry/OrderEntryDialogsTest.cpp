@@ -235,10 +235,12 @@ TEST(HeaderDialog, ConfirmingAppliesOnlyAChangedHeaderAndAsksForTheKitAgainOnPre
         int term; // 0: leave the term as it is
         int result;
         int reapplyKit;
+        bool asDefault = false;
     } cases[] = {
         {"nothing changed", "PEDIDO", 0, QDialog::Rejected, 0},
         {"a typed order's term", "PEDIDO", 5, QDialog::Accepted, 0},
         {"a pre-order's term", "PREPEDIDO", 5, QDialog::Accepted, 1},
+        {"a term kept as the store's default", "PEDIDO", 6, QDialog::Accepted, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -256,10 +258,13 @@ TEST(HeaderDialog, ConfirmingAppliesOnlyAChangedHeaderAndAsksForTheKitAgainOnPre
         EXPECT_EQ(dlg.dbCpgIdenti->currentData().toInt(), before);
         if (c.term)
             choose(dlg.dbCpgIdenti, c.term);
+        dlg.cbxPadrao->setChecked(c.asDefault);
         dlg.btnConfirma->click();
         EXPECT_EQ(dlg.result(), c.result);
         EXPECT_EQ(desk.engine->ReapplyKit, c.reapplyKit);
         EXPECT_EQ(desk.engine->qryPedido.PED_CPG_IDENTI, c.term ? c.term : before);
+        EXPECT_EQ(desk.scalar("SELECT CTR_CPG_IDENTI FROM TPD_CONTRO WHERE CTR_CODCLI = '10007'").toInt(),
+                  c.asDefault ? c.term : before);
         EXPECT_TRUE(desk.ui.errors.isEmpty()) << desk.ui.errors.join('\n').toStdString();
     }
 }

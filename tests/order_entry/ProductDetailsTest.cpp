@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,14 @@ TEST(ProductDetails, ACurrentLocalPictureIsShownWithoutDownload)
     EXPECT_FALSE(dlg.btnProximo->isEnabled());
     EXPECT_FALSE(dlg.btnAnterior->isEnabled());
     EXPECT_TRUE(dlg.mmoInfProduto->toPlainText().contains("Informações do Produto: "));
+
+    // Enter closes the window when the key comes up.
+    dlg.show();
+    QTest::keyPress(dlg.mmoInfProduto, Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyRelease(dlg.mmoInfProduto, Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST(ProductDetails, MissingOrStalePicturesAreDownloadedAndAFailedOneLeavesNothingBehind)
