@@ -83,6 +83,9 @@ public:
     ItemContribution ItemBefore;
     /// Set by the order screen when its last action was the flex dialog.
     bool LastActionFlex = false;
+    /// 1 when the header dialog changed the header of a kit order or a
+    /// pre-order, whose kit must then be applied again.
+    int ReapplyKit = 0;
 
     // ---- Cursors ----
     bool hasOrder() const { return m_hasOrder; }
