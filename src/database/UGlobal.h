@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Clock.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -61,7 +63,7 @@ public:
     void refreshFromSystemRow(const QSqlDatabase &db);
 
     /// Whether the data is still within its validity.
-    bool isDataUpToDate(const QDateTime &now = QDateTime::currentDateTime()) const;
+    bool isDataUpToDate(const QDateTime &now = Clock::now()) const;
 
     /// `DPA_PARCH1` of a named parameter's row; empty when missing.
     static QString ReadParameter(const QSqlDatabase &db, const QString &group);
