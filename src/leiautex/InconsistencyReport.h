@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Clock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ namespace InconsistencyReport {
 /// Writes the report; shows the outcome through `ui`. Returns the file's
 /// path, or an empty text when nothing was written.
 QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui,
-              const QDateTime &now = QDateTime::currentDateTime());
+              const QDateTime &now = Clock::now());
 
 } // namespace InconsistencyReport
 } // namespace vesk::leiautex
