@@ -54,6 +54,10 @@ public:
     QString OrderMode;
     bool Interactive = false;
     bool BatchMode = false;
+    /// The database's reason when the last item could not be written (a
+    /// lock held too long, a full disk), as opposed to an item the rules
+    /// refused; callers that must save all or nothing read it.
+    QString LastWriteError;
     bool AutoClosing = false;
     bool ProductListSync = true;
     RunningTotals totals;
