@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Clock.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,11 +27,11 @@ namespace InfoNotices {
 /// Kind "1" upper tip, "2" lower tip, "4" the order engine's messages.
 std::vector<AdminMessage> currentMessages(const QSqlDatabase &db, const QString &kind);
 
-QString outOfDate(const TGlobal &global, const QDate &today = QDate::currentDate());
-QString permits(const QSqlDatabase &db, const QDate &today = QDate::currentDate());
+QString outOfDate(const TGlobal &global, const QDate &today = Clock::today());
+QString permits(const QSqlDatabase &db, const QDate &today = Clock::today());
 /// Files waiting in the import folder that were not bought yet.
-int filesToBuyCount(const QSqlDatabase &db, const QString &importDir, const QDate &today = QDate::currentDate());
-QString filesToBuy(const QSqlDatabase &db, const QString &importDir, const QDate &today = QDate::currentDate());
+int filesToBuyCount(const QSqlDatabase &db, const QString &importDir, const QDate &today = Clock::today());
+QString filesToBuy(const QSqlDatabase &db, const QString &importDir, const QDate &today = Clock::today());
 QString openOrders(const QSqlDatabase &db);
 
 /// The import folder (`SIS_DIRIMP`).

@@ -2,6 +2,7 @@
 
 #include "UDmVesk.h"
 #include "ULogFile.h"
+#include "common/Clock.h"
 #include "common/FtpClient.h"
 #include "common/IniFile.h"
 #include "common/Interaction.h"
@@ -121,7 +122,7 @@ void LogArchive::build()
         throw VeskError(QStringLiteral("não foi possível apagar %1").arg(archive));
     WriteSystemReport();
     WriteFileList();
-    addToZip(archive, TLogFile(m_programDir).fileFor(QDate::currentDate()));
+    addToZip(archive, TLogFile(m_programDir).fileFor(Clock::today()));
     TLogFile(m_programDir).WriteLog(QStringLiteral("Arquivo LOGZIP criado com êxito."));
 }
 

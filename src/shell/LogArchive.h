@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Clock.h"
+
 #include <QDate>
 #include <QString>
 
@@ -18,7 +20,7 @@ public:
     /// `config` is the installation's "ConfDb.ini".
     LogArchive(QString programDir, const IniFile &config);
 
-    QString archivePath(const QDate &day = QDate::currentDate()) const;
+    QString archivePath(const QDate &day = Clock::today()) const;
 
     /// Only the mode "COMPACTA" builds the archive (replacing today's);
     /// failures are logged and give false.
