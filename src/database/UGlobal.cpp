@@ -1,5 +1,6 @@
 #include "UGlobal.h"
 
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -112,6 +113,11 @@ void TGlobal::readSearchDelay(const QSqlDatabase &db)
     // A delay is a few seconds at most: a huge or negative value (or one
     // that is no number) falls back to the default instead of overflowing.
     SearchDelayMs = ok && seconds >= 0 && seconds <= 60 ? static_cast<int>(seconds * 1000.0 + 0.5) : 200;
+}
+
+bool TGlobal::isDataUpToDate() const
+{
+    return isDataUpToDate(Clock::now());
 }
 
 bool TGlobal::isDataUpToDate(const QDateTime &now) const

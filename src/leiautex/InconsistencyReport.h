@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/Clock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,8 +18,9 @@ namespace InconsistencyReport {
 
 /// Writes the report; shows the outcome through `ui`. Returns the file's
 /// path, or an empty text when nothing was written.
-QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui,
-              const QDateTime &now = Clock::now());
+QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui, const QDateTime &now);
+/// As above, at the clock's now.
+QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui);
 
 } // namespace InconsistencyReport
 } // namespace vesk::leiautex

@@ -78,6 +78,11 @@ LogArchive::LogArchive(QString programDir, const IniFile &config)
 {
 }
 
+QString LogArchive::archivePath() const
+{
+    return archivePath(Clock::today());
+}
+
 QString LogArchive::archivePath(const QDate &day) const
 {
     return TLogFile(m_programDir).folder() + QStringLiteral("Log") + day.toString(QStringLiteral("ddMMyy"))

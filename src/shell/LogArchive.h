@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/Clock.h"
 
 #include <QDate>
 #include <QString>
@@ -20,7 +19,9 @@ public:
     /// `config` is the installation's "ConfDb.ini".
     LogArchive(QString programDir, const IniFile &config);
 
-    QString archivePath(const QDate &day = Clock::today()) const;
+    QString archivePath(const QDate &day) const;
+    /// Today's, by the clock.
+    QString archivePath() const;
 
     /// Only the mode "COMPACTA" builds the archive (replacing today's);
     /// failures are logged and give false.
