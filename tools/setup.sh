@@ -3,6 +3,7 @@
 #   tools/setup.sh run    install, build, create the demo database when missing, start the program
 #   tools/setup.sh test   install, build, run every test through CTest
 #   tools/setup.sh build  install and build only
+#   tools/setup.sh fuzz [S]  libFuzzer runs of S seconds per fuzz target (clang)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,9 +17,10 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-  libcurl4-openssl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev googletest
   python3 python3-pyftpdlib sqlite3 xvfb xauth fonts-dejavu-core xdg-utils
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -56,28 +58,59 @@ run_program() {
   exec ./vesk RUN
 }
 
-# The layout library is loaded, called and unloaded by the program many
-# times in one process: its host tests also run under AddressSanitizer,
-# leak checking on, in a build of their own.
-asan_library_check() {
+# The whole test suite also runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build of its own (ccache keyed relative
+# to the repository keeps it cheap on CI's fresh clone). The fuzz targets
+# run there with their short fixed budget. The layout library is loaded,
+# called and unloaded by the program many times in one process: its host
+# tests run with leak checking on; the rest without (Qt keeps caches to
+# the end of the process).
+sanitized_suite() {
   local asan="${VESK_ASAN_BUILD_DIR:-$here/build-asan}"
+  local flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address -fno-omit-frame-pointer" \
-    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address >/dev/null
-  cmake --build "$asan" -j "$(nproc)" --target leiautex leiautex_host_tests
-  (cd "$asan" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
-    ctest --output-on-failure --timeout 600 -R '^(HostTest|LibraryExports)\.')
+    -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  cmake --build "$asan" -j "$(nproc)"
+  (cd "$asan" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+    ctest --output-on-failure --timeout 900 -R '^(HostTest|LibraryExports)\.')
+  (cd "$asan" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 \
+    ctest --output-on-failure -j "$(nproc)" --timeout 900 -E '^(HostTest|LibraryExports)\.')
+}
+
+# Longer fuzzing by hand, with libFuzzer (clang), e.g. ten minutes a target:
+#   tools/setup.sh fuzz 600
+fuzz_by_hand() {
+  local seconds="${1:-300}"
+  local fuzz="${VESK_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+  CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize=vptr -fsanitize=fuzzer-no-link" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  cmake --build "$fuzz" -j "$(nproc)" --target fuzz_order_file fuzz_mask_formatter fuzz_ini_file
+  local pair t corpus
+  for pair in order_file:order_file mask_formatter:mask ini_file:ini; do
+    t="${pair%%:*}"
+    corpus="$here/tests/fuzz/corpus/${pair#*:}"
+    mkdir -p "$fuzz/found-$t"
+    (cd "$fuzz" && QT_QPA_PLATFORM=offscreen ./bin/fuzz_$t -max_total_time="$seconds" "$fuzz/found-$t" "$corpus")
+  done
 }
 
 run_tests() {
-  asan_library_check
+  local started=$SECONDS
   cd "$build"
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+  sanitized_suite
+  echo "Testes concluídos em $(( (SECONDS - started) / 60 )) min."
 }
 
 case "${1:-}" in
   run)   install_packages; build_all; demo_database; run_program ;;
   test)  install_packages; build_all; run_tests ;;
   build) install_packages; build_all ;;
-  *) echo "uso: $0 run|test|build" >&2; exit 2 ;;
+  fuzz)  install_packages; fuzz_by_hand "${2:-300}" ;;
+  *) echo "uso: $0 run|test|build|fuzz [segundos]" >&2; exit 2 ;;
 esac

@@ -1,69 +1,111 @@
 #include "CodePage.h"
 
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 namespace vesk {
+
+/// A single-byte page as the converters define it: the character of each
+/// byte, and the byte of each character.
+struct CodePage::Table {
+    char16_t toUnicode[256];
+    QHash<char16_t, char> fromUnicode;
+    bool asciiCompatible = true;
+};
 
 namespace {
 
-// Windows-1252 0x80..0x9F; 0 marks the five unassigned bytes, read as the
-// same C1 control code like Windows does.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
+// Asks the converters for the character of every byte. Null when a byte
+// does not stand for exactly one UTF-16 unit on its own: a multi-byte page.
+std::shared_ptr<const CodePage::Table> buildTable(const QByteArray &name)
+{
+    auto table = std::make_shared<CodePage::Table>();
+    for (int b = 0; b < 256; ++b) {
+        QStringDecoder decoder(name.constData());
+        const char byte = static_cast<char>(b);
+        const QString ch = decoder(QByteArrayView(&byte, 1));
+        if (decoder.hasError() || ch.size() != 1)
+            return nullptr;
+        const char16_t u = ch.at(0).unicode();
+        table->toUnicode[b] = u;
+        table->fromUnicode.insert(u, byte);
+        if (b < 0x80 && u != char16_t(b))
+            table->asciiCompatible = false;
+    }
+    return table;
+}
+
+CodePage::Kind make(const char *name)
+{
+    return *CodePage::find(QString::fromLatin1(name));
+}
+
+const CodePage::Kind &defaultPage()
+{
+    static const CodePage::Kind page = make("windows-1252");
+    return page;
+}
 
 } // namespace
 
-CodePage::Kind CodePage::fromName(const QString &name)
+CodePage::Kind::Kind() : Kind(defaultPage()) {}
+
+const CodePage::Kind CodePage::Windows1252 = defaultPage();
+const CodePage::Kind CodePage::Latin1 = make("ISO-8859-1");
+const CodePage::Kind CodePage::Utf8 = make("UTF-8");
+
+std::optional<CodePage::Kind> CodePage::find(const QString &name)
 {
-    const QString n = name.trimmed().toLower().remove(u'-').remove(u'_');
-    if (n == QLatin1String("utf8"))
-        return Utf8;
-    if (n == QLatin1String("latin1") || n == QLatin1String("iso88591"))
-        return Latin1;
-    return Windows1252;
+    const QByteArray wanted = name.trimmed().toLatin1();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    QStringDecoder probe(wanted.constData());
+    if (!probe.isValid())
+        return std::nullopt;
+    const QByteArray canonical(probe.name());
+    return Kind(canonical, canonical == "UTF-8" ? nullptr : buildTable(canonical));
 }
 
-QString CodePage::decode(const QByteArray &bytes, Kind kind)
+CodePage::Kind CodePage::fromName(const QString &name)
 {
-    if (kind == Utf8)
-        return QString::fromUtf8(bytes);
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (kind == Windows1252 && b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0)
-            out += QChar(kHigh[b - 0x80]);
-        else
-            out += QChar(static_cast<char16_t>(b));
+    return find(name).value_or(Windows1252);
+}
+
+QString CodePage::decode(const QByteArray &bytes, const Kind &kind)
+{
+    if (!kind.m_table) {
+        if (kind.m_name == "UTF-8")
+            return QString::fromUtf8(bytes);
+        QStringDecoder decoder(kind.m_name.constData());
+        return decoder(bytes);
     }
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (char ch : bytes)
+        *d++ = kind.m_table->toUnicode[static_cast<unsigned char>(ch)];
     return out;
 }
 
-QByteArray CodePage::encode(const QString &text, Kind kind)
+QByteArray CodePage::encode(const QString &text, const Kind &kind)
 {
-    if (kind == Utf8)
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
+    if (!kind.m_table) {
+        if (kind.m_name == "UTF-8")
+            return text.toUtf8();
+        QStringEncoder encoder(kind.m_name.constData());
+        return encoder(text);
+    }
+    const Table &t = *kind.m_table;
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *d = out.data();
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        const bool unassigned1252 = u >= 0x80 && u <= 0x9F && kHigh[u - 0x80] == 0;
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (kind == Latin1 && u <= 0xFF) || unassigned1252) {
-            out += static_cast<char>(u);
+        if (u < 0x80 && t.asciiCompatible) {
+            *d++ = static_cast<char>(u);
             continue;
         }
-        char mapped = '?';
-        if (kind == Windows1252) {
-            for (int i = 0; i < 32; ++i) {
-                if (kHigh[i] == u) {
-                    mapped = static_cast<char>(0x80 + i);
-                    break;
-                }
-            }
-        }
-        out += mapped;
+        const auto it = t.fromUnicode.constFind(u);
+        *d++ = it == t.fromUnicode.cend() ? '?' : it.value();
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "DbDateTime.h"
 
+#include "Clock.h"
+
 namespace vesk::DbDateTime {
 
 namespace {
@@ -55,12 +57,12 @@ QDateTime fromValue(const QVariant &v)
 
 QString nowText()
 {
-    return toText(QDateTime::currentDateTime());
+    return toText(Clock::now());
 }
 
 QString todayText()
 {
-    return QDate::currentDate().toString(kDateFormat);
+    return Clock::today().toString(kDateFormat);
 }
 
 } // namespace vesk::DbDateTime

@@ -124,6 +124,13 @@ void Transaction::commit()
     }
 }
 
+bool isBusy(const QString &message)
+{
+    return message.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("database is busy"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+}
+
 bool objectExists(const QSqlDatabase &db, const QString &name)
 {
     const QStringList tables = db.tables(QSql::AllTables);

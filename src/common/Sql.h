@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <exception>
 #include <initializer_list>
 
 namespace vesk {
@@ -40,6 +41,11 @@ private:
     bool m_done = false;
     QString m_savepoint;
 };
+
+/// Whether a failure is another connection holding the database longer than
+/// the busy time-out allows ("database is locked"), as opposed to a fault.
+bool isBusy(const QString &message);
+inline bool isBusy(const std::exception &e) { return isBusy(QString::fromUtf8(e.what())); }
 
 /// Whether a table or view exists in the database's own catalogue.
 bool objectExists(const QSqlDatabase &db, const QString &name);

@@ -6,6 +6,9 @@
 #include "common/VeskError.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
@@ -81,6 +84,52 @@ bool hasApplicationId(const QSqlDatabase &db)
 int schemaVersion(const QSqlDatabase &db)
 {
     return Sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+// Upgrades an older database, step by step, to the version this program
+// uses. There is no older version in the field yet: nothing is upgraded.
+static bool migrate(const QSqlDatabase &, int /*from*/)
+{
+    return false;
+}
+
+void checkVersion(const QSqlDatabase &db)
+{
+    const int found = schemaVersion(db);
+    const int ours = UVeskConst::SchemaVersion;
+    if (found > ours)
+        throw VeskError(QStringLiteral("O banco de dados é de uma versão mais nova do Vesk (versão %1 do banco; "
+                                       "este programa usa a versão %2). Atualize o programa.")
+                            .arg(found)
+                            .arg(ours));
+    if (found < ours && !migrate(db, found))
+        throw VeskError(QStringLiteral("O banco de dados é de uma versão antiga do Vesk (versão %1 do banco; "
+                                       "este programa usa a versão %2) e não pode ser atualizado por este programa.")
+                            .arg(found)
+                            .arg(ours));
+}
+
+QString damage(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
+        return q.lastError().text();
+    QStringList findings;
+    while (q.next())
+        findings << q.value(0).toString();
+    if (q.lastError().isValid())
+        findings << q.lastError().text();
+    if (findings == QStringList{QStringLiteral("ok")})
+        return {};
+    return findings.isEmpty() ? QStringLiteral("verificação sem resposta") : findings.join(QStringLiteral("; "));
+}
+
+QString damageMessage(const QString &finding)
+{
+    return QStringLiteral("O banco de dados está danificado e não pode ser usado (%1). "
+                          "Restaure uma cópia de segurança.")
+        .arg(finding.left(300));
 }
 
 } // namespace vesk::DatabaseSchema

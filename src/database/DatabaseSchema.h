@@ -24,5 +24,18 @@ void applyTo(const QSqlDatabase &db);
 bool hasApplicationId(const QSqlDatabase &db);
 int schemaVersion(const QSqlDatabase &db);
 
+/// Refuses a database of another schema version than this program's: a
+/// newer one belongs to a newer program; an older one would need this
+/// program's migration step, and there is none yet. Throws VeskError.
+void checkVersion(const QSqlDatabase &db);
+
+/// The engine's own check of every page (PRAGMA quick_check): empty for a
+/// sound file, else what it found. A file too damaged for the check to run
+/// is reported the same way.
+QString damage(const QSqlDatabase &db);
+
+/// The text shown when damage() found something.
+QString damageMessage(const QString &finding);
+
 } // namespace DatabaseSchema
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "UGlobal.h"
 
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -66,7 +67,11 @@ void TGlobal::readSystemRow(const QSqlDatabase &db)
     SendOnClose = flag(q, "SIS_ENVFEC");
     ShowInactive = flag(q, "SIS_PRDINA");
     const QDateTime updated = DbDateTime::fromValue(q.value(7));
-    DataValidUntil = updated.isValid() ? updated.addDays(q.value(8).toInt()) : QDateTime();
+    // Days of validity: a value that is no number, or one past any sense,
+    // leaves the data out of date rather than valid for ever.
+    bool daysOk = false;
+    const qint64 days = q.value(8).toLongLong(&daysOk);
+    DataValidUntil = updated.isValid() && daysOk && days >= 0 && days <= 3660 ? updated.addDays(days) : QDateTime();
     InstallType = q.value(9).toString().trimmed();
 }
 
@@ -105,7 +110,14 @@ void TGlobal::readSearchDelay(const QSqlDatabase &db)
 {
     bool ok = false;
     const double seconds = ReadParameter(db, QStringLiteral("TIMER_PESQ")).trimmed().replace(u',', u'.').toDouble(&ok);
-    SearchDelayMs = ok ? static_cast<int>(seconds * 1000.0 + 0.5) : 200;
+    // A delay is a few seconds at most: a huge or negative value (or one
+    // that is no number) falls back to the default instead of overflowing.
+    SearchDelayMs = ok && seconds >= 0 && seconds <= 60 ? static_cast<int>(seconds * 1000.0 + 0.5) : 200;
+}
+
+bool TGlobal::isDataUpToDate() const
+{
+    return isDataUpToDate(Clock::now());
 }
 
 bool TGlobal::isDataUpToDate(const QDateTime &now) const

@@ -61,7 +61,9 @@ public:
     void refreshFromSystemRow(const QSqlDatabase &db);
 
     /// Whether the data is still within its validity.
-    bool isDataUpToDate(const QDateTime &now = QDateTime::currentDateTime()) const;
+    bool isDataUpToDate(const QDateTime &now) const;
+    /// As of the clock's now.
+    bool isDataUpToDate() const;
 
     /// `DPA_PARCH1` of a named parameter's row; empty when missing.
     static QString ReadParameter(const QSqlDatabase &db, const QString &group);

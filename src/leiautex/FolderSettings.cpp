@@ -98,6 +98,19 @@ bool FolderSettings::save(Interaction &ui)
     return true;
 }
 
+void FolderSettings::applyCodePage(CodePage::Kind &kind, Interaction &ui) const
+{
+    if (codePage.trimmed().isEmpty())
+        return;
+    if (const auto found = CodePage::find(codePage)) {
+        kind = *found;
+        return;
+    }
+    kind = CodePage::Windows1252;
+    ui.warning(QStringLiteral("Página de código desconhecida: %1.\rOs arquivos serão lidos e gravados em Windows-1252.")
+                   .arg(codePage.trimmed().left(80)));
+}
+
 QString FolderSettings::exportFolderFor(const QString &kind, const QString &programFolder) const
 {
     QString folder = exportFolder.trimmed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CodePage.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -36,6 +38,11 @@ struct FolderSettings {
     /// (after the error box) when the store cannot be read.
     bool read(Interaction &ui);
     bool save(Interaction &ui);
+
+    /// The code page "ArqCodPag" names, into `kind` (left as it is when
+    /// blank). A name the converters do not know is reported, and the
+    /// files stay in Windows-1252.
+    void applyCodePage(CodePage::Kind &kind, Interaction &ui) const;
 
     /// The folder a return file of `kind` is written to: the kind's own
     /// folder when set, else the general one, else the program's folder.

@@ -1,6 +1,7 @@
 #include "InconsistencyReport.h"
 
 #include "MaskFormatter.h"
+#include "common/Clock.h"
 #include "common/CodePage.h"
 #include "common/IniFile.h"
 #include "common/Interaction.h"
@@ -26,6 +27,11 @@ QString configFile(const QString &programFolder)
 }
 
 } // namespace
+
+QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui)
+{
+    return write(programFolder, reportLines, ui, Clock::now());
+}
 
 QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui, const QDateTime &now)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,9 @@ namespace InconsistencyReport {
 
 /// Writes the report; shows the outcome through `ui`. Returns the file's
 /// path, or an empty text when nothing was written.
-QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui,
-              const QDateTime &now = QDateTime::currentDateTime());
+QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui, const QDateTime &now);
+/// As above, at the clock's now.
+QString write(const QString &programFolder, const QStringList &reportLines, Interaction &ui);
 
 } // namespace InconsistencyReport
 } // namespace vesk::leiautex

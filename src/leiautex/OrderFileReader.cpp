@@ -9,6 +9,7 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,15 +93,23 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
         log.detail(QString(47, u' '));
         return Aborted;
     }
+    m_ordersCreated.clear();
+    m_boughtAt.clear();
+    m_recordedPath.clear();
 
+    // A line longer than any layout could mean (a binary file, a file
+    // without line ends) is reported and skipped, never held whole.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Aborted;
-
-    int pos = 0;
-    QString firstLine;
     const auto readLine = [&](QString &out) {
-        QByteArray bytes = file.readLine();
+        QByteArray bytes = file.readLine(kMaxLineBytes + 2);
+        if (bytes.size() > kMaxLineBytes && !bytes.endsWith('\n')) {
+            while (!file.atEnd() && !file.readLine(kMaxLineBytes + 2).endsWith('\n')) {
+            }
+            log.error(QStringLiteral("Linha longa demais (mais de %1 bytes) ignorada.").arg(kMaxLineBytes),
+                      ActivityLog::Both);
+            out.clear();
+            return;
+        }
         if (bytes.endsWith('\n'))
             bytes.chop(1);
         if (bytes.endsWith('\r'))
@@ -108,38 +117,62 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
         out = CodePage::decode(bytes, m_arq.codePage);
     };
 
-    if (lay.fields[0].role == Role::FileHeader) {
-        if (!file.atEnd())
-            readLine(firstLine);
-        if (!readFileHeader(firstLine))
-            return Aborted;
-    }
-    while (pos < lay.fields.size() && lay.fields[pos].role == Role::FileHeader)
-        ++pos;
-    if (pos < lay.fields.size() && lay.fields[pos].role == Role::FileName) {
-        m_structured = true;
-        if (!readFileName(QFileInfo(path).fileName(), pos))
-            return Aborted;
-    }
-    if (pos < lay.fields.size()) {
-        m_record = lay.fields[pos].record;
-        m_role = lay.fields[pos].role;
-        if (m_role == Role::DocumentHeader)
-            m_structured = true;
-    }
-
     // One file, one transaction: a file that stops leaves no order behind,
-    // and the file is moved only once its orders are committed.
+    // and the file is moved only once its orders are committed. The lock
+    // comes before the file is even opened: a second station (or the batch
+    // command) waiting here finds the file bought once the first commits.
     Result result = NothingRecorded;
     {
         std::optional<Sql::Transaction> tx;
         try {
             tx.emplace(m_arq.db(), /*immediate=*/true);
+        } catch (const DbError &e) {
+            if (Sql::isBusy(e))
+                log.error(QStringLiteral("O banco de dados está ocupado por outra estação (tempo de espera esgotado). "
+                                         "O arquivo não foi comprado; tente de novo."),
+                          ActivityLog::Both);
+            else
+                log.error(QStringLiteral("PegaText. Erro ao ler arquivo texto."));
+            log.detail(e.message());
+            return Stopped;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+            return Aborted;
+        try {
+            if (alreadyBought(path, file)) {
+                log.error(QStringLiteral("Arquivo já comprado em ") + DbDateTime::fromText(m_boughtAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                              + QStringLiteral(": ") + QFileInfo(path).fileName() + QStringLiteral(". Nada foi gravado."),
+                          ActivityLog::Both);
+                return AlreadyBought;
+            }
         } catch (const VeskError &e) {
             log.error(QStringLiteral("PegaText. Erro ao ler arquivo texto."));
             log.detail(e.message());
             return Stopped;
         }
+
+        int pos = 0;
+        QString firstLine;
+        if (lay.fields[0].role == Role::FileHeader) {
+            if (!file.atEnd())
+                readLine(firstLine);
+            if (!readFileHeader(firstLine))
+                return Aborted;
+        }
+        while (pos < lay.fields.size() && lay.fields[pos].role == Role::FileHeader)
+            ++pos;
+        if (pos < lay.fields.size() && lay.fields[pos].role == Role::FileName) {
+            m_structured = true;
+            if (!readFileName(QFileInfo(path).fileName(), pos))
+                return Aborted;
+        }
+        if (pos < lay.fields.size()) {
+            m_record = lay.fields[pos].record;
+            m_role = lay.fields[pos].role;
+            if (m_role == Role::DocumentHeader)
+                m_structured = true;
+        }
+
         // Only a record that names its store can open an order for another
         // store; with the store named once for the whole file (file header
         // or file name), an unknown store leaves nothing of the file to buy.
@@ -171,7 +204,11 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
             }
             processLine(line);
         }
+        if (!m_stopped && !dropEmptyOrders())
+            stopFile();
         finishFile();
+        if (!m_stopped && m_anyItemRecorded && !recordIdentity(path))
+            stopFile();
         if (m_stopped) {
             result = Stopped;
             log.error(QStringLiteral("Nenhum pedido deste arquivo foi gravado."));
@@ -181,13 +218,20 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
                 result = m_anyItemRecorded ? Recorded : NothingRecorded;
             } catch (const VeskError &e) {
                 log.error(QStringLiteral("Erro ao gravar os pedidos do arquivo: ") + e.message(), ActivityLog::Both);
+                m_recordedPath.clear();
                 result = Stopped;
             }
         }
     }
     file.close();
-    if (result == Recorded)
+    for (const QString &message : std::as_const(m_afterFile))
+        m_arq.ui().error(message);
+    m_afterFile.clear();
+    if (result == Recorded) {
+        if (afterCommit)
+            afterCommit(path);
         m_moveFailed = !moveToBackup(path);
+    }
     return result;
 }
 
@@ -513,6 +557,9 @@ bool OrderFileReader::createOrder()
                 values << QString::number(*n);
             }
         }
+        // Without a store, or with several rows matching, the first row by
+        // the table's key is taken, the same on every station and every run.
+        sql += QStringLiteral("ORDER BY CTR.CTR_CODCLI, CTR.CTR_CLI_IDENTI, CTR.CTR_UNI_IDENTI");
         QSqlQuery q = Sql::exec(db, sql, values);
         if (q.next())
             for (int c = 0; c < 8; ++c)
@@ -585,7 +632,9 @@ bool OrderFileReader::createOrder()
             "  '2', 'B2B', 'S', '1', 'AG. RECEBIMENTO')"), values);
     } catch (const VeskError &e) {
         const QString head = QStringLiteral("Erro ao gravar tabela CMDPEDIDO.\r\nDescr.:") + e.message();
-        m_arq.ui().error(head);
+        // Shown once the file's transaction is over, never while it holds
+        // the lock: a message box runs the event loop.
+        m_afterFile << head;
         QStringList shown;
         for (const auto &p : params)
             shown << p.first + QStringLiteral(" = ") + p.second.toString();
@@ -597,6 +646,7 @@ bool OrderFileReader::createOrder()
         return false;
     }
     ++m_ordersRecorded;
+    m_ordersCreated << m_orderNumber;
     m_newOrder = false;
     m_accountWritten = false;
     m_paramExternal = m_paramNote = QVariant();
@@ -746,21 +796,98 @@ bool OrderFileReader::moveToBackup(const QString &path)
         ? info.absoluteDir().filePath(FolderSettings::backupName())
         : backupFolder;
     if (!QDir().mkpath(folder)) {
-        log.detail(QStringLiteral("Não consegui criar pasta: ") + folder);
+        log.error(QStringLiteral("Não consegui criar pasta: ") + folder, ActivityLog::Both);
         return false;
     }
-    const QString target = QDir(folder).filePath(info.fileName());
-    QFile::remove(target);
+    // A file of the same name bought before stays: this one takes the
+    // first free name "NOME_2.EXT", "NOME_3.EXT"...
+    const QDir dir(folder);
+    QString target = dir.filePath(info.fileName());
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+        target = dir.filePath(info.completeBaseName() + u'_' + QString::number(n) + suffix);
+    }
     if (QFile::rename(path, target))
         return true;
-    if (QFile::copy(path, target) && QFile::remove(path))
-        return true;
+    if (QFile::copy(path, target)) {
+        if (QFile::remove(path))
+            return true;
+        QFile::remove(target);
+    }
     log.error(QStringLiteral("Não consegui mover o arquivo para a pasta: ") + folder, ActivityLog::Both);
     return false;
 }
 
+// Name, size, modification time and the SHA-256 of the bytes. The file is
+// read once here, under the write lock, and then read again from its start.
+bool OrderFileReader::alreadyBought(const QString &path, QFile &file)
+{
+    const QFileInfo info(path);
+    m_fileSize = info.size();
+    m_fileTime = DbDateTime::toText(info.lastModified());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || !file.seek(0))
+        throw VeskError(file.errorString());
+    m_fileHash = QString::fromLatin1(hash.result().toHex());
+    QSqlQuery q = Sql::exec(m_arq.db(), QStringLiteral(
+        "SELECT ARI_NOMARQ, ARI_DATIMP FROM TPD_ARQIMP "
+        "WHERE ARI_HASARQ = ? AND ARI_TAMARQ = ? AND ARI_DATARQ = ? ORDER BY ARI_DATIMP"),
+        {m_fileHash, m_fileSize, m_fileTime});
+    while (q.next()) {
+        // The recorded path may use either separator.
+        QString recorded = q.value(0).toString();
+        recorded.replace(u'\\', u'/');
+        if (QFileInfo(recorded).fileName().compare(info.fileName(), Qt::CaseInsensitive) == 0) {
+            m_boughtAt = q.value(1).toString();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OrderFileReader::recordIdentity(const QString &path)
+{
+    try {
+        Sql::exec(m_arq.db(), QStringLiteral(
+            "INSERT INTO TPD_ARQIMP (ARI_NOMARQ, ARI_DATIMP, ARI_USUIMP, ARI_TAMARQ, ARI_DATARQ, ARI_HASARQ) "
+            "VALUES (?, ?, ?, ?, ?, ?)"),
+            {path, DbDateTime::nowText(), m_arq.userId, m_fileSize, m_fileTime, m_fileHash});
+    } catch (const VeskError &e) {
+        m_arq.log().error(QStringLiteral("Erro ao registrar o arquivo importado: ") + e.message(), ActivityLog::Both);
+        return false;
+    }
+    m_recordedPath = path;
+    return true;
+}
+
+// An order of this file that ended without any item (every product of it
+// unknown, say) is no order: it goes before the commit, and only the
+// orders this reading made are looked at.
+bool OrderFileReader::dropEmptyOrders()
+{
+    try {
+        for (const QString &number : std::as_const(m_ordersCreated)) {
+            const QVariant any = Sql::scalar(m_arq.db(),
+                QStringLiteral("SELECT 1 FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {number});
+            if (!any.isValid() && Sql::execCount(m_arq.db(),
+                    QStringLiteral("DELETE FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number}) > 0) {
+                --m_ordersRecorded;
+                m_arq.log().notice(QStringLiteral("Pedido ") + number + QStringLiteral(" sem itens descartado."));
+            }
+        }
+    } catch (const VeskError &e) {
+        m_arq.log().error(QStringLiteral("Erro ao gravar os pedidos do arquivo: ") + e.message(), ActivityLog::Both);
+        return false;
+    }
+    return true;
+}
+
 bool OrderFileReader::recordImportedFile(const QString &path)
 {
+    // Bought by this reading: recorded with its orders. Already bought
+    // before: the first record stands.
+    if (path == m_recordedPath || !m_boughtAt.isEmpty())
+        return true;
     try {
         Sql::exec(m_arq.db(), QStringLiteral(
             "INSERT INTO TPD_ARQIMP (ARI_NOMARQ, ARI_DATIMP, ARI_USUIMP) VALUES (?, ?, ?)"),

@@ -7,10 +7,13 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
+class QFile;
 class QSqlQuery;
 
 namespace vesk::leiautex {
@@ -23,7 +26,7 @@ class TDMArq;
 /// and the invalid-store flag carry over between the files of a run.
 class OrderFileReader {
 public:
-    enum Result { Aborted = 0, Recorded = 1, NothingRecorded = 2, Stopped = 3 };
+    enum Result { Aborted = 0, Recorded = 1, NothingRecorded = 2, Stopped = 3, AlreadyBought = 4 };
 
     OrderFileReader(TDMArq &arq, TdmClient &client);
     ~OrderFileReader();
@@ -35,14 +38,32 @@ public:
     /// are cleared.
     void startRun();
 
-    /// Reads one file in one transaction. The orders of a file that
-    /// stopped on an error are rolled back; a file in which any order
-    /// recorded an item is moved to the backup folder after the commit.
+    /// Reads one file in one transaction. The write lock is taken first,
+    /// then the file's identity is checked against the files already bought
+    /// (AlreadyBought: nothing is read), then the file is read. The orders
+    /// of a file that stopped on an error are rolled back; a file in which
+    /// any order recorded an item has its identity recorded with its orders
+    /// and is moved to the backup folder after the commit.
     Result readOrderFile(const QString &path);
 
     /// Records the file in TPD_ARQIMP; a failure is shown and the run goes
-    /// on.
+    /// on. A file bought by the last reading is already recorded, with its
+    /// identity, and a file found already bought is not recorded again.
     bool recordImportedFile(const QString &path);
+
+    /// Moves a file to the backup folder (created when missing). A file of
+    /// the same name already there is kept: this one gets a free name.
+    bool moveToBackup(const QString &path);
+
+    /// When the file of the last AlreadyBought was bought (database text).
+    const QString &boughtAt() const { return m_boughtAt; }
+
+    /// Lines longer than this are reported and skipped.
+    static constexpr qsizetype kMaxLineBytes = 65536;
+
+    /// Called after a file's orders are committed and before the file is
+    /// moved: the point where a crash must not lead to buying it again.
+    std::function<void(const QString &path)> afterCommit;
 
     // Figures of the last file, for the screen and the batch command.
     int ordersRead() const { return m_ordersRead; }
@@ -71,7 +92,9 @@ private:
     void writeAccount(bool lineBelongsToNext = false);
     void storeChanged();
     void finishFile();
-    bool moveToBackup(const QString &path);
+    bool alreadyBought(const QString &path, QFile &file);
+    bool recordIdentity(const QString &path);
+    bool dropEmptyOrders();
     void stopFile();
     int findIdentifier(int column, const QString &text) const;
     bool hasClientColumns(int &column, int &width) const;
@@ -109,6 +132,13 @@ private:
     bool m_anyItemRecorded = false;
     bool m_accountWritten = false;
     bool m_lineItemCounted = false;
+    QStringList m_ordersCreated;
+    qint64 m_fileSize = 0;
+    QString m_fileTime;
+    QString m_fileHash;
+    QString m_boughtAt;
+    QString m_recordedPath;   // recorded in TPD_ARQIMP by the last reading
+    QStringList m_afterFile;  // messages for the person, shown after the transaction
     int m_ordersRead = 0;
     int m_ordersRecorded = 0;
     int m_itemsRead = 0;

@@ -1,5 +1,6 @@
 #include "UDMArq.h"
 
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -70,7 +71,7 @@ bool TDMArq::openAutoKindSettings(QList<KindSettings> &pending)
 {
     pending.clear();
     // Levels are numbers: level 10 lies above level 9.
-    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = Clock::today().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
     try {
         QSqlQuery q = Sql::exec(m_db, QStringLiteral(
             "SELECT LCF.LCF_TIPARQ, LCF.LCF_INOUT, LCF.LCF_DIRETO, LCF.LCF_EXPAUT, LCF.LCF_MOVARQ, "

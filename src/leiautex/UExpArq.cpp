@@ -2,6 +2,7 @@
 
 #include "InconsistencyReport.h"
 #include "LeiautexCaption.h"
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -107,8 +108,8 @@ bool TfrmExpArq::initialise()
     // date pickers must not filter before it.
     const QSignalBlocker blockStart(dtpDataIni);
     const QSignalBlocker blockEnd(dtpDataFim);
-    dtpDataIni->setDate(QDate::currentDate());
-    dtpDataFim->setDate(QDate::currentDate());
+    dtpDataIni->setDate(Clock::today());
+    dtpDataFim->setDate(Clock::today());
     if (!m_extra.isEmpty())
         pages->removeTab(0);
     loadGrid();
@@ -459,8 +460,7 @@ void TfrmExpArq::activateFolders()
 {
     FolderSettings &f = m_arq->folders;
     f.read(ui());
-    if (!f.codePage.isEmpty())
-        m_arq->codePage = CodePage::fromName(f.codePage);
+    f.applyCodePage(m_arq->codePage, ui());
     chkpersonaliza->blockSignals(true);
     chkpersonaliza->setChecked(f.exportPersonalised());
     chkpersonaliza->blockSignals(false);

@@ -2,6 +2,7 @@
 
 #include "InconsistencyReport.h"
 #include "LeiautexCaption.h"
+#include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 
@@ -186,8 +187,7 @@ void TfrmImpArq::activateFolders()
 {
     FolderSettings &f = m_arq->folders;
     f.read(ui());
-    if (!f.codePage.isEmpty())
-        m_arq->codePage = CodePage::fromName(f.codePage);
+    f.applyCodePage(m_arq->codePage, ui());
     chkpersonaliza->blockSignals(true);
     chkpersonaliza->setChecked(f.importPersonalised());
     chkpersonaliza->blockSignals(false);
@@ -358,16 +358,32 @@ void TfrmImpArq::buy()
     pbaGeral->setRange(0, int(names.size()));
     pbaGeral->setValue(0);
     pbaGeral->show();
+    QStringList notMoved;
     for (const QString &name : std::as_const(names)) {
         const QString path = QDir(folder).filePath(name);
         pages->setCurrentIndex(1);
         const auto result = m_reader->readOrderFile(path);
-        if (result == OrderFileReader::Aborted)
+        if (result == OrderFileReader::Aborted) {
             m_log->error(QStringLiteral("Impogene. Erro ao abrir arquivo texto ") + path);
-        else
+        } else if (result == OrderFileReader::AlreadyBought) {
+            // Asked between files, with no transaction open.
+            if (ui().question(QStringLiteral("O arquivo ") + name + QStringLiteral(" já foi comprado em ")
+                                  + DbDateTime::fromText(m_reader->boughtAt()).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                  + QStringLiteral(" e não será comprado de novo.\rDeseja movê-lo para a pasta de backup?"),
+                              true)
+                && !m_reader->moveToBackup(path))
+                notMoved << name;
+        } else {
             m_reader->recordImportedFile(path);
+            if (m_reader->moveFailed())
+                notMoved << name;
+        }
         pbaGeral->setValue(pbaGeral->value() + 1);
     }
+    if (!notMoved.isEmpty())
+        ui().warning(QStringLiteral("Não foi possível mover para a pasta de backup ") + m_reader->backupFolder
+                     + QStringLiteral(":\r") + notMoved.join(u'\r')
+                     + QStringLiteral("\rOs pedidos foram gravados; estes arquivos não serão comprados de novo."));
     refresh();
     btnInicia->setText(QStringLiteral("&Comprar"));
     btnInicia->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));

@@ -1,6 +1,5 @@
 #include "ULogPanes.h"
 
-#include <QCoreApplication>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -38,7 +37,14 @@ void TLogPanes::write(const QString &text, Style style, Target target)
         append(m_messages, text, style);
     if (target != Messages)
         append(m_report, text, style);
-    QCoreApplication::processEvents();
+    // The panes are painted, the event loop is not entered: a line is
+    // written while the file's transaction holds the write lock, and no
+    // timer (the main window's delayed send, the information panel) or
+    // click may run inside it.
+    if (target != Report)
+        m_messages->viewport()->repaint();
+    if (target != Messages)
+        m_report->viewport()->repaint();
 }
 
 void TLogPanes::clear()

@@ -7,9 +7,9 @@ class QTextEdit;
 namespace vesk::leiautex {
 
 /// The activity log of a library screen: the messages pane (`redDescri`)
-/// and the report pane (`redLogErr`). Each line scrolls its pane and lets
-/// pending events through, so the screen repaints and its stop button can
-/// be pressed during long runs.
+/// and the report pane (`redLogErr`). Each line scrolls its pane and
+/// repaints it at once, without entering the event loop: lines are written
+/// while a file's transaction holds the write lock.
 class TLogPanes : public ActivityLog {
 public:
     TLogPanes(QTextEdit *messages, QTextEdit *report);

@@ -1,5 +1,6 @@
 #include "UDmPedido.h"
 
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/OrderNumber.h"
@@ -36,7 +37,7 @@ void TdmPedido::notify(const QString &text)
 
 bool TdmPedido::dataUpToDate() const
 {
-    return m_global.DataValidUntil.isValid() && QDate::currentDate() <= m_global.DataValidUntil.date();
+    return m_global.DataValidUntil.isValid() && Clock::today() <= m_global.DataValidUntil.date();
 }
 
 void TdmPedido::LoadReferenceData(bool force)
@@ -610,6 +611,7 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
 
     OpenOrder(targetNumber, false);
     bool incomplete = false;
+    QString failure;
     {
         FlagScope batch(BatchMode, true);
         const int total = int(sourceItems.size());
@@ -629,26 +631,37 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
             }
         }
         m_ui.progress(QStringLiteral("Salvando itens transferidos..."), total, total);
+        const bool removeSource = !incomplete && deleteSource && !src->IsOrderLocked();
+        if (removeSource)
+            m_ui.progress(QStringLiteral("Excluindo o pedido original..."), total, total);
+        // The target's items and the removal of the source are one step:
+        // a failure of either leaves both orders as they were, never the
+        // items in both.
         try {
+            Sql::Transaction tx(m_db);
             writeItemsBatch();
-        } catch (const VeskError &) {
-            m_ui.progress(QStringLiteral("Desfazendo transferencia dos itens..."), total, total);
+            if (removeSource) {
+                FlagScope silent(Interactive, false);
+                // The shortage quantities moved with the items into the
+                // target: giving them back to the list as well would count
+                // them twice.
+                deleteOrder(source, false);
+            }
+            tx.commit();
+        } catch (const VeskError &e) {
             restore(before);
-            incomplete = true;
+            failure = e.message();
         }
     }
     SaveOrDiscardOrder();
     locate(source);
 
-    if (!incomplete && deleteSource && !src->IsOrderLocked()) {
-        m_ui.progress(QStringLiteral("Excluindo o pedido original..."), 0, 0);
-        FlagScope silent(Interactive, false);
-        try {
-            // The shortage quantities moved with the items into the target:
-            // giving them back to the list as well would count them twice.
-            deleteOrder(source, false);
-        } catch (const VeskError &) {
-        }
+    if (!failure.isEmpty()) {
+        const QString report = QStringLiteral("Não foi possível transferir os itens: ") + failure
+            + QStringLiteral("\rNenhum pedido foi alterado.");
+        if (Interactive)
+            m_ui.error(report);
+        return report;
     }
     QString report;
     if (incomplete && deleteSource)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "database/UGlobal.h"
 #include "model/Order.h"
 #include "model/OrderErrors.h"
@@ -77,6 +78,10 @@ public:
     QString OrderMode;
     bool Interactive = false;
     bool BatchMode = false;
+    /// The database's reason when the last item could not be written (a
+    /// lock held too long, a full disk), as opposed to an item the rules
+    /// refused; callers that must save all or nothing read it.
+    QString LastWriteError;
     bool AutoClosing = false;
     bool ProductListSync = true;
     RunningTotals totals;
@@ -200,7 +205,7 @@ public:
     /// method that is not deleted applies.
     std::function<RuleAnswer(const DiscountMethodRow &, const PricingContext &)> MethodRestriction;
     /// The engine's clock (delivery dates, list times, method validity).
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> Now = [] { return Clock::now(); };
 
     // ---- Totals, closing, shortages and splits ----
     /// The minimum the order must reach, as text, for "Mínimo para o

@@ -223,7 +223,8 @@ bool TdmPedido::PostItem()
         return true;
     try {
         afterItemChange(before, productId);
-    } catch (const VeskError &) {
+    } catch (const VeskError &e) {
+        LastWriteError = e.message();
         return false;
     }
     return true;

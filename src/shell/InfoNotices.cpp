@@ -1,5 +1,6 @@
 #include "InfoNotices.h"
 
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
 #include "database/UGlobal.h"
@@ -54,6 +55,27 @@ std::vector<AdminMessage> currentMessages(const QSqlDatabase &db, const QString 
     while (q.next())
         messages.push_back({q.value(0).toString(), q.value(1).toString()});
     return messages;
+}
+
+// Without a date: the clock's today.
+QString outOfDate(const TGlobal &global)
+{
+    return outOfDate(global, Clock::today());
+}
+
+QString permits(const QSqlDatabase &db)
+{
+    return permits(db, Clock::today());
+}
+
+int filesToBuyCount(const QSqlDatabase &db, const QString &dir)
+{
+    return filesToBuyCount(db, dir, Clock::today());
+}
+
+QString filesToBuy(const QSqlDatabase &db, const QString &dir)
+{
+    return filesToBuy(db, dir, Clock::today());
 }
 
 QString outOfDate(const TGlobal &global, const QDate &today)

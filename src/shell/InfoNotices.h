@@ -1,5 +1,6 @@
 #pragma once
 
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,11 +26,15 @@ namespace InfoNotices {
 /// Kind "1" upper tip, "2" lower tip, "4" the order engine's messages.
 std::vector<AdminMessage> currentMessages(const QSqlDatabase &db, const QString &kind);
 
-QString outOfDate(const TGlobal &global, const QDate &today = QDate::currentDate());
-QString permits(const QSqlDatabase &db, const QDate &today = QDate::currentDate());
+QString outOfDate(const TGlobal &global, const QDate &today);
+QString outOfDate(const TGlobal &global);
+QString permits(const QSqlDatabase &db, const QDate &today);
+QString permits(const QSqlDatabase &db);
 /// Files waiting in the import folder that were not bought yet.
-int filesToBuyCount(const QSqlDatabase &db, const QString &importDir, const QDate &today = QDate::currentDate());
-QString filesToBuy(const QSqlDatabase &db, const QString &importDir, const QDate &today = QDate::currentDate());
+int filesToBuyCount(const QSqlDatabase &db, const QString &importDir, const QDate &today);
+int filesToBuyCount(const QSqlDatabase &db, const QString &importDir);
+QString filesToBuy(const QSqlDatabase &db, const QString &importDir, const QDate &today);
+QString filesToBuy(const QSqlDatabase &db, const QString &importDir);
 QString openOrders(const QSqlDatabase &db);
 
 /// The import folder (`SIS_DIRIMP`).

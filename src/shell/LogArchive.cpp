@@ -2,6 +2,7 @@
 
 #include "UDmVesk.h"
 #include "ULogFile.h"
+#include "common/Clock.h"
 #include "common/FtpClient.h"
 #include "common/IniFile.h"
 #include "common/Interaction.h"
@@ -77,6 +78,11 @@ LogArchive::LogArchive(QString programDir, const IniFile &config)
 {
 }
 
+QString LogArchive::archivePath() const
+{
+    return archivePath(Clock::today());
+}
+
 QString LogArchive::archivePath(const QDate &day) const
 {
     return TLogFile(m_programDir).folder() + QStringLiteral("Log") + day.toString(QStringLiteral("ddMMyy"))
@@ -121,7 +127,7 @@ void LogArchive::build()
         throw VeskError(QStringLiteral("não foi possível apagar %1").arg(archive));
     WriteSystemReport();
     WriteFileList();
-    addToZip(archive, TLogFile(m_programDir).fileFor(QDate::currentDate()));
+    addToZip(archive, TLogFile(m_programDir).fileFor(Clock::today()));
     TLogFile(m_programDir).WriteLog(QStringLiteral("Arquivo LOGZIP criado com êxito."));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+
 #include <QDate>
 #include <QString>
 
@@ -18,7 +19,9 @@ public:
     /// `config` is the installation's "ConfDb.ini".
     LogArchive(QString programDir, const IniFile &config);
 
-    QString archivePath(const QDate &day = QDate::currentDate()) const;
+    QString archivePath(const QDate &day) const;
+    /// Today's, by the clock.
+    QString archivePath() const;
 
     /// Only the mode "COMPACTA" builds the archive (replacing today's);
     /// failures are logged and give false.

@@ -105,7 +105,7 @@ LogonService::Check LogonService::checkPassword(const UserRecord &user, const QS
         }
         if (!UserPassword::matches(user.USU_SENACE, typed))
             return Check::Refused;
-        if (!UserPassword::isHashed(user.USU_SENACE))
+        if (UserPassword::needsUpgrade(user.USU_SENACE))
             storePassword(user.USU_IDENTI, typed);
         return Check::Accepted;
     } catch (const VeskError &e) {

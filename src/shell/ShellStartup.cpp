@@ -30,9 +30,10 @@ int runProgram(QApplication &app)
     }
 
     MessageBoxInteraction ui;
+    // A start that failed ends with a status that says so.
     auto dm = std::make_unique<TdmVesk>(programDir, ui);
     if (!dm->isOpen())
-        return 0;
+        return 1;
 
     bool loggedOn = false;
     try {
@@ -49,7 +50,7 @@ int runProgram(QApplication &app)
         pedido = std::make_unique<TdmPedido>(dm->connection(), dm->global(), ui);
     } catch (const VeskError &e) {
         ui.error(e.message());
-        return 0;
+        return 1;
     }
     auto mainWindow = std::make_unique<TfrmMain>(*dm, ui);
     mainWindow->setOrderEngine(*pedido);

@@ -1,6 +1,7 @@
 #include "UDmVesk.h"
 
 #include "admin/DatabaseMaintenance.h"
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/FtpClient.h"
 #include "common/Interaction.h"
@@ -23,6 +24,7 @@
 namespace vesk {
 
 int TdmVesk::compactionWaitLimitMs = 10 * 60 * 1000;
+std::function<void()> TdmVesk::afterMaintenance;
 
 namespace {
 
@@ -188,6 +190,8 @@ void TdmVesk::startUp()
         m_ui.error(kCreateError + e.message());
         return;
     }
+    if (afterMaintenance)
+        afterMaintenance();
 
     try {
         openShared();
@@ -265,6 +269,11 @@ void TdmVesk::openExclusiveForMaintenance()
         throw VeskError(heldByAnother(q.lastError()) ? kInUse + message : message);
     }
     Sql::exec(m_db, QStringLiteral("COMMIT"));
+    // A file damaged in the middle opens and answers the first queries: it
+    // is found here, while nobody else holds it, before anything writes.
+    const QString found = DatabaseSchema::damage(m_db);
+    if (!found.isEmpty())
+        throw VeskError(DatabaseSchema::damageMessage(found));
     DatabaseMaintenance::RunStartupMaintenance(*this);
 }
 
@@ -286,6 +295,9 @@ void TdmVesk::checkDatabase()
     }
     if (!DatabaseSchema::hasApplicationId(m_db))
         throw EBaseInvalida(QStringLiteral("O arquivo não é um banco de dados do Vesk."));
+    // A database of this system in another version is refused, not taken
+    // for a foreign file: the installation keeps its configuration.
+    DatabaseSchema::checkVersion(m_db);
 }
 
 void TdmVesk::markConfigurationInvalid()
@@ -296,7 +308,7 @@ void TdmVesk::markConfigurationInvalid()
     if (!QFile::exists(path))
         return;
     const QString aside = path + QStringLiteral(".invalida-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+                          + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
     QFile::rename(path, aside);
     m_config->reload();
 }

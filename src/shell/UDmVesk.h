@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,10 @@ public:
     /// How long start-up waits for another program's compaction before it
     /// takes the marker for stale; tests shorten it.
     static int compactionWaitLimitMs;
+    /// Runs once the exclusive maintenance has let the file go and before
+    /// the shared opening checks it: where another station may seize it.
+    /// Tests stand that station there.
+    static std::function<void()> afterMaintenance;
 
 private:
     void startUp();

@@ -1,5 +1,6 @@
 #include "ULogFile.h"
 
+#include "common/Clock.h"
 #include "common/CodePage.h"
 #include "common/VeskError.h"
 
@@ -27,7 +28,7 @@ QString TLogFile::fileFor(const QDate &day) const
 
 void TLogFile::WriteLog(const QString &message) const
 {
-    WriteLog(message, QDateTime::currentDateTime());
+    WriteLog(message, Clock::now());
 }
 
 void TLogFile::WriteLog(const QString &message, const QDateTime &at) const

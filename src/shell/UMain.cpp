@@ -7,6 +7,7 @@
 #include "StartupRules.h"
 #include "UDmVesk.h"
 #include "UInfo.h"
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -50,7 +51,7 @@ const QHash<QString, QString> kTabOfAction{
 // engine and the information panel count it.
 bool dataValidToday(const TGlobal &global)
 {
-    return global.DataValidUntil.isValid() && QDate::currentDate() <= global.DataValidUntil.date();
+    return global.DataValidUntil.isValid() && Clock::today() <= global.DataValidUntil.date();
 }
 
 int userTypeNumber(const QString &type)
@@ -566,12 +567,9 @@ void TfrmMain::BuyByFile()
     libraryCall([&] {
         return ExternalModules::ShowFrmLeiautex(m_dm.programDir(), qApp, &m_dm.connection(), params).result;
     });
-    try {
-        Sql::exec(m_dm.connection(), QStringLiteral(
-            "DELETE FROM TPD_PEDIDO WHERE NOT EXISTS (SELECT 'X' FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = PED_PEDPAL)"));
-    } catch (const VeskError &) {
-        QApplication::beep();
-    }
+    // The library drops an order of a file that got no item before its
+    // commit; an order without items found here is another desk's or
+    // station's, being typed, and is left alone.
     if (reloadOrders)
         reloadOrders();
     ApplyPermissions();

@@ -1,32 +1,48 @@
 #include "UserPassword.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 
 namespace vesk::UserPassword {
 
 namespace {
 
 const QString kScheme = QStringLiteral("PBKDF2");
-constexpr int kIterations = 60000;
 constexpr int kDigestLength = 32;
+// A stored value is data: a count beyond any sane setting would hold the
+// logon for hours, so it simply does not match.
+constexpr int kMaxIterations = 20'000'000;
 
+// The crypto library's PBKDF2: several times faster than a generic HMAC
+// loop, which is what lets the count follow current guidance and still
+// keep a logon short.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kDigestLength);
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray out(kDigestLength, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), kDigestLength,
+                          reinterpret_cast<unsigned char *>(out.data()))
+        != 1)
+        return {};
+    return out;
 }
 
+// Constant time for equal lengths; the length of a digest is no secret,
+// and a clear-text value is compared through digests of both sides.
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return a.size() == b.size() && !a.isEmpty() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+int storedIterations(const QString &stored)
+{
+    bool ok = false;
+    const int n = stored.section(u'$', 1, 1).toInt(&ok);
+    return ok ? n : 0;
 }
 
 } // namespace
@@ -45,14 +61,23 @@ bool isHashed(const QString &stored)
     return stored.startsWith(kScheme + u'$') && stored.count(u'$') == 3;
 }
 
+bool needsUpgrade(const QString &stored)
+{
+    return !isHashed(stored) || storedIterations(stored) < kIterations;
+}
+
 bool matches(const QString &stored, const QString &typed)
 {
-    if (!isHashed(stored))
-        return !stored.isEmpty() && stored == typed;
+    if (!isHashed(stored)) {
+        // A clear-text value of an older installation: both sides go
+        // through one round of the digest, so the comparison takes the same
+        // time whatever their lengths.
+        const QByteArray salt = QByteArrayLiteral("vesk-legacy");
+        return !stored.isEmpty() && sameBytes(derive(stored, salt, 1), derive(typed, salt, 1));
+    }
     const QStringList parts = stored.split(u'$');
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations <= 0)
+    const int iterations = storedIterations(stored);
+    if (iterations <= 0 || iterations > kMaxIterations)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
     const QByteArray digest = QByteArray::fromBase64(parts.at(3).toLatin1());

@@ -2,11 +2,10 @@
 // unless "RUN" is on the command line; otherwise opens the database, logs
 // the user on and shows the main window.
 #include "ShellStartup.h"
-
-#include <QApplication>
+#include "VeskApplication.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    vesk::VeskApplication app(argc, argv);
     return vesk::runProgram(app);
 }

@@ -27,3 +27,23 @@ TEST(CodePage, NamesAndDefault)
     EXPECT_EQ(CodePage::fromName("windows-1252"), CodePage::Windows1252);
     EXPECT_EQ(CodePage::fromName(""), CodePage::Windows1252);
 }
+
+// A pharmacy system writing CP850 (a DOS page) is read through the setting;
+// a name nobody knows is not taken for Windows-1252 without a word.
+TEST(CodePage, AnyPageTheConvertersKnowAndUnknownNames)
+{
+    const auto cp850 = CodePage::find("IBM850");
+    ASSERT_TRUE(cp850.has_value());
+    EXPECT_EQ(*CodePage::find("cp850"), *cp850);
+    EXPECT_EQ(CodePage::decode(QByteArray("A\x80\x87\xC7O", 5), *cp850), QStringLiteral("AÇçÃO"));
+    EXPECT_EQ(CodePage::encode(QStringLiteral("AÇÃO→"), *cp850), QByteArray("A\x80\xC7O?", 5));
+    const auto latin9 = CodePage::find("ISO-8859-15");
+    ASSERT_TRUE(latin9.has_value());
+    EXPECT_EQ(CodePage::encode(QStringLiteral("€"), *latin9), QByteArray("\xA4"));
+    EXPECT_EQ(CodePage::decode(QByteArray("\x81\x8D"), CodePage::Windows1252), QStringLiteral("\u0081\u008D"));
+    EXPECT_EQ(CodePage::decode(QByteArray("ol\xC3\xA1"), CodePage::Utf8), QStringLiteral("olá"));
+    EXPECT_FALSE(CodePage::find("x-nenhuma").has_value());
+    EXPECT_FALSE(CodePage::find("").has_value());
+    EXPECT_EQ(CodePage::fromName("x-nenhuma"), CodePage::Windows1252);
+    EXPECT_EQ(CodePage::Kind(), CodePage::Windows1252);
+}

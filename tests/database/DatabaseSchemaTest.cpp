@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,4 +45,59 @@ TEST(DatabaseSchema, CreateRefusesAnExistingFileAndAMissingFolder)
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), "keep me");
     EXPECT_THROW(DatabaseSchema::createDatabase(dir.filePath("no/such/folder/x.db")), VeskError);
+}
+
+TEST(DatabaseSchema, AnotherSchemaVersionIsRefusedWithItsOwnMessage)
+{
+    test::TestDatabase t;
+    EXPECT_NO_THROW(DatabaseSchema::checkVersion(t.db()));
+    t.exec(QStringLiteral("PRAGMA user_version = 99"));
+    try {
+        DatabaseSchema::checkVersion(t.db());
+        ADD_FAILURE() << "a newer database was accepted";
+    } catch (const VeskError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("versão mais nova"))) << e.message().toStdString();
+    }
+    t.exec(QStringLiteral("PRAGMA user_version = 0"));
+    EXPECT_THROW(DatabaseSchema::checkVersion(t.db()), VeskError);
+}
+
+// A page in the middle of the file overwritten (a disk fault, a copy cut
+// short): the header still names the file ours, the engine's check does not.
+TEST(DatabaseSchema, DamageInTheMiddleOfTheFileIsFound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dano.db"));
+    DatabaseSchema::createDatabase(path);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(DatabaseSchema::damage(db), QString());
+        Sql::Transaction tx(db);
+        for (int i = 1; i <= 3000; ++i)
+            Sql::exec(db, QStringLiteral("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI) VALUES (?, ?, ?)"),
+                      {i, QString::number(i), QStringLiteral("PRODUTO DE TESTE %1").arg(i)});
+        tx.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    const qint64 middle = (f.size() / page) * 6 / 10;
+    f.seek(middle * page);
+    f.write(QByteArray(page, '\xFF'));
+    f.close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        EXPECT_TRUE(DatabaseSchema::hasApplicationId(db));
+        const QString found = DatabaseSchema::damage(db);
+        EXPECT_FALSE(found.isEmpty());
+        EXPECT_TRUE(DatabaseSchema::damageMessage(found).startsWith(QStringLiteral("O banco de dados está danificado")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
 }

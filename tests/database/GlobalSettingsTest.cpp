@@ -57,7 +57,9 @@ TEST(GlobalSettings, SearchDelayFromTimerParameter)
     struct Case {
         QVariant value;
         int ms;
-    } cases[] = {{"1", 1000}, {"2", 2000}, {"abc", 200}, {QVariant(), 200}};
+    } cases[] = {{"1", 1000}, {"2", 2000}, {"abc", 200}, {QVariant(), 200},
+                 {"1e12", 200},  // would overflow the milliseconds
+                 {"-3", 200}, {"nan", 200}};
     for (const Case &c : cases) {
         test::TestDatabase t;
         test::ScriptedInteraction ui;
@@ -87,6 +89,14 @@ TEST(GlobalSettings, CompanyConfigAndValidityAndBlockMode)
     EXPECT_TRUE(g.isDataUpToDate(QDateTime(QDate(2026, 12, 13), QTime(8, 0))));
     EXPECT_FALSE(g.isDataUpToDate(QDateTime(QDate(2026, 12, 13), QTime(8, 1))));
     EXPECT_TRUE(ui.errors.isEmpty());
+
+    // Days of validity that are no number or past any sense leave the data
+    // out of date instead of valid for ever.
+    for (const char *days : {"99999999999", "-1", "x"}) {
+        t.exec("UPDATE TPD_SISTEM SET SIS_DIACON = ?", {days});
+        EXPECT_FALSE(loadWith(t, ui).DataValidUntil.isValid()) << days;
+    }
+    t.exec("UPDATE TPD_SISTEM SET SIS_DIACON = 3");
 
     // A long code keeps every digit.
     t.exec("UPDATE TPD_DETPAR SET DPA_PARNB3 = 1234567 WHERE CPA_CPA_IDENTI = 'EMP_CFGPAR'");

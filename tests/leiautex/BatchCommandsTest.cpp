@@ -2,6 +2,7 @@
 #include "LayoutFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -110,4 +111,34 @@ TEST(BatchCommands, BoughtFileThatCannotBeMovedFails)
     // would make them twice, so the run is no success.
     EXPECT_TRUE(QFile::exists(QDir(in).filePath(QStringLiteral("A.TXT"))));
     EXPECT_NE(run.code, 0);
+    // Nor is the next run: the file is reported as bought, not bought again.
+    const BatchRun again = batch(home, {QStringLiteral("import-orders"), db.path(), QStringLiteral("--folder"), in,
+                                        QStringLiteral("--mask"), QStringLiteral("*.TXT")});
+    EXPECT_TRUE(again.out.contains(QStringLiteral("Arquivo já comprado em "))) << again.out.toStdString();
+    EXPECT_NE(again.code, 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")).toInt(), 1);
+}
+
+// Two databases on one computer: the batch run takes the folders of the
+// database it is given, never those a person set on this computer's screen.
+TEST(BatchCommands, ImportTakesItsFoldersFromTheDatabaseNotFromScreenSettings)
+{
+    QTemporaryDir tmp;
+    TestDatabase db;
+    LayoutFixture fx(db);
+    fx.addStore(QStringLiteral("000042"), 42);
+    fx.addProduct(1, QStringLiteral("123"), QStringLiteral("DIPIRONA"));
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString in = tmp.filePath(QStringLiteral("in"));
+    const QString other = tmp.filePath(QStringLiteral("other"));
+    writeFile(in, QStringLiteral("A.TXT"), "1000042         LOJA-1\r\n2123          00003\r\n");
+    writeFile(home + QStringLiteral("/.config/Brannox"), QStringLiteral("Quiravelton.conf"),
+              QStringLiteral("[General]\nArqPersonaliza=S\nArqDirImp=%1\nArqDirBkp=%1/BKP\nArqFilImp=*.NADA\n")
+                  .arg(other).toUtf8());
+    db.exec(QStringLiteral("UPDATE TPD_SISTEM SET SIS_DIRIMP = ?"), {in + u'/'});
+    ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), db.path()}).code, 0);
+    const BatchRun run = batch(home, {QStringLiteral("import-orders"), db.path()});
+    EXPECT_EQ(run.code, 0) << run.out.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(in).filePath(QStringLiteral("BKP/A.TXT"))));
+    EXPECT_FALSE(QFileInfo::exists(other));
 }

@@ -7,8 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vesk;
 using namespace vesk::leiautex;
@@ -334,4 +339,134 @@ TEST_F(ReaderTest, FileHeaderAndFileNameFillTheOrderFields)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_GENER1 || '/' || PED_GENER2 FROM TPD_PEDIDO")).toString(),
               QStringLiteral("CAB123/LOTE"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
+}
+
+TEST_F(ReaderTest, AFileWhoseMoveFailedIsNotBoughtAgain)
+{
+    useLayout(structuredLayout());
+    // A plain file where the backup folder belongs: the move fails.
+    writeFile(importDir, QStringLiteral("BKP"), "x");
+    EXPECT_EQ(buy(QStringLiteral("PED.TXT"), "1000042PED1\r\n2000000000012300001\r\n"), OrderFileReader::Recorded);
+    EXPECT_TRUE(reader.moveFailed());
+    ASSERT_TRUE(inImport(QStringLiteral("PED.TXT")));
+
+    const QString path = QDir(importDir).filePath(QStringLiteral("PED.TXT"));
+    reader.startRun();
+    EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::AlreadyBought);
+    EXPECT_TRUE(reader.recordImportedFile(path));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ARQIMP")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ARQIMP WHERE LENGTH(ARI_HASARQ) = 64 AND ARI_TAMARQ = 34")), 1);
+    EXPECT_TRUE(std::any_of(log.report.begin(), log.report.end(),
+                            [](const QString &l) { return l.startsWith(QStringLiteral("Arquivo já comprado em ")); }));
+
+    // The same name with other contents is another file.
+    writeFile(importDir, QStringLiteral("PED.TXT"), "1000042PED1\r\n2000000000045600001\r\n");
+    EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::Recorded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 2);
+}
+
+TEST_F(ReaderTest, AFileOfTheSameNameInTheBackupFolderIsKept)
+{
+    useLayout(structuredLayout());
+    writeFile(reader.backupFolder, QStringLiteral("PED.TXT"), "antigo");
+    writeFile(reader.backupFolder, QStringLiteral("PED_2.TXT"), "antigo 2");
+    EXPECT_EQ(buy(QStringLiteral("PED.TXT"), "1000042PED1\r\n2000000000012300001\r\n"), OrderFileReader::Recorded);
+    EXPECT_FALSE(inImport(QStringLiteral("PED.TXT")));
+    EXPECT_EQ(readFile(QDir(reader.backupFolder).filePath(QStringLiteral("PED.TXT"))), QByteArray("antigo"));
+    EXPECT_EQ(readFile(QDir(reader.backupFolder).filePath(QStringLiteral("PED_2.TXT"))), QByteArray("antigo 2"));
+    EXPECT_EQ(readFile(QDir(reader.backupFolder).filePath(QStringLiteral("PED_3.TXT"))),
+              QByteArray("1000042PED1\r\n2000000000012300001\r\n"));
+}
+
+// The buyer dies after the commit and before the move: the file stays in
+// the import folder, and the next purchase must not record it again.
+TEST_F(ReaderTest, ABuyerKilledBetweenCommitAndMoveDoesNotBuyTheFileTwice)
+{
+    useLayout(structuredLayout());
+    const QString path = writeFile(importDir, QStringLiteral("KILL.TXT"), "1000042PED1\r\n2000000000012300001\r\n");
+    QProcess child;
+    child.start(QDir(binDir()).filePath(QStringLiteral("order_file_buyer")), {db.path(), path, reader.backupFolder});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    while (!child.canReadLine() && child.state() == QProcess::Running)
+        child.waitForReadyRead(30000);
+    ASSERT_EQ(child.readLine().trimmed(), QByteArray("committed")) << child.readAllStandardError().toStdString();
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(inImport(QStringLiteral("KILL.TXT")));
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 1);
+
+    reader.startRun();
+    EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::AlreadyBought);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
+    // Moving it now (the screen offers to) keeps nothing behind.
+    EXPECT_TRUE(reader.moveToBackup(path));
+    EXPECT_TRUE(inBackup(QStringLiteral("KILL.TXT")));
+}
+
+TEST_F(ReaderTest, OrdersWhoseItemsAllFailAreNotKept)
+{
+    useLayout(structuredLayout());
+    const QByteArray unknownOnly = "1000042PED1\r\n2000000000099900001\r\n";
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(buy(QStringLiteral("NONE.TXT"), unknownOnly), OrderFileReader::NothingRecorded);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0) << "run " << run;
+    }
+    // Only the empty order of a file goes; an order of another file stays
+    // even when it has no item (the desk may be typing it).
+    db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS) VALUES ('99999999999', '0')"));
+    EXPECT_EQ(buy(QStringLiteral("MIX.TXT"), "1000042PED1\r\n2000000000099900001\r\n1000043PED2\r\n2000000000012300001\r\n"),
+              OrderFileReader::Recorded);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM (SELECT PED_CLI_IDENTI FROM TPD_PEDIDO "
+                                       "WHERE PED_CLI_IDENTI IS NOT NULL ORDER BY 1)")).toString(),
+              QStringLiteral("43"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO WHERE PED_PEDPAL = '99999999999'")), 1);
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("Pedidos lidos 2, pedidos gravados 1.")));
+}
+
+TEST_F(ReaderTest, StoreMissingOrMatchedTwiceTakesTheFirstControlRowByItsKey)
+{
+    // Rows inserted out of key order: the first by CTR_CODCLI wins, not the
+    // first the database happens to return.
+    fx.addStore(QStringLiteral("000007"), 7);
+    fx.addStore(QStringLiteral("000007"), 8);
+    fx.addStore(QStringLiteral("0042"), 44);
+    useLayout({{1, 2, 1, 13, QStringLiteral("RIT_PRO_CODEXT")}, {1, 2, 14, 18, QStringLiteral("RIT_QTDPED")}});
+    buy(QStringLiteral("NOSTORE.TXT"), "000000000012300005\r\n");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO")).toInt(), 7);
+}
+
+TEST_F(ReaderTest, AnOverlongLineIsReportedAndSkipped)
+{
+    useLayout(structuredLayout());
+    QByteArray file = "1000042PED1\r\n2" + QByteArray(OrderFileReader::kMaxLineBytes + 10, '9') + "\r\n"
+                      "2000000000012300001\r\n";
+    EXPECT_EQ(buy(QStringLiteral("LONG.TXT"), file), OrderFileReader::Recorded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Linha longa demais (mais de 65536 bytes) ignorada.")));
+}
+
+TEST_F(ReaderTest, ALockHeldTooLongByAnotherStationIsReportedAsSuch)
+{
+    useLayout(structuredLayout());
+    db.exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-station"));
+        other.setDatabaseName(db.path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        reader.startRun();
+        const QString path = writeFile(importDir, QStringLiteral("LOCK.TXT"), "1000042PED1\r\n2000000000012300001\r\n");
+        EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::Stopped);
+        hold.exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-station"));
+    EXPECT_TRUE(log.report.contains(QStringLiteral("O banco de dados está ocupado por outra estação (tempo de espera esgotado). "
+                                                   "O arquivo não foi comprado; tente de novo.")))
+        << log.report.join(u'|').toStdString();
+    EXPECT_FALSE(log.messages.contains(QStringLiteral("PegaText. Erro ao ler arquivo texto.")));
+    EXPECT_TRUE(inImport(QStringLiteral("LOCK.TXT")));
 }

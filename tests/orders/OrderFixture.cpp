@@ -1,12 +1,14 @@
 #include "OrderFixture.h"
 
+#include "common/Clock.h"
+
 #include <gtest/gtest.h>
 
 namespace vesk::test {
 
 OrderFixture::OrderFixture()
 {
-    global.DataValidUntil = QDateTime::currentDateTime().addDays(10);
+    global.DataValidUntil = Clock::now().addDays(10);
     global.UserId = 7;
     global.InstallType = "1";
     data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC, CLI_CNPJ, CLI_LISPRE, CLI_GRPPRC, CLI_ZNTRIB) "

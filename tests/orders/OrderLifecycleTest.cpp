@@ -1,3 +1,4 @@
+#include "common/Clock.h"
 #include "OrderFixture.h"
 
 #include "common/DbDateTime.h"
@@ -257,6 +258,21 @@ TEST(OrderLifecycle, TransferIntoAnExistingOrderAddsQuantitiesAndDeletesTheSourc
     EXPECT_EQ(count(f, "TPD_FALTAS", "1 = 1"), 0);
 }
 
+TEST(OrderLifecycle, TransferWhoseSourceCannotBeDeletedChangesNeitherOrder)
+{
+    OrderFixture f;
+    insertOrder(f, "00000000912", "0", {{100, 2}});
+    const QString target = f.orderWith({{100, 1}});
+    f.data.exec("CREATE TRIGGER KEEP_SOURCE BEFORE DELETE ON TPD_PEDIDO WHEN OLD.PED_PEDPAL = '00000000912' "
+                "BEGIN SELECT RAISE(ABORT, 'pedido em uso'); END");
+    const QString report = f.engine().TransferItems("00000000912", target, true);
+    EXPECT_TRUE(report.startsWith("Não foi possível transferir os itens: ")) << report.toStdString();
+    EXPECT_TRUE(report.contains("pedido em uso"));
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {target}).toDouble(), 1);
+    EXPECT_EQ(count(f, "TPD_ITEPED", "ITP_PED_PEDPAL = '00000000912'"), 1);
+    EXPECT_EQ(count(f, "TPD_PEDIDO", "PED_PEDPAL = '00000000912'"), 1);
+}
+
 TEST(OrderLifecycle, SaveStoreDefaultsUpdatesTheControlRow)
 {
     OrderFixture f;
@@ -315,13 +331,15 @@ TEST(OrderLifecycle, DeliveryDateFollowsTheWeekdayAndTheCutOff)
 
 TEST(OrderLifecycle, SavingTheOrderSetsItsDeliveryDate)
 {
+    // A minute before the route's time: the same day, whenever the test runs.
+    Clock::Fixed clock(QDateTime(QDate(2026, 5, 4), QTime(23, 58)));
     OrderFixture f;
     f.data.exec("INSERT INTO TPD_CLIROT (CRT_CLI_IDENTI, CRT_UNI_IDENTI, CRT_HORSEG, CRT_HORTER, CRT_HORQUA, CRT_HORQUI, "
                 "CRT_HORSEX, CRT_HORSAB, CRT_HORDOM) VALUES (1, 10, '2359', '2359', '2359', '2359', '2359', '2359', '2359')");
     f.orderWith({{100, 1}});
     const Order &o = f.engine().qryPedido;
     EXPECT_EQ(o.PED_HORROT, "23:59");
-    const QDate expected = ExpectedDelivery(QDateTime::currentDateTime(), "23:59");
+    const QDate expected = ExpectedDelivery(clock.at(), "23:59");
     EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(), expected.toString("yyyy-MM-dd"));
 }
 

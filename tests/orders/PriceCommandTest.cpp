@@ -83,6 +83,22 @@ TEST(PriceCommand, SaveKeepsTheOrderAndHeaderOptionsApply)
     EXPECT_TRUE(bad.errors.contains("loja não encontrada: L9"));
 }
 
+TEST(PriceCommand, ASaveThatCannotWriteAnItemSavesNothingAndSaysWhy)
+{
+    OrderFixture f;
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7",
+                {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+    // The second item meets what a full disk does to a write.
+    f.data.exec("CREATE TRIGGER FULL_DISK BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 200 "
+                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    const PriceRun r = price(f.data.path(), {"--store", "L1", "P100:3", "P200:2", "--save"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.contains("database or disk is full")) << r.errors.toStdString();
+    EXPECT_TRUE(r.json.isEmpty());
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 0);
+}
+
 TEST(PriceCommand, SavingOnOutdatedDataFailsInsteadOfIgnoringTheHeader)
 {
     OrderFixture f; // no data update recorded: the data is out of date

@@ -1,3 +1,4 @@
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
 #include "shell/UDmVesk.h"
@@ -12,9 +13,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <limits>
-#include <thread>
 
 using namespace vesk;
 
@@ -64,9 +63,12 @@ TEST(DataModule, BlankDataFolderIsTheProgramFolder)
 
 TEST(DataModule, StartUpCorrectsYesterdaysClosedOrdersAndCreatesFolders)
 {
+    // Just after midnight: "yesterday" is three minutes back, and a clock
+    // that ignored the date would keep it closed.
+    Clock::Fixed clock(QDateTime(QDate(2027, 1, 1), QTime(0, 3)));
     Installation inst;
-    const QString today = DbDateTime::todayText() + " 09:00:00";
-    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " 18:00:00";
+    const QString today = "2027-01-01 00:01:00";
+    const QString yesterday = "2026-12-31 23:59:00";
     inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000001', '2', ?, ?)",
                    {today, today});
     inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000002', '2', ?, ?)",
@@ -167,33 +169,32 @@ namespace {
 
 // As the exclusive maintenance ends, another installation seizes the file
 // and keeps it busy for longer than the shared opening waits.
-struct SeizeAfterMaintenance : test::ScriptedInteraction {
+// Another station takes the file exclusively the moment the maintenance
+// lets it go, and holds it through the check.
+struct SeizeAfterMaintenance {
     QString path;
-    std::thread other;
+    QString name = QUuid::createUuid().toString();
+    bool seized = false;
 
-    void progress(const QString &step, int done, int total) override
+    explicit SeizeAfterMaintenance(const QString &file) : path(file)
     {
-        ScriptedInteraction::progress(step, done, total);
-        if (total > 0 && done >= total && !other.joinable())
-            other = std::thread([this] { holdBusy(); });
-    }
-    void holdBusy()
-    {
-        const QString name = QUuid::createUuid().toString();
-        {
+        TdmVesk::afterMaintenance = [this] {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
             db.setDatabaseName(path);
             db.open();
             QSqlQuery q(db);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            bool got = false;
-            while (!(got = q.exec("BEGIN EXCLUSIVE")) && std::chrono::steady_clock::now() < until) {
+            seized = q.exec("BEGIN EXCLUSIVE");
+        };
+    }
+    ~SeizeAfterMaintenance()
+    {
+        TdmVesk::afterMaintenance = nullptr;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen()) {
+                QSqlQuery(db).exec("ROLLBACK");
+                db.close();
             }
-            if (got) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(6500));
-                q.exec("ROLLBACK");
-            }
-            db.close();
         }
         QSqlDatabase::removeDatabase(name);
     }
@@ -206,22 +207,52 @@ TEST(DataModule, BusyDatabaseAtTheCheckKeepsTheConfiguration)
     Installation inst;
     inst.data.close();
     inst.writeConfig("[VESK]\r\nMode=ReadWrite\r\n");
-    SeizeAfterMaintenance ui;
-    ui.path = inst.data.path();
-    bool opened = false;
+    SeizeAfterMaintenance other(inst.data.path());
     {
-        TdmVesk dm(inst.programDir(), ui);
-        opened = dm.isOpen();
-        if (ui.other.joinable())
-            ui.other.join();
+        TdmVesk dm(inst.programDir(), inst.ui);
+        ASSERT_TRUE(other.seized);
+        EXPECT_FALSE(dm.isOpen());
     }
-    // Busy is not foreign: whether or not the other installation got in
-    // first, the configuration stays and nobody is told it is invalid.
-    EXPECT_TRUE(ui.warnings.isEmpty()) << ui.warnings.join("|").toStdString();
+    // Busy is not foreign: the configuration stays and nobody is told it
+    // is invalid.
+    EXPECT_TRUE(inst.ui.warnings.isEmpty()) << inst.ui.warnings.join("|").toStdString();
     EXPECT_TRUE(QFile::exists(QDir(inst.programDir()).filePath("ConfDb.ini")));
-    if (!opened) {
-        ASSERT_EQ(ui.errors.size(), 1);
-        EXPECT_TRUE(ui.errors[0].contains("em uso por outra estação")) << ui.errors[0].toStdString();
+    ASSERT_EQ(inst.ui.errors.size(), 1);
+    EXPECT_TRUE(inst.ui.errors[0].contains("em uso por outra estação")) << inst.ui.errors[0].toStdString();
+}
+
+// A database of a newer program, or one damaged in the middle, is refused
+// in its own words, and the installation keeps its configuration.
+TEST(DataModule, NewerOrDamagedDatabaseIsRefusedAndTheConfigurationKept)
+{
+    {
+        Installation inst;
+        inst.data.exec("PRAGMA user_version = 99");
+        inst.data.close();
+        inst.writeConfig("[VESK]\r\nMode=ReadWrite\r\n");
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.isOpen());
+        ASSERT_EQ(inst.ui.errors.size(), 1);
+        EXPECT_TRUE(inst.ui.errors[0].contains("versão mais nova")) << inst.ui.errors[0].toStdString();
+        EXPECT_TRUE(inst.ui.warnings.isEmpty());
+        EXPECT_TRUE(QFile::exists(QDir(inst.programDir()).filePath("ConfDb.ini")));
+    }
+    {
+        Installation inst;
+        for (int i = 1; i <= 3000; ++i)
+            inst.data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI) VALUES (?, ?, 'PRODUTO DE TESTE')",
+                           {i, QString::number(i)});
+        inst.data.close();
+        QFile f(inst.data.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((f.size() / 4096) * 6 / 10 * 4096);
+        f.write(QByteArray(4096, '\xFF'));
+        f.close();
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.isOpen());
+        ASSERT_EQ(inst.ui.errors.size(), 1);
+        EXPECT_TRUE(inst.ui.errors[0].contains("danificado")) << inst.ui.errors[0].toStdString();
+        EXPECT_FALSE(inst.ui.errors[0].contains("não é um banco de dados do Vesk"));
     }
 }
 
@@ -315,8 +346,9 @@ TEST(DataModule, StoreListsStartWithAllStoresRow)
 
 TEST(DataModule, PreOrderListHoldsStoresWithACurrentKitOfTheirOwn)
 {
+    Clock::Fixed clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
     Installation inst;
-    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " 23:59:59";
+    const QString yesterday = "2026-02-28 23:59:59";
     inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA'), (6, '0006', 'DROGA SUL'), (7, '0007', 'VIDA')");
     // A validity end of 0 is open, like NULL; an end of yesterday is over.
     inst.data.exec("INSERT INTO TPD_KITCAB (KCB_IDENTI, KCB_GLOBAL, KCB_TIPUSU, KCB_DATINI, KCB_DATFIM) VALUES "

@@ -1,3 +1,4 @@
+#include "common/Clock.h"
 #include "support/HttpServer.h"
 #include "ShellFixture.h"
 #include "common/DbDateTime.h"
@@ -72,9 +73,10 @@ TEST(InfoNotices, PermitsWithinThirtyDaysAreReported)
 
 TEST(InfoNotices, FilesToBuyAreRecentUnboughtOrderFiles)
 {
+    Clock::Fixed clock(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     test::TestDatabase data;
     QTemporaryDir folder;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clock.at();
     touch(folder.filePath("PEDIDO1.TXT"), now);
     touch(folder.filePath("sem_extensao"), now);
     touch(folder.filePath("velho.txt"), now.addDays(-6));
@@ -118,9 +120,9 @@ TEST(InfoNotices, CurrentMessagesOutOfDateDataAndOpenOrders)
 
     TGlobal g;
     EXPECT_EQ(InfoNotices::outOfDate(g), "Vesk desatualizado!\nClique \"Enviar e Receber\"");
-    g.DataValidUntil = QDateTime(QDate::currentDate(), QTime(0, 0));
+    g.DataValidUntil = QDateTime(Clock::today(), QTime(0, 0));
     EXPECT_EQ(InfoNotices::outOfDate(g), "");
-    EXPECT_NE(InfoNotices::outOfDate(g, QDate::currentDate().addDays(1)), "");
+    EXPECT_NE(InfoNotices::outOfDate(g, Clock::today().addDays(1)), "");
 
     EXPECT_EQ(InfoNotices::openOrders(data.db()), "");
     data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS) VALUES ('00000000001', '3')");

@@ -1,3 +1,4 @@
+#include "common/Clock.h"
 #include "ShellFixture.h"
 #include "common/Sql.h"
 #include "shell/LogArchive.h"
@@ -15,7 +16,7 @@ namespace {
 
 QString todayName(const QString &extension)
 {
-    return "Log" + QDate::currentDate().toString("ddMMyy") + extension;
+    return "Log" + Clock::today().toString("ddMMyy") + extension;
 }
 
 // The names of the entries of a zip archive.
@@ -43,6 +44,7 @@ QString readText(const QString &path)
 
 TEST(LogArchive, HoldsTodaysLogWithTheReportAndIsReplacedOnTheSameDay)
 {
+    Clock::Fixed clock(QDateTime(QDate(2026, 8, 20), QTime(15, 0)));
     test::Installation inst;
     inst.write("ConfDb.ini", "[VESK]\nMaquina=SERVIDOR\nPathServer=/srv\nVersao=7\n");
     inst.write("vesk", "");
@@ -57,7 +59,7 @@ TEST(LogArchive, HoldsTodaysLogWithTheReportAndIsReplacedOnTheSameDay)
     EXPECT_EQ(archive.archivePath(), TLogFile(dm.programDir()).folder() + todayName(".ZIP"));
     EXPECT_EQ(zipEntries(archive.archivePath()), QStringList{todayName(".TXT")});
 
-    const QString log = readText(TLogFile(dm.programDir()).fileFor(QDate::currentDate()));
+    const QString log = readText(TLogFile(dm.programDir()).fileFor(Clock::today()));
     EXPECT_EQ(log.count("Tipo de maquina: SERVIDOR"), 2);
     EXPECT_FALSE(log.contains("Dir. do servidor"));
     EXPECT_TRUE(log.contains("da base de dados: 7"));
@@ -90,6 +92,7 @@ TEST(LogArchive, EnviarLogUploadsIntoTheInstallationsFolderOnARealServer)
 
 TEST(LogArchive, EnviarLogWithAWrongPasswordStopsAtTheTestAndNeverShowsThePassword)
 {
+    Clock::Fixed clock(QDateTime(QDate(2026, 8, 20), QTime(15, 0)));
     test::FtpServer server;
     ASSERT_TRUE(server.started()) << server.failure().toStdString();
     test::Installation inst;
@@ -98,7 +101,7 @@ TEST(LogArchive, EnviarLogWithAWrongPasswordStopsAtTheTestAndNeverShowsThePasswo
     TdmVesk &dm = inst.open();
     SendLogArchive(dm);
     EXPECT_EQ(inst.ui.errors, QStringList{"Falha ao conectar no servidor FTP. Verifique."});
-    const QString log = readText(TLogFile(dm.programDir()).fileFor(QDate::currentDate()));
+    const QString log = readText(TLogFile(dm.programDir()).fileFor(Clock::today()));
     EXPECT_FALSE(log.contains("Errada#123"));
     EXPECT_TRUE(inst.ui.warnings.isEmpty());
 }

@@ -131,6 +131,37 @@ TEST(Logon, PasswordsAreStoredAsDigestsAndPlainOnesUpgraded)
     EXPECT_NE(UserPassword::hash("X"), UserPassword::hash("X")); // salted
 }
 
+TEST(Logon, DigestsOfFewerRoundsAreUpgradedAndAbsurdCountsRefused)
+{
+    Desk desk;
+    // What an installation wrote before the count followed current guidance.
+    const QString old = "PBKDF2$60000$MDEyMzQ1Njc4OWFiY2RlZg==$"
+                        "JTZVpEXHYyW4gG2frKLsDjxdyI9QwGK/FUgfBr31I/4=";
+    desk.data.exec("UPDATE TPD_USUARI SET USU_SENACE = ? WHERE USU_IDENTI = 2", {old});
+    ASSERT_TRUE(UserPassword::matches(old, "C1"));
+    EXPECT_TRUE(UserPassword::needsUpgrade(old));
+    {
+        TfrmLogon dlg(desk.service, desk.ui);
+        desk.logOn(dlg, "ANA", "C1");
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    const QString caio = storedPassword(desk.data, 2);
+    EXPECT_EQ(caio.section('$', 1, 1).toInt(), UserPassword::kIterations);
+    EXPECT_GE(UserPassword::kIterations, 600000);
+    EXPECT_FALSE(UserPassword::needsUpgrade(caio));
+    EXPECT_TRUE(UserPassword::matches(caio, "C1"));
+
+    // A stored count is data: one that would hold the logon for hours, or
+    // one that is no number, matches nothing.
+    for (const QString &bad : {QString("PBKDF2$2147483647$MDEy$AD9x"), QString("PBKDF2$-5$MDEy$AD9x"),
+                               QString("PBKDF2$99999999999$MDEy$AD9x"), QString("PBKDF2$$$")})
+        EXPECT_FALSE(UserPassword::matches(bad, "C1")) << bad.toStdString();
+    // Clear text of an older installation: exact, whatever the lengths.
+    EXPECT_TRUE(UserPassword::matches("EVA ", "EVA "));
+    EXPECT_FALSE(UserPassword::matches("EVA ", "EVA"));
+    EXPECT_FALSE(UserPassword::matches("", ""));
+}
+
 TEST(Logon, HintAndRememberButton)
 {
     struct Case {

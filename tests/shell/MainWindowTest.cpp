@@ -1,3 +1,4 @@
+#include "common/Clock.h"
 #include "ShellFixture.h"
 #include "common/Sql.h"
 #include "database/UVeskConst.h"
@@ -27,7 +28,7 @@ struct Desk {
         TdmVesk &dm = inst.open();
         dm.global().UserType = userType;
         dm.global().UserName = "Maria";
-        dm.global().DataValidUntil = QDateTime::currentDateTime().addDays(dataValid ? 3 : -1);
+        dm.global().DataValidUntil = Clock::now().addDays(dataValid ? 3 : -1);
         main = std::make_unique<TfrmMain>(dm, inst.ui);
     }
     QAction *action(const char *name) const { return main->action(name); }
@@ -208,7 +209,8 @@ TEST(MainWindow, MissingLibrariesAreSkippedSilentlyAndTheReloadsStillRun)
     desk.main->reloadOrders = [&] { ++reloads; };
     Sql::exec(desk.inst.dm->connection(), "INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS) VALUES ('00000000009', '0')");
     desk.main->BuyByFile();
-    EXPECT_EQ(Sql::scalar(desk.inst.dm->connection(), "SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
+    // An order without items being typed elsewhere is not the purchase's to delete.
+    EXPECT_EQ(Sql::scalar(desk.inst.dm->connection(), "SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 1);
     desk.main->SendAndReceive(0);
     desk.main->ExportReturnFiles();
     desk.main->OpenLayoutEditor();
@@ -258,13 +260,13 @@ TEST(MainWindow, BuyingByFileRefreshesTheNoticesOfTheInformationPanel)
     EXPECT_TRUE(desk.main->frmInfo->notices().at(2).startsWith("Existe(m) 1 arquivo(s)"));
     EXPECT_EQ(desk.main->frmInfo->notices().at(3), "Existem pedidos a serem transmitidos !");
 
-    // What the library leaves behind: the file recorded as bought; the
-    // clean-up afterwards removes the order that got no items.
+    // What the library leaves behind: the file recorded as bought. The
+    // order without items is another desk's and stays.
     Sql::exec(desk.inst.dm->connection(), "INSERT INTO TPD_ARQIMP (ARI_NOMARQ) VALUES (?)",
               {imports + "/PEDIDO1.TXT"});
     desk.main->BuyByFile();
     EXPECT_EQ(desk.main->frmInfo->notices().at(2), "");
-    EXPECT_EQ(desk.main->frmInfo->notices().at(3), "");
+    EXPECT_EQ(desk.main->frmInfo->notices().at(3), "Existem pedidos a serem transmitidos !");
 
     // New data from send and receive brings the distributor's new tips.
     ASSERT_TRUE(desk.inst.installSendReceiveModule());
@@ -278,12 +280,13 @@ TEST(MainWindow, DataValidUntilTodayStillLetsOrdersBeTyped)
 {
     // Validity is counted in days: the last day is whole, whatever the hour
     // of the last update.
+    Clock::Fixed clock(QDateTime(QDate(2026, 7, 10), QTime(23, 50)));
     Desk desk("0");
-    desk.inst.dm->global().DataValidUntil = QDateTime(QDate::currentDate(), QTime(0, 0));
+    desk.inst.dm->global().DataValidUntil = QDateTime(QDate(2026, 7, 10), QTime(0, 0));
     desk.main->ApplyPermissions();
     EXPECT_TRUE(desk.main->isPermitted("actCadPedido"));
     EXPECT_TRUE(desk.main->isPermitted("actCompraFal"));
-    desk.inst.dm->global().DataValidUntil = QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59));
+    desk.inst.dm->global().DataValidUntil = QDateTime(QDate(2026, 7, 9), QTime(23, 59));
     desk.main->ApplyPermissions();
     EXPECT_FALSE(desk.main->isPermitted("actCadPedido"));
 }

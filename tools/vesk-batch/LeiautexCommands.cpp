@@ -30,6 +30,23 @@ using namespace vesk::leiautex;
 
 namespace {
 
+const char *const kImportUsage =
+    "import-orders BANCO [--folder PASTA] [--backup PASTA] [--mask MASCARA] [--user N] [--code-page NOME]";
+
+// Every command here writes: a database of another version, or one
+// damaged in the middle, is refused before anything is read or written.
+QString checkWritable(const QSqlDatabase &db)
+{
+    try {
+        Sql::exec(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
+        DatabaseSchema::checkVersion(db);
+    } catch (const VeskError &e) {
+        return e.message();
+    }
+    const QString found = DatabaseSchema::damage(db);
+    return found.isEmpty() ? QString() : DatabaseSchema::damageMessage(found);
+}
+
 /// One connection for the command, removed when it ends.
 class Connection {
 public:
@@ -43,7 +60,7 @@ public:
         else if (!DatabaseSchema::hasApplicationId(db))
             m_error = QStringLiteral("o arquivo não é um banco de dados do Vesk: %1").arg(path);
         else
-            Sql::exec(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
+            m_error = checkWritable(db);
     }
     ~Connection()
     {
@@ -61,28 +78,36 @@ private:
     QString m_error;
 };
 
-/// This user's folder settings over the installation's, and the code page
-/// they name; an error text when the database folders cannot be read.
-QString readFolders(TDMArq &arq, Interaction &ui, const QSqlDatabase &db)
+/// The folders of the database the command is given, never a person's
+/// screen settings on this computer: two databases on one computer keep
+/// their files apart. The code page is the command's own option.
+QString readFolders(TDMArq &arq, const QSqlDatabase &db, const Options &o)
 {
-    arq.folders.read(ui);
+    arq.folders = FolderSettings{};
     try {
         applyDatabaseFolders(arq.folders, DatabaseFolders::read(db));
     } catch (const VeskError &e) {
         return e.message();
     }
-    if (!arq.folders.codePage.isEmpty())
-        arq.codePage = CodePage::fromName(arq.folders.codePage);
+    arq.folders.backupFolder.clear();
+    if (o.has(QStringLiteral("code-page"))) {
+        const auto page = CodePage::find(o.value(QStringLiteral("code-page")));
+        if (!page)
+            return QStringLiteral("página de código desconhecida: %1").arg(o.value(QStringLiteral("code-page")));
+        arq.codePage = *page;
+    }
     return {};
 }
 
 int importOrders(const QStringList &args)
 {
-    const Options o(args, {QStringLiteral("folder"), QStringLiteral("mask"), QStringLiteral("user")}, {});
+    const Options o(args, {QStringLiteral("folder"), QStringLiteral("backup"), QStringLiteral("mask"), QStringLiteral("user"),
+                           QStringLiteral("code-page")},
+                    {});
     if (!o.ok())
         return fail(o.error());
     if (o.positional().size() != 1)
-        return fail(QStringLiteral("uso: vesk-batch import-orders BANCO [--folder PASTA] [--mask MASCARA] [--user N]"));
+        return fail(QStringLiteral("uso: %1").arg(QString::fromLatin1(kImportUsage)));
     std::optional<int> code;
     {
         Connection conn(o.positional().first());
@@ -97,27 +122,34 @@ int importOrders(const QStringList &args)
         arq.direction = Direction::Import;
         if (!arq.openKindSettings(FileKind::Orders, Direction::Import))
             return 1;
-        const QString folderError = readFolders(arq, ui, conn.db());
+        const QString folderError = readFolders(arq, conn.db(), o);
         if (!folderError.isEmpty())
             return fail(folderError);
         const QString folder = o.has(QStringLiteral("folder")) ? o.value(QStringLiteral("folder")) : arq.folders.importFolder;
         if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
             return fail(QStringLiteral("pasta de importação inexistente: %1").arg(folder));
-        const QString mask = o.value(QStringLiteral("mask"), arq.folders.importMask);
+        const QDir dir(folder);
+        if (!QFileInfo(folder).isReadable() || !dir.isReadable())
+            return fail(QStringLiteral("pasta de importação sem permissão de leitura: %1").arg(folder));
+        const QString mask = o.value(QStringLiteral("mask"), QStringLiteral("*.*"));
 
         TdmClient client(conn.db());
         OrderFileReader reader(arq, client);
-        reader.backupFolder = o.has(QStringLiteral("folder")) || arq.folders.backupFolder.trimmed().isEmpty()
-            ? QDir(folder).filePath(FolderSettings::backupName())
-            : arq.folders.backupFolder;
+        reader.backupFolder = o.has(QStringLiteral("backup")) ? o.value(QStringLiteral("backup"))
+                                                             : dir.filePath(FolderSettings::backupName());
         reader.startRun();
-        const QFileInfoList files = QDir(folder).entryInfoList({mask}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList files = dir.entryInfoList({mask}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
         int stopped = 0;
         for (const QFileInfo &f : files) {
             const QString path = f.absoluteFilePath();
             const auto result = reader.readOrderFile(path);
             if (result == OrderFileReader::Aborted) {
                 log.error(QStringLiteral("Impogene. Erro ao abrir arquivo texto ") + path);
+                ++stopped;
+                continue;
+            }
+            // Bought before: reported (by the reader) and left where it is.
+            if (result == OrderFileReader::AlreadyBought) {
                 ++stopped;
                 continue;
             }
@@ -147,7 +179,8 @@ QStringList allReturns(QSqlDatabase db, const QString &view)
 
 int exportReturns(const QStringList &args)
 {
-    const Options o(args, {QStringLiteral("kind"), QStringLiteral("folder"), QStringLiteral("returns"), QStringLiteral("user")},
+    const Options o(args, {QStringLiteral("kind"), QStringLiteral("folder"), QStringLiteral("returns"), QStringLiteral("user"),
+                           QStringLiteral("code-page")},
                     {QStringLiteral("auto")});
     if (!o.ok())
         return fail(o.error());
@@ -168,7 +201,7 @@ int exportReturns(const QStringList &args)
         arq.userId = o.value(QStringLiteral("user"), QStringLiteral("0")).toInt();
         arq.direction = Direction::Export;
         arq.automatic = o.has(QStringLiteral("auto"));
-        const QString folderError = readFolders(arq, ui, conn.db());
+        const QString folderError = readFolders(arq, conn.db(), o);
         if (!folderError.isEmpty())
             return fail(folderError);
         if (o.has(QStringLiteral("folder"))) {
@@ -195,6 +228,13 @@ int exportReturns(const QStringList &args)
             writer.returnNumbers = o.has(QStringLiteral("returns"))
                 ? o.value(QStringLiteral("returns")).split(u',', Qt::SkipEmptyParts)
                 : allReturns(conn.db(), arq.layout.source.toUpper());
+            // A return is named by its positive number, nothing else.
+            for (const QString &n : std::as_const(writer.returnNumbers)) {
+                bool ok = false;
+                const qlonglong v = n.trimmed().toLongLong(&ok);
+                if (!ok || v <= 0)
+                    return fail(QStringLiteral("número de retorno inválido: %1").arg(n.left(40)));
+            }
             if (writer.returnNumbers.isEmpty()) {
                 std::printf("Nenhum retorno a exportar.\n");
                 return 0;
@@ -233,10 +273,9 @@ int sampleLayouts(const QStringList &args)
     return 0;
 }
 
-const BatchCommand importCommand("import-orders", "import-orders BANCO [--folder PASTA] [--mask MASCARA] [--user N]",
-                                 importOrders);
+const BatchCommand importCommand("import-orders", kImportUsage, importOrders);
 const BatchCommand exportCommand("export-returns",
-                                 "export-returns BANCO [--kind 2|3|4|6] [--auto] [--folder PASTA] [--returns N,N...]",
+                                 "export-returns BANCO [--kind 2|3|4|6] [--auto] [--folder PASTA] [--returns N,N...] [--code-page NOME]",
                                  exportReturns);
 const BatchCommand layoutsCommand("sample-layouts", "sample-layouts BANCO", sampleLayouts);
 

@@ -19,7 +19,6 @@
 #include <QUuid>
 
 #include <cmath>
-#include <memory>
 #include <cstdio>
 
 using namespace vesk;
@@ -187,6 +186,12 @@ int runPrice(const Options &o)
         if (!db.open() || !DatabaseSchema::hasApplicationId(db))
             return fail(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
         try {
+            DatabaseSchema::checkVersion(db);
+            if (o.has(QStringLiteral("save"))) {
+                const QString found = DatabaseSchema::damage(db);
+                if (!found.isEmpty())
+                    throw VeskError(DatabaseSchema::damageMessage(found));
+            }
             HeadlessInteraction ui;
             ui.quiet = true;
             TGlobal global;
@@ -205,12 +210,12 @@ int runPrice(const Options &o)
             if (!store.isValid())
                 throw VeskError(QStringLiteral("loja não encontrada: %1").arg(o.value(QStringLiteral("store"))));
 
-            // Without --save everything the engine writes joins one
-            // transaction that is never committed. With --save each step of
-            // the engine commits on its own, as at the desk.
-            std::unique_ptr<Sql::Transaction> dryRun;
-            if (!save)
-                dryRun = std::make_unique<Sql::Transaction>(db);
+            // Everything the engine writes joins one transaction: never
+            // committed without --save; with --save committed once at the
+            // end, so the order is saved with every item or not at all. The
+            // write lock is taken at once: another station holding it too
+            // long fails the command before anything is priced.
+            Sql::Transaction run(db, /*immediate=*/save);
             TdmPedido engine(db, global, ui);
             QString headerProblem;
             try {
@@ -230,7 +235,10 @@ int runPrice(const Options &o)
 
             QJsonArray refused;
             for (const Request &r : requests) {
+                engine.LastWriteError.clear();
                 const QJsonObject one = priceOne(engine, r);
+                if (save && !engine.LastWriteError.isEmpty())
+                    throw VeskError(QStringLiteral("o pedido não foi gravado: ") + engine.LastWriteError);
                 if (!one.value(QStringLiteral("aceito")).toBool())
                     refused.append(one);
             }
@@ -252,8 +260,11 @@ int runPrice(const Options &o)
                 {QStringLiteral("dados_desatualizados"), outdated},
                 {QStringLiteral("gravado"), save && !items.isEmpty()},
             };
-            if (save)
-                engine.SaveOrDiscardOrder();
+            if (save) {
+                if (engine.totals.ItemCount != 0)
+                    engine.PostOrder();
+                run.commit();
+            }
             std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
         } catch (const VeskError &e) {
             rc = fail(e.message());

@@ -24,7 +24,7 @@ void MessageBoxInteraction::warning(const QString &text, const QString &title)
         WarningBox(text);
         return;
     }
-    QMessageBox::warning(QApplication::activeWindow(), title, text);
+    QMessageBox::warning(QApplication::activeWindow(), title, BoxText(text));
 }
 
 void MessageBoxInteraction::error(const QString &text, const QString &title)
@@ -33,7 +33,7 @@ void MessageBoxInteraction::error(const QString &text, const QString &title)
         ErrorBox(text);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), title, text);
+    QMessageBox::critical(QApplication::activeWindow(), title, BoxText(text));
 }
 
 bool MessageBoxInteraction::question(const QString &text, bool defaultAnswer)

@@ -30,7 +30,7 @@ QWidget *activeOwner()
 
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &message)
 {
-    QMessageBox box(icon, title, message, QMessageBox::Ok, activeOwner());
+    QMessageBox box(icon, title, BoxText(message), QMessageBox::Ok, activeOwner());
     box.exec();
 }
 
@@ -74,10 +74,31 @@ void showWaitNotice(QWidget *owner, const QString &message)
     notice->move(centre - QPoint(notice->width() / 2, notice->height() / 2));
     notice->show();
     notice->raise();
-    QApplication::processEvents();
+    // Painted, not pumped: the long step that follows may hold a write
+    // transaction, and no timer or click may run inside it.
+    notice->repaint();
 }
 
 } // namespace
+
+QString BoxText(const QString &message)
+{
+    // A box lays its whole text out at once: a value of megabytes (a
+    // damaged setting, a whole file in an error) would hang the program.
+    constexpr qsizetype kMaxChars = 2000;
+    constexpr qsizetype kMaxLines = 30;
+    QString text = message.left(kMaxChars);
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n' && ++lines >= kMaxLines) {
+            text.truncate(i);
+            break;
+        }
+    }
+    if (text.size() < message.size())
+        text += QStringLiteral("\n[...] (texto cortado: %1 caracteres)").arg(message.size());
+    return text;
+}
 
 QString QuotedText(const QString &text)
 {
@@ -90,7 +111,7 @@ bool Confirm(const QString &message, int defaultButton, bool beep)
 {
     if (beep)
         QApplication::beep();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), message,
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), BoxText(message),
                     QMessageBox::Yes | QMessageBox::No, activeOwner());
     box.setDefaultButton(defaultButton == 1 ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

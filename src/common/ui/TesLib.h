@@ -20,6 +20,10 @@ class DataSet;
 /// place where a literal has to be written out; everything else binds.
 QString QuotedText(const QString &text);
 
+/// The text a message box shows: at most 2,000 characters and 30 lines,
+/// with a note of the full length when cut.
+QString BoxText(const QString &message);
+
 /// "Confirmação" with Yes/No; `defaultButton` 1 makes Yes the default.
 /// True only for Yes.
 bool Confirm(const QString &message, int defaultButton = 1, bool beep = false);

@@ -24,10 +24,13 @@ TfrmProgres::TfrmProgres(QWidget *parent)
     layout->addWidget(ProgressBar);
 }
 
+// Progress is painted, never pumped: a long run may hold a write
+// transaction, and processing events there would let timers (the delayed
+// send, the information panel) and clicks run in the middle of it.
 void TfrmProgres::SetText(const QString &text)
 {
     lblProgres->setText(text);
-    QApplication::processEvents();
+    repaint();
 }
 
 void TfrmProgres::SetMax(int value)
@@ -45,7 +48,7 @@ void TfrmProgres::SetPosition(int value)
     if (value > ProgressBar->maximum())
         return;
     ProgressBar->setValue(value);
-    QApplication::processEvents();
+    repaint();
 }
 
 void TfrmProgres::Show()
@@ -53,7 +56,7 @@ void TfrmProgres::Show()
     centreOnMainWindow();
     show();
     raise();
-    QApplication::processEvents();
+    repaint();
 }
 
 void TfrmProgres::Close()

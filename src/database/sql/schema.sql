@@ -682,13 +682,21 @@ CREATE TABLE TPD_SCRIPT (
     PRIMARY KEY (SCR_IDENTI)
 );
 
--- Order files already read, with their full path.
+-- Order files already read, with their full path. A file whose orders were
+-- recorded also carries its identity (size, modification time, SHA-256 of
+-- its bytes), written in the same transaction as its orders: the same file
+-- is never bought twice, whether its move to the backup folder failed, the
+-- program died before the move or another station reads it at once.
 CREATE TABLE TPD_ARQIMP (
     ARI_NOMARQ VARCHAR(255),
     ARI_DATIMP TIMESTAMP,
-    ARI_USUIMP INTEGER
+    ARI_USUIMP INTEGER,
+    ARI_TAMARQ INTEGER,
+    ARI_DATARQ TIMESTAMP,
+    ARI_HASARQ VARCHAR(64)
 );
 CREATE INDEX I_ARI_NOMARQ ON TPD_ARQIMP (ARI_NOMARQ);
+CREATE INDEX I_ARI_HASARQ ON TPD_ARQIMP (ARI_HASARQ);
 
 -- Control of files downloaded from the distributor.
 CREATE TABLE TPD_CTRIMP (

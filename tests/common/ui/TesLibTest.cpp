@@ -23,6 +23,19 @@ TEST(TesLib, QuotedTextDoublesEmbeddedQuotes)
     EXPECT_EQ(QuotedText(""), "''");
 }
 
+TEST(TesLib, MessageBoxesCutAbsurdlyLongTexts)
+{
+    EXPECT_EQ(BoxText("Pedido gravado."), "Pedido gravado.");
+    const QString huge(50 * 1024 * 1024, u'x'); // a damaged setting of 50 MB
+    const QString shown = BoxText(huge);
+    EXPECT_LT(shown.size(), 2100);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("(texto cortado: 52428800 caracteres)")));
+    QStringList many;
+    for (int i = 0; i < 500; ++i)
+        many << QString::number(i);
+    EXPECT_EQ(BoxText(many.join(u'\n')).count(u'\n'), 30);
+}
+
 TEST(TesLib, WaitNoticeIsSizedByItsMessageAndGoesAway)
 {
     EXPECT_EQ(WaitNoticeWidth("ABCDE"), 200);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+#include <functional>
+
+namespace vesk {
+
+/// Where the program's "now" comes from. Engines and screens ask the clock
+/// instead of the system, so that a test sets the day and the hour it
+/// needs ("yesterday", the last day of a validity, a year's turn) and
+/// nothing depends on the date the tests run. The program never sets it:
+/// it reads the system's local time.
+class Clock {
+public:
+    using Source = std::function<QDateTime()>;
+
+    static QDateTime now();
+    static QDate today() { return now().date(); }
+
+    /// Replaces the source for the whole process; an empty source is the
+    /// system's local time again.
+    static void setSource(Source source);
+
+    /// Holds the clock at `at` (or moves it with advance()) while it lives,
+    /// then gives the previous source back.
+    class Fixed {
+    public:
+        explicit Fixed(const QDateTime &at);
+        ~Fixed();
+        Fixed(const Fixed &) = delete;
+        Fixed &operator=(const Fixed &) = delete;
+
+        void set(const QDateTime &at) { m_at = at; }
+        void advance(qint64 seconds) { m_at = m_at.addSecs(seconds); }
+        const QDateTime &at() const { return m_at; }
+
+    private:
+        QDateTime m_at;
+        Source m_previous;
+    };
+
+private:
+    static Source &source();
+};
+
+} // namespace vesk

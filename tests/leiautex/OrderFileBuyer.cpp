@@ -1,0 +1,46 @@
+// Buys one order file: BUYER DATABASE FILE BACKUP. Once the file's orders
+// are committed it prints "committed" and waits, before moving the file, to
+// be killed there by the test that started it.
+#include "common/Interaction.h"
+#include "leiautex/ActivityLog.h"
+#include "leiautex/OrderFileReader.h"
+#include "leiautex/UDMArq.h"
+#include "leiautex/UDmClient.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace vesk;
+using namespace vesk::leiautex;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(args.at(1));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    if (!db.open())
+        return 3;
+    HeadlessInteraction ui;
+    MemoryLog log;
+    TDMArq arq(db, ui, log);
+    if (!arq.openKindSettings(FileKind::Orders, Direction::Import))
+        return 4;
+    TdmClient client(db);
+    OrderFileReader reader(arq, client);
+    reader.backupFolder = args.at(3);
+    reader.afterCommit = [](const QString &) {
+        std::puts("committed");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    };
+    reader.startRun();
+    return reader.readOrderFile(args.at(2)) == OrderFileReader::Recorded ? 0 : 1;
+}
