@@ -55,6 +55,20 @@ std::array<QString, 5> keyValues(const RuleTables &t, const DiscountRule &rule, 
     return values;
 }
 
+// One line of an item's method log.
+void trace(const PricingContext &ctx, const QString &rule, bool valid, const QString &reason)
+{
+    if (ctx.methodTrace)
+        *ctx.methodTrace << QStringLiteral("Método: %1 Situação: %2 Motivo: %3")
+                                .arg(rule, 6)
+                                .arg(valid ? QStringLiteral("VALIDO") : QStringLiteral("INVALIDO"), reason);
+}
+
+QString percentText(double p)
+{
+    return QString::number(p, 'f', 2).replace(u'.', u',') + u'%';
+}
+
 } // namespace
 
 double DistributorRules::QuantityLevelDiscount(const ReferenceData &ref, int levelTable, double quantity)
@@ -133,10 +147,15 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         // In the promotional selection of the product list a promotional
         // rule gives no colour.
         const QString ruleColour = ctx.promotionalListing && promotional ? QString() : rule.MDE_CORREP;
-        if (stopped && rule.MDE_PARAR != QLatin1String("O"))
+        if (stopped && rule.MDE_PARAR != QLatin1String("O")) {
+            trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("PARADO POR METODO ANTERIOR"));
             continue;
-        if (!CheckRuleRestrictions(ref, ruleCtx, rule.MDE_IDENTI, QStringLiteral("D")).allowed)
+        }
+        const RuleAnswer restriction = CheckRuleRestrictions(ref, ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"));
+        if (!restriction.allowed) {
+            trace(ctx, rule.MDE_IDENTI, false, restriction.reason);
             continue;
+        }
 
         const bool cumulative = rule.MDE_TIPMET == QLatin1String("C") || rule.MDE_TIPMET == QLatin1String("S");
         DetailKey key{rule.MDE_IDENTI, QStringLiteral("UN"), keyValues(t, rule, rows)};
@@ -155,8 +174,10 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             if (it != t.details.cend())
                 detail = &*it;
         }
-        if (!detail || detail->DME_SITREG == QLatin1String("D"))
+        if (!detail || detail->DME_SITREG == QLatin1String("D")) {
+            trace(ctx, rule.MDE_IDENTI, false, detail ? QStringLiteral("DETALHE DELETADO") : QStringLiteral("SEM DETALHE"));
             continue;
+        }
         if (unitDetail ? !cumulative : rule.MDE_TIPMET != QLatin1String("C"))
             matched = true;
 
@@ -164,10 +185,13 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         // count whole days.
         if (unitDetail) {
             if ((detail->DME_DATINI.isValid() && now < detail->DME_DATINI)
-                || (detail->DME_DATFIM.isValid() && now > detail->DME_DATFIM))
+                || (detail->DME_DATFIM.isValid() && now > detail->DME_DATFIM)) {
+                trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("DETALHE FORA DA VIGENCIA"));
                 continue;
+            }
         } else if ((detail->DME_DATINI.isValid() && ctx.today < detail->DME_DATINI.date())
                    || (detail->DME_DATFIM.isValid() && ctx.today > detail->DME_DATFIM.date())) {
+            trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("DETALHE FORA DA VIGENCIA"));
             continue;
         }
 
@@ -204,6 +228,9 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                 best = p;
                 bestTerm = detail->DME_PRAZO;
             }
+            trace(ctx, rule.MDE_IDENTI, true,
+                  (won ? QStringLiteral("SELECIONADO ") : QStringLiteral("NAO SELECIONADO ")) + percentText(p)
+                      + QStringLiteral(" %1 DIAS").arg(detail->DME_PRAZO));
         } else {
             cumulativeApplied = true;
             applied = true;
@@ -218,6 +245,8 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                 amount = p / 100 * base;
             }
             ++sequence;
+            trace(ctx, rule.MDE_IDENTI, true,
+                  (op == QLatin1String("A") ? QStringLiteral("ACRESCIMO ") : QStringLiteral("DESCONTO ")) + percentText(p));
             RecordDiscountMemory(memory, rule.MDE_IDENTI, detail->DME_PRAZO, detail->DME_MODAPL, op, amount, p, base,
                                  sequence);
             const bool includesFlex = rule.MDE_INCFLX == S;
