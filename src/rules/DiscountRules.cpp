@@ -7,6 +7,8 @@
 #include "rules/RoundPrice.h"
 #include "rules/RuleMath.h"
 
+#include <QVarLengthArray>
+
 #include <cfenv>
 #include <cmath>
 
@@ -19,8 +21,7 @@ const QString S = QStringLiteral("S");
 
 bool ruleValidOn(const DiscountRule &r, const QDate &today)
 {
-    return (!r.MDE_DATINI.isValid() || r.MDE_DATINI.date() <= today)
-        && (!r.MDE_DATFIM.isValid() || r.MDE_DATFIM.date() >= today);
+    return (r.firstDay.isNull() || r.firstDay <= today) && (r.lastDay.isNull() || r.lastDay >= today);
 }
 
 // Rounds to the nearest whole number, a tie going to the even neighbour.
@@ -33,27 +34,44 @@ double roundHalfEven(double v)
     return r;
 }
 
-// The rule's five key values: the text of each key's column in the store,
-// product or order row; "0" for an unused or unknown key code, nothing for
-// a column the engine does not know.
-std::array<QString, 5> keyValues(const RuleTables &t, const DiscountRule &rule, const KeyRows &rows)
-{
-    static const QString zero = QStringLiteral("0");
-    std::array<QString, 5> values;
-    for (std::size_t i = 0; i < 5; ++i) {
-        const int index = rule.keyIndex[i];
-        if (index < 0) {
-            values[i] = zero;
-            continue;
+// The values of the rule keys for one item, each read once: the text of
+// the key's column in the store, product or order row; "0" for an unused
+// or unknown key code, nothing for a column the engine does not know.
+class KeyValues {
+public:
+    KeyValues(const RuleTables &t, const KeyRows &rows) : m_t(t), m_rows(rows), m_values(qsizetype(t.ruleKeys.size())),
+                                                          m_read(qsizetype(t.ruleKeys.size()), false) {}
+
+    std::array<QString, 5> of(const DiscountRule &rule)
+    {
+        static const QString zero = QStringLiteral("0");
+        std::array<QString, 5> values;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const int index = rule.keyIndex[i];
+            values[i] = index < 0 ? zero : value(index);
         }
-        try {
-            values[i] = t.ruleKeys[std::size_t(index)].column.value(rows);
-        } catch (const VeskError &) {
-            values[i].clear();
-        }
+        return values;
     }
-    return values;
-}
+
+private:
+    const QString &value(int index)
+    {
+        if (!m_read[index]) {
+            try {
+                m_values[index] = m_t.ruleKeys[std::size_t(index)].column.value(m_rows);
+            } catch (const VeskError &) {
+                m_values[index].clear();
+            }
+            m_read[index] = true;
+        }
+        return m_values[index];
+    }
+
+    const RuleTables &m_t;
+    const KeyRows &m_rows;
+    QVarLengthArray<QString, 16> m_values;
+    QVarLengthArray<bool, 16> m_read;
+};
 
 // One line of an item's method log.
 void trace(const PricingContext &ctx, const QString &rule, bool valid, const QString &reason)
@@ -96,6 +114,13 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     const ProductRow *product = ctx.product ? ctx.product : ref.productOf(item.ITP_PRO_IDENTI);
     const int productId = product ? product->PRO_IDENTI : item.ITP_PRO_IDENTI;
     const QDateTime now(ctx.today, ctx.timeOfDay);
+    // Discount records carry the moment of pricing, formatted once.
+    QString stamp;
+    auto stampText = [&]() -> const QString & {
+        if (stamp.isEmpty())
+            stamp = DbDateTime::toText(now);
+        return stamp;
+    };
 
     const double list = item.ITP_VLRTAB;
     double running = list;
@@ -137,8 +162,15 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
 
     const KeyRows rows{ctx.store, product, ctx.order,
                        ctx.order ? ref.paymentTermOf(ctx.order->PED_CPG_IDENTI) : nullptr, nullptr};
-    PricingContext ruleCtx = ctx;
-    ruleCtx.product = product;
+    KeyValues keyValues(t, rows);
+    // The restriction checks read the item's product from the context.
+    PricingContext withProduct;
+    const PricingContext *ruleCtx = &ctx;
+    if (ctx.product != product) {
+        withProduct = ctx;
+        withProduct.product = product;
+        ruleCtx = &withProduct;
+    }
 
     for (const DiscountRule &rule : t.discountRules) {
         if (!ruleValidOn(rule, ctx.today))
@@ -151,14 +183,14 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("PARADO POR METODO ANTERIOR"));
             continue;
         }
-        const RuleAnswer restriction = CheckRuleRestrictions(ref, ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"));
+        const RuleAnswer restriction = CheckRuleRestrictions(ref, *ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"));
         if (!restriction.allowed) {
             trace(ctx, rule.MDE_IDENTI, false, restriction.reason);
             continue;
         }
 
         const bool cumulative = rule.MDE_TIPMET == QLatin1String("C") || rule.MDE_TIPMET == QLatin1String("S");
-        DetailKey key{rule.MDE_IDENTI, QStringLiteral("UN"), keyValues(t, rule, rows)};
+        DetailKey key{rule.MDE_IDENTI, QStringLiteral("UN"), keyValues.of(rule)};
         const RuleDetail *detail = nullptr;
         bool unitDetail = false;
         if (rule.hasUnitDetails) {
@@ -189,8 +221,8 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                 trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("DETALHE FORA DA VIGENCIA"));
                 continue;
             }
-        } else if ((detail->DME_DATINI.isValid() && ctx.today < detail->DME_DATINI.date())
-                   || (detail->DME_DATFIM.isValid() && ctx.today > detail->DME_DATFIM.date())) {
+        } else if ((!detail->firstDay.isNull() && ctx.today < detail->firstDay)
+                   || (!detail->lastDay.isNull() && ctx.today > detail->lastDay)) {
             trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("DETALHE FORA DA VIGENCIA"));
             continue;
         }
@@ -247,8 +279,9 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             ++sequence;
             trace(ctx, rule.MDE_IDENTI, true,
                   (op == QLatin1String("A") ? QStringLiteral("ACRESCIMO ") : QStringLiteral("DESCONTO ")) + percentText(p));
-            RecordDiscountMemory(memory, rule.MDE_IDENTI, detail->DME_PRAZO, detail->DME_MODAPL, op, amount, p, base,
-                                 sequence);
+            if (memory)
+                RecordDiscountMemory(memory, rule.MDE_IDENTI, detail->DME_PRAZO, detail->DME_MODAPL, op, amount, p, base,
+                                     sequence, stampText());
             const bool includesFlex = rule.MDE_INCFLX == S;
             if (op != QLatin1String("A")) {
                 running -= amount;
@@ -285,15 +318,20 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     if (!restricted || matched) {
         const bool record = winner && (best > 0 || bestTerm > 0);
         if (cumulativeApplied) {
-            if (record)
-                RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
-                                     best / 100 * running, best, running, ++sequence);
+            if (record) {
+                ++sequence;
+                if (memory)
+                    RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
+                                         best / 100 * running, best, running, sequence, stampText());
+            }
             running = running - running * best / 100;
             best = 100 - std::round(RuleDivide(running * 100, salePrice, "o desconto", item) * 1e6) / 1e6;
             flexValue = flexIncluded;
         } else if (record) {
-            RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
-                                 best / 100 * salePrice, best, salePrice, ++sequence);
+            ++sequence;
+            if (memory)
+                RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
+                                     best / 100 * salePrice, best, salePrice, sequence, stampText());
         }
     } else {
         best = -999;

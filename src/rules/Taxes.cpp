@@ -56,6 +56,14 @@ const TaxRule *DistributorRules::FindTaxRule(const ReferenceData &ref, const QSt
     const auto set = ref.commercial.taxRules.constFind(TaxPrefix{type, regime, originZone, destinationZone});
     if (set == ref.commercial.taxRules.cend())
         return nullptr;
+    return FindTaxRule(&*set, category, productId, situation, classification, group);
+}
+
+const TaxRule *DistributorRules::FindTaxRule(const TaxRuleSet *set, const QString &category, int productId,
+                                             const QString &situation, const QString &classification, const QString &group)
+{
+    if (!set)
+        return nullptr;
     static const QString any = QStringLiteral("*");
     for (const Try &t : Tries) {
         const TaxSuffix key{t.cl ? classification : any, t.gr ? group : any, t.si ? situation : any,
@@ -194,9 +202,25 @@ void DistributorRules::CalculateTaxes(const ReferenceData &ref, const PricingCon
     const QString regime = ctx.store ? ctx.store->CLI_REGTRB : QString();
     const QString destination = ctx.store ? ctx.store->CLI_ZNTRIB : QString();
     const QString origin = ctx.unit ? ctx.unit->UNI_ZNTRIB : QString();
+    // An order's items share the zones and regime: their rule sets are
+    // looked up once.
+    static const QString types[4] = {QStringLiteral("ICMS"), QStringLiteral("ICMR"), QStringLiteral("AJST"),
+                                      QStringLiteral("MGST")};
+    TaxSets &cache = m_taxSets;
+    if (cache.ref != &ref || cache.loadedAt != ref.loadedAt || cache.prefixes != ref.commercial.taxRules.size()
+        || cache.regime != regime || cache.origin != origin || cache.destination != destination) {
+        cache = TaxSets{&ref, ref.loadedAt, ref.commercial.taxRules.size(), regime, origin, destination, {}};
+        for (int i = 0; i < 4; ++i) {
+            const auto it = ref.commercial.taxRules.constFind(TaxPrefix{types[i], regime, origin, destination});
+            cache.sets[i] = it == ref.commercial.taxRules.cend() ? nullptr : &*it;
+        }
+    }
     auto find = [&](const QString &type) {
-        return FindTaxRule(ref, type, regime, QString(), productId, product->PRO_SITFIS, product->PRO_CLAFIS,
-                           product->PRO_GRPITE, destination, origin);
+        int i = 0;
+        while (i < 3 && types[i] != type)
+            ++i;
+        return FindTaxRule(cache.sets[i], QString(), productId, product->PRO_SITFIS, product->PRO_CLAFIS,
+                           product->PRO_GRPITE);
     };
     auto apply = [&](const QString &type, Triple triple) {
         TaxResult r;
