@@ -117,8 +117,14 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     // Discount records carry the moment of pricing, formatted once.
     QString stamp;
     auto stampText = [&]() -> const QString & {
-        if (stamp.isEmpty())
-            stamp = DbDateTime::toText(now);
+        if (stamp.isEmpty()) {
+            // The stored form of a date-time, written directly: formatting
+            // through the locale costs more than the whole discount step.
+            const QDate d = now.date();
+            const QTime t = now.time();
+            stamp = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                                      t.second());
+        }
         return stamp;
     };
 

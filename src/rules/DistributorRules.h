@@ -93,6 +93,8 @@ public:
 
 private:
     void reportError(const QString &message) const;
+    static void passThrough(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                            const ProductRow &product, const TaxRuleSet *set);
 
     ErrorSink m_onError;
 
@@ -102,7 +104,7 @@ private:
         QDateTime loadedAt;
         qsizetype prefixes = 0;
         QString regime, origin, destination;
-        const TaxRuleSet *sets[4] = {};
+        const TaxRuleSet *sets[5] = {}; // ICMS, ICMR, AJST, MGST, DREP
     };
     mutable TaxSets m_taxSets;
 
