@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <cfenv>
+#include <optional>
 #include <cmath>
 
 namespace vesk {
@@ -118,12 +119,17 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     QString stamp;
     auto stampText = [&]() -> const QString & {
         if (stamp.isEmpty()) {
-            // The stored form of a date-time, written directly: formatting
-            // through the locale costs more than the whole discount step.
-            const QDate d = now.date();
-            const QTime t = now.time();
-            stamp = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                                      t.second());
+            // An order's items are priced at one moment: its text is made
+            // once, not once per record.
+            static thread_local QDate lastDay;
+            static thread_local QTime lastTime;
+            static thread_local QString lastText;
+            if (lastText.isEmpty() || lastDay != ctx.today || lastTime != ctx.timeOfDay) {
+                lastDay = ctx.today;
+                lastTime = ctx.timeOfDay;
+                lastText = DbDateTime::toText(now);
+            }
+            stamp = lastText;
         }
         return stamp;
     };
@@ -170,12 +176,12 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                        ctx.order ? ref.paymentTermOf(ctx.order->PED_CPG_IDENTI) : nullptr, nullptr};
     KeyValues keyValues(t, rows);
     // The restriction checks read the item's product from the context.
-    PricingContext withProduct;
+    std::optional<PricingContext> withProduct;
     const PricingContext *ruleCtx = &ctx;
     if (ctx.product != product) {
         withProduct = ctx;
-        withProduct.product = product;
-        ruleCtx = &withProduct;
+        withProduct->product = product;
+        ruleCtx = &*withProduct;
     }
 
     for (const DiscountRule &rule : t.discountRules) {
@@ -266,9 +272,10 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                 best = p;
                 bestTerm = detail->DME_PRAZO;
             }
-            trace(ctx, rule.MDE_IDENTI, true,
-                  (won ? QStringLiteral("SELECIONADO ") : QStringLiteral("NAO SELECIONADO ")) + percentText(p)
-                      + QStringLiteral(" %1 DIAS").arg(detail->DME_PRAZO));
+            if (ctx.methodTrace)
+                trace(ctx, rule.MDE_IDENTI, true,
+                      (won ? QStringLiteral("SELECIONADO ") : QStringLiteral("NAO SELECIONADO ")) + percentText(p)
+                          + QStringLiteral(" %1 DIAS").arg(detail->DME_PRAZO));
         } else {
             cumulativeApplied = true;
             applied = true;
@@ -283,8 +290,9 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                 amount = p / 100 * base;
             }
             ++sequence;
-            trace(ctx, rule.MDE_IDENTI, true,
-                  (op == QLatin1String("A") ? QStringLiteral("ACRESCIMO ") : QStringLiteral("DESCONTO ")) + percentText(p));
+            if (ctx.methodTrace)
+                trace(ctx, rule.MDE_IDENTI, true,
+                      (op == QLatin1String("A") ? QStringLiteral("ACRESCIMO ") : QStringLiteral("DESCONTO ")) + percentText(p));
             if (memory)
                 RecordDiscountMemory(memory, rule.MDE_IDENTI, detail->DME_PRAZO, detail->DME_MODAPL, op, amount, p, base,
                                      sequence, stampText());
