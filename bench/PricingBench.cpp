@@ -51,8 +51,10 @@ Stats stats(std::vector<double> v)
 
 // What pricing looks up for one item on the snapshot, done directly: the
 // product by reference code and by code, the product by id, the four
-// price-group overrides, the group's column, the price list row, and the
-// order type (ten look-ups).
+// price-group overrides, the group's column, the price list row and the
+// order type (ten look-ups), then the rule tables: the product's and the
+// payment term's restrictions, two look-ups per discount rule and two per
+// tax type.
 volatile std::size_t g_sink = 0;
 
 void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QString &code)
@@ -70,6 +72,26 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     found += size_t(ref.priceGroupColumn.value(ctx.store->CLI_GRPPRC, 0));
     found += ref.priceLists.contains(ReferenceData::priceListKey(p.PRO_IDENTI, ctx.store->CLI_LISPRE, p.PRO_EMBVEN));
     found += ref.orderTypeOf(ctx.order->PED_TIPPED) != nullptr;
+
+    // The commercial rules: the product's and the term's restrictions; per
+    // discount rule its restriction rows and its detail; per tax type the
+    // rule set of the zones and one rule in it.
+    const RuleTables &t = ref.commercial;
+    found += t.productRestrictions.contains(p.PRO_IDENTI);
+    found += t.termRestrictions.contains(ctx.order->PED_CPG_IDENTI);
+    const QString id = QString::number(p.PRO_IDENTI);
+    for (const DiscountRule &rule : t.discountRules) {
+        found += t.ruleRestrictions.contains(rule.MDE_IDENTI);
+        found += t.details.contains(DetailKey{rule.MDE_IDENTI, QStringLiteral("*"), {id, p.PRO_GRPITE, QString(), QString(), QString()}});
+    }
+    static const QString types[] = {QStringLiteral("DREP"), QStringLiteral("ICMS"), QStringLiteral("ICMR"),
+                                    QStringLiteral("AJST"), QStringLiteral("MGST")};
+    static const QString anyValue = QStringLiteral("*");
+    for (const QString &type : types) {
+        const auto set = t.taxRules.constFind(TaxPrefix{type, ctx.store->CLI_REGTRB, unitZone, storeZone});
+        if (set != t.taxRules.cend())
+            found += set->rules.contains(TaxSuffix{anyValue, anyValue, p.PRO_SITFIS, 0, anyValue});
+    }
     g_sink = g_sink + found;
 }
 

@@ -9,6 +9,15 @@ namespace vesk {
 void RecordDiscountMemory(DiscountMemory *memory, const QString &methodId, int term, const QString &mode,
                           const QString &operation, double value, double percentage, double base, int sequence)
 {
+    if (memory)
+        RecordDiscountMemory(memory, methodId, term, mode, operation, value, percentage, base, sequence,
+                             DbDateTime::nowText());
+}
+
+void RecordDiscountMemory(DiscountMemory *memory, const QString &methodId, int term, const QString &mode,
+                          const QString &operation, double value, double percentage, double base, int sequence,
+                          const QString &stamp)
+{
     if (!memory)
         return;
     ItemDiscount d;
@@ -21,7 +30,7 @@ void RecordDiscountMemory(DiscountMemory *memory, const QString &methodId, int t
     d.IMD_TIPOPE = operation;
     d.IMD_MODAPL = mode;
     d.IMD_STATUS = QStringLiteral("0");
-    d.IMD_DATALT = DbDateTime::nowText();
+    d.IMD_DATALT = stamp;
     memory->push_back(d);
 }
 

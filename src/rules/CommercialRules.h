@@ -52,6 +52,11 @@ using DiscountMemory = std::vector<ItemDiscount>;
 /// keeps the item.
 void RecordDiscountMemory(DiscountMemory *memory, const QString &methodId, int term, const QString &mode,
                           const QString &operation, double value, double percentage, double base, int sequence);
+/// The same with the record's time given (`IMD_DATALT` text), for rules
+/// that price by the context's clock.
+void RecordDiscountMemory(DiscountMemory *memory, const QString &methodId, int term, const QString &mode,
+                          const QString &operation, double value, double percentage, double base, int sequence,
+                          const QString &stamp);
 /// Forgets an item's discount records before the rules compute it again.
 void ClearDiscountMemory(DiscountMemory *memory);
 

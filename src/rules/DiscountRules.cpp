@@ -7,7 +7,10 @@
 #include "rules/RoundPrice.h"
 #include "rules/RuleMath.h"
 
+#include <QVarLengthArray>
+
 #include <cfenv>
+#include <optional>
 #include <cmath>
 
 namespace vesk {
@@ -19,8 +22,7 @@ const QString S = QStringLiteral("S");
 
 bool ruleValidOn(const DiscountRule &r, const QDate &today)
 {
-    return (!r.MDE_DATINI.isValid() || r.MDE_DATINI.date() <= today)
-        && (!r.MDE_DATFIM.isValid() || r.MDE_DATFIM.date() >= today);
+    return (r.firstDay.isNull() || r.firstDay <= today) && (r.lastDay.isNull() || r.lastDay >= today);
 }
 
 // Rounds to the nearest whole number, a tie going to the even neighbour.
@@ -33,26 +35,57 @@ double roundHalfEven(double v)
     return r;
 }
 
-// The rule's five key values: the text of each key's column in the store,
-// product or order row; "0" for an unused or unknown key code, nothing for
-// a column the engine does not know.
-std::array<QString, 5> keyValues(const RuleTables &t, const DiscountRule &rule, const KeyRows &rows)
-{
-    static const QString zero = QStringLiteral("0");
-    std::array<QString, 5> values;
-    for (std::size_t i = 0; i < 5; ++i) {
-        const int index = rule.keyIndex[i];
-        if (index < 0) {
-            values[i] = zero;
-            continue;
+// The values of the rule keys for one item, each read once: the text of
+// the key's column in the store, product or order row; "0" for an unused
+// or unknown key code, nothing for a column the engine does not know.
+class KeyValues {
+public:
+    KeyValues(const RuleTables &t, const KeyRows &rows) : m_t(t), m_rows(rows), m_values(qsizetype(t.ruleKeys.size())),
+                                                          m_read(qsizetype(t.ruleKeys.size()), false) {}
+
+    std::array<QString, 5> of(const DiscountRule &rule)
+    {
+        static const QString zero = QStringLiteral("0");
+        std::array<QString, 5> values;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const int index = rule.keyIndex[i];
+            values[i] = index < 0 ? zero : value(index);
         }
-        try {
-            values[i] = t.ruleKeys[std::size_t(index)].column.value(rows);
-        } catch (const VeskError &) {
-            values[i].clear();
-        }
+        return values;
     }
-    return values;
+
+private:
+    const QString &value(int index)
+    {
+        if (!m_read[index]) {
+            try {
+                m_values[index] = m_t.ruleKeys[std::size_t(index)].column.value(m_rows);
+            } catch (const VeskError &) {
+                m_values[index].clear();
+            }
+            m_read[index] = true;
+        }
+        return m_values[index];
+    }
+
+    const RuleTables &m_t;
+    const KeyRows &m_rows;
+    QVarLengthArray<QString, 16> m_values;
+    QVarLengthArray<bool, 16> m_read;
+};
+
+// One line of an item's method log.
+void trace(const PricingContext &ctx, const QString &rule, bool valid, const QString &reason)
+{
+    if (ctx.methodTrace)
+        *ctx.methodTrace << QStringLiteral("Método: %1 Situação: %2 Motivo: %3")
+                                .arg(rule, 6)
+                                .arg(valid ? QStringLiteral("VALIDO") : QStringLiteral("INVALIDO"), reason);
+}
+
+QString percentText(double p)
+{
+    return QString::number(p, 'f', 2).replace(u'.', u',') + u'%';
 }
 
 } // namespace
@@ -82,6 +115,24 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     const ProductRow *product = ctx.product ? ctx.product : ref.productOf(item.ITP_PRO_IDENTI);
     const int productId = product ? product->PRO_IDENTI : item.ITP_PRO_IDENTI;
     const QDateTime now(ctx.today, ctx.timeOfDay);
+    // Discount records carry the moment of pricing, formatted once.
+    QString stamp;
+    auto stampText = [&]() -> const QString & {
+        if (stamp.isEmpty()) {
+            // An order's items are priced at one moment: its text is made
+            // once, not once per record.
+            static thread_local QDate lastDay;
+            static thread_local QTime lastTime;
+            static thread_local QString lastText;
+            if (lastText.isEmpty() || lastDay != ctx.today || lastTime != ctx.timeOfDay) {
+                lastDay = ctx.today;
+                lastTime = ctx.timeOfDay;
+                lastText = DbDateTime::toText(now);
+            }
+            stamp = lastText;
+        }
+        return stamp;
+    };
 
     const double list = item.ITP_VLRTAB;
     double running = list;
@@ -123,8 +174,15 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
 
     const KeyRows rows{ctx.store, product, ctx.order,
                        ctx.order ? ref.paymentTermOf(ctx.order->PED_CPG_IDENTI) : nullptr, nullptr};
-    PricingContext ruleCtx = ctx;
-    ruleCtx.product = product;
+    KeyValues keyValues(t, rows);
+    // The restriction checks read the item's product from the context.
+    std::optional<PricingContext> withProduct;
+    const PricingContext *ruleCtx = &ctx;
+    if (ctx.product != product) {
+        withProduct = ctx;
+        withProduct->product = product;
+        ruleCtx = &*withProduct;
+    }
 
     for (const DiscountRule &rule : t.discountRules) {
         if (!ruleValidOn(rule, ctx.today))
@@ -133,13 +191,18 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         // In the promotional selection of the product list a promotional
         // rule gives no colour.
         const QString ruleColour = ctx.promotionalListing && promotional ? QString() : rule.MDE_CORREP;
-        if (stopped && rule.MDE_PARAR != QLatin1String("O"))
+        if (stopped && rule.MDE_PARAR != QLatin1String("O")) {
+            trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("PARADO POR METODO ANTERIOR"));
             continue;
-        if (!CheckRuleRestrictions(ref, ruleCtx, rule.MDE_IDENTI, QStringLiteral("D")).allowed)
+        }
+        const RuleAnswer restriction = CheckRuleRestrictions(ref, *ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"));
+        if (!restriction.allowed) {
+            trace(ctx, rule.MDE_IDENTI, false, restriction.reason);
             continue;
+        }
 
         const bool cumulative = rule.MDE_TIPMET == QLatin1String("C") || rule.MDE_TIPMET == QLatin1String("S");
-        DetailKey key{rule.MDE_IDENTI, QStringLiteral("UN"), keyValues(t, rule, rows)};
+        DetailKey key{rule.MDE_IDENTI, QStringLiteral("UN"), keyValues.of(rule)};
         const RuleDetail *detail = nullptr;
         bool unitDetail = false;
         if (rule.hasUnitDetails) {
@@ -155,8 +218,10 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             if (it != t.details.cend())
                 detail = &*it;
         }
-        if (!detail || detail->DME_SITREG == QLatin1String("D"))
+        if (!detail || detail->DME_SITREG == QLatin1String("D")) {
+            trace(ctx, rule.MDE_IDENTI, false, detail ? QStringLiteral("DETALHE DELETADO") : QStringLiteral("SEM DETALHE"));
             continue;
+        }
         if (unitDetail ? !cumulative : rule.MDE_TIPMET != QLatin1String("C"))
             matched = true;
 
@@ -164,10 +229,13 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         // count whole days.
         if (unitDetail) {
             if ((detail->DME_DATINI.isValid() && now < detail->DME_DATINI)
-                || (detail->DME_DATFIM.isValid() && now > detail->DME_DATFIM))
+                || (detail->DME_DATFIM.isValid() && now > detail->DME_DATFIM)) {
+                trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("DETALHE FORA DA VIGENCIA"));
                 continue;
-        } else if ((detail->DME_DATINI.isValid() && ctx.today < detail->DME_DATINI.date())
-                   || (detail->DME_DATFIM.isValid() && ctx.today > detail->DME_DATFIM.date())) {
+            }
+        } else if ((!detail->firstDay.isNull() && ctx.today < detail->firstDay)
+                   || (!detail->lastDay.isNull() && ctx.today > detail->lastDay)) {
+            trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("DETALHE FORA DA VIGENCIA"));
             continue;
         }
 
@@ -204,6 +272,10 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                 best = p;
                 bestTerm = detail->DME_PRAZO;
             }
+            if (ctx.methodTrace)
+                trace(ctx, rule.MDE_IDENTI, true,
+                      (won ? QStringLiteral("SELECIONADO ") : QStringLiteral("NAO SELECIONADO ")) + percentText(p)
+                          + QStringLiteral(" %1 DIAS").arg(detail->DME_PRAZO));
         } else {
             cumulativeApplied = true;
             applied = true;
@@ -218,8 +290,12 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
                 amount = p / 100 * base;
             }
             ++sequence;
-            RecordDiscountMemory(memory, rule.MDE_IDENTI, detail->DME_PRAZO, detail->DME_MODAPL, op, amount, p, base,
-                                 sequence);
+            if (ctx.methodTrace)
+                trace(ctx, rule.MDE_IDENTI, true,
+                      (op == QLatin1String("A") ? QStringLiteral("ACRESCIMO ") : QStringLiteral("DESCONTO ")) + percentText(p));
+            if (memory)
+                RecordDiscountMemory(memory, rule.MDE_IDENTI, detail->DME_PRAZO, detail->DME_MODAPL, op, amount, p, base,
+                                     sequence, stampText());
             const bool includesFlex = rule.MDE_INCFLX == S;
             if (op != QLatin1String("A")) {
                 running -= amount;
@@ -256,15 +332,20 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     if (!restricted || matched) {
         const bool record = winner && (best > 0 || bestTerm > 0);
         if (cumulativeApplied) {
-            if (record)
-                RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
-                                     best / 100 * running, best, running, ++sequence);
+            if (record) {
+                ++sequence;
+                if (memory)
+                    RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
+                                         best / 100 * running, best, running, sequence, stampText());
+            }
             running = running - running * best / 100;
             best = 100 - std::round(RuleDivide(running * 100, salePrice, "o desconto", item) * 1e6) / 1e6;
             flexValue = flexIncluded;
         } else if (record) {
-            RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
-                                 best / 100 * salePrice, best, salePrice, ++sequence);
+            ++sequence;
+            if (memory)
+                RecordDiscountMemory(memory, winner->MDE_IDENTI, bestTerm, lastMode, QStringLiteral("D"),
+                                     best / 100 * salePrice, best, salePrice, sequence, stampText());
         }
     } else {
         best = -999;

@@ -9,6 +9,7 @@
 namespace vesk {
 
 struct TaxRule;
+struct TaxRuleSet;
 
 /// The distributor's commercial rules as the snapshot holds them:
 /// restriction keys and tables, discount rules, special negotiations, the
@@ -73,6 +74,9 @@ public:
                                       const QString &category, int productId, const QString &situation,
                                       const QString &classification, const QString &group,
                                       const QString &destinationZone, const QString &originZone);
+    /// The cascade of tries within the rules of one prefix.
+    static const TaxRule *FindTaxRule(const TaxRuleSet *set, const QString &category, int productId,
+                                      const QString &situation, const QString &classification, const QString &group);
     struct TaxResult {
         double base = 0;
         double rate = 0;
@@ -89,8 +93,20 @@ public:
 
 private:
     void reportError(const QString &message) const;
+    static void passThrough(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                            const ProductRow &product, const TaxRuleSet *set);
 
     ErrorSink m_onError;
+
+    // The tax rule sets of the last (regime, origin, destination), by type.
+    struct TaxSets {
+        const ReferenceData *ref = nullptr;
+        QDateTime loadedAt;
+        qsizetype prefixes = 0;
+        QString regime, origin, destination;
+        const TaxRuleSet *sets[5] = {}; // ICMS, ICMR, AJST, MGST, DREP
+    };
+    mutable TaxSets m_taxSets;
 
     // Allowed payment terms, per "store/unit/type", for one snapshot and day.
     mutable QHash<QString, AllowedPaymentTerms> m_allowed;

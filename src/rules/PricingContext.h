@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTime>
 #include <QString>
+#include <QStringList>
 
 namespace vesk {
 
@@ -27,6 +28,7 @@ struct PricingContext {
     bool inserting = false; // the item is a new row
     const ProductRow *product = nullptr; // the item's product, once identified
     bool promotionalListing = false;     // the product list is filled with its promotional selection
+    QStringList *methodTrace = nullptr;  // when set, one line per discount rule judged for the item
 };
 
 } // namespace vesk

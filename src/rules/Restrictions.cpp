@@ -174,15 +174,6 @@ struct ProductTests {
     }
 };
 
-QStringList splitCodes(const QString &list)
-{
-    QStringList codes;
-    for (const QString &c : list.split(u';'))
-        if (!c.trimmed().isEmpty())
-            codes << c.trimmed();
-    return codes;
-}
-
 const RestrictionKey *generalKey(const RuleTables &t, const QString &code, const QString &cabDet)
 {
     for (const RestrictionKey &k : t.generalKeys)
@@ -268,8 +259,12 @@ RuleAnswer DistributorRules::CheckPaymentTermRestrictions(const ReferenceData &r
         // The term's own columns are what "TPD_CONPGT" keys judge.
         const KeyRows rows = keyRowsOf(ref, ctx, ref.paymentTermOf(paymentTermId));
         const TermRestrictionRow &first = it->front();
+        const auto known = ref.commercial.termKeyCodes.constFind(paymentTermId);
+        const TermKeyCodes codes = known != ref.commercial.termKeyCodes.cend()
+            ? *known
+            : TermKeyCodes{RuleTables::KeyCodes(first.RCP_CHAVEC), RuleTables::KeyCodes(first.RCP_CHAVED)};
         QString headerCodes, headerValues, itemCodes, itemValues, lastCode;
-        for (const QString &code : splitCodes(first.RCP_CHAVEC)) {
+        for (const QString &code : codes.header) {
             const RestrictionKey *k = generalKey(ref.commercial, code, item ? QString() : QStringLiteral("C"));
             if (!k)
                 continue;
@@ -278,7 +273,7 @@ RuleAnswer DistributorRules::CheckPaymentTermRestrictions(const ReferenceData &r
             lastCode = code;
         }
         if (item) {
-            for (const QString &code : splitCodes(first.RCP_CHAVED)) {
+            for (const QString &code : codes.item) {
                 const RestrictionKey *k = generalKey(ref.commercial, code, QStringLiteral("D"));
                 if (!k)
                     continue;

@@ -132,15 +132,6 @@ QString orderValue(const Order &o, int index)
     }, Order::columns()[std::size_t(index)].member);
 }
 
-QStringList keyCodes(const QString &list)
-{
-    QStringList codes;
-    for (const QString &c : list.split(u';'))
-        if (!c.trimmed().isEmpty())
-            codes << c.trimmed();
-    return codes;
-}
-
 } // namespace
 
 KeyColumn KeyColumn::Resolve(const QString &table, const QString &column)
@@ -185,6 +176,15 @@ QString KeyColumn::value(const KeyRows &rows) const
         break;
     }
     return {};
+}
+
+QStringList RuleTables::KeyCodes(const QString &list)
+{
+    QStringList codes;
+    for (const QString &c : list.split(u';'))
+        if (!c.trimmed().isEmpty())
+            codes << c.trimmed();
+    return codes;
 }
 
 unsigned TaxSuffix::shape() const
@@ -238,6 +238,8 @@ void RuleTables::loadRestrictions(const QSqlDatabase &db)
     while (t.next())
         termRestrictions[t.value(0).toInt()].push_back(
             {text(t, 1), text(t, 2), text(t, 3), text(t, 4), text(t, 5), t.value(6).toInt(), text(t, 7)});
+    for (auto it = termRestrictions.cbegin(); it != termRestrictions.cend(); ++it)
+        termKeyCodes.insert(it.key(), {KeyCodes(it->front().RCP_CHAVEC), KeyCodes(it->front().RCP_CHAVED)});
     QSqlQuery v = Sql::exec(db, QStringLiteral(
         "SELECT VMI_CPG_IDENTI, VMI_CHAVE, VMI_VLRCHV, VMI_VLRMIN, VMI_TIPLIM, VMI_CTRMIN FROM TPD_VLRMIN "
         "ORDER BY VMI_CPG_IDENTI, VMI_CHAVE, VMI_VLRCHV"));
@@ -270,9 +272,9 @@ void RuleTables::loadRestrictionKeys(const QSqlDatabase &db, const QString &comp
             general.insert(k.key());
     for (auto it = termRestrictions.cbegin(); it != termRestrictions.cend(); ++it)
         for (const TermRestrictionRow &row : *it) {
-            for (const QString &code : keyCodes(row.RCP_CHAVEC))
+            for (const QString &code : KeyCodes(row.RCP_CHAVEC))
                 general.insert(code);
-            for (const QString &code : keyCodes(row.RCP_CHAVED))
+            for (const QString &code : KeyCodes(row.RCP_CHAVED))
                 general.insert(code);
         }
     QSqlQuery old = Sql::exec(db, QStringLiteral("SELECT DISTINCT RCP_CHAVE FROM TPD_RESCPG"));
@@ -335,6 +337,8 @@ void RuleTables::loadDiscountRules(const QSqlDatabase &db, const QString &compan
         r.DME_DATINI = dateTime(d, 13);
         r.DME_DATFIM = dateTime(d, 14);
         r.DME_NIV_IDENTI = d.value(15).toInt();
+        r.firstDay = r.DME_DATINI.date();
+        r.lastDay = r.DME_DATFIM.date();
         if (key.packaging == QLatin1String("UN"))
             unitRules.insert(key.rule);
         details.insert(key, r);
@@ -362,6 +366,8 @@ void RuleTables::loadDiscountRules(const QSqlDatabase &db, const QString &compan
         r.MDE_SITREG = text(m, 14);
         r.MDE_DATINI = dateTime(m, 15);
         r.MDE_DATFIM = dateTime(m, 16);
+        r.firstDay = r.MDE_DATINI.date();
+        r.lastDay = r.MDE_DATFIM.date();
         r.hasUnitDetails = unitRules.contains(r.MDE_IDENTI);
         discountRules.push_back(std::move(r));
     }

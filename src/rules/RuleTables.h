@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -91,6 +92,13 @@ struct TermRestrictionRow {
     QString RCP_CODEXT;
 };
 
+/// The key codes of a term's restriction rows (its first row's lists), as
+/// read once at load.
+struct TermKeyCodes {
+    QStringList header;
+    QStringList item;
+};
+
 /// A minimum by key value (`TPD_VLRMIN`).
 struct MinimumByKeyRow {
     double VMI_VLRMIN = 0;
@@ -122,6 +130,8 @@ struct DiscountRule {
     QString MDE_SITREG;
     QDateTime MDE_DATINI; // invalid: open
     QDateTime MDE_DATFIM;
+    QDate firstDay; // the dates' days, compared with today; null: open
+    QDate lastDay;
     bool hasUnitDetails = false; // some detail is for unit sales ("UN")
 };
 
@@ -143,6 +153,8 @@ struct RuleDetail {
     double DME_VLRTAB = 0;
     QDateTime DME_DATINI; // invalid: open
     QDateTime DME_DATFIM;
+    QDate firstDay; // the dates' days; null: open
+    QDate lastDay;
     int DME_NIV_IDENTI = 0;
 };
 
@@ -277,6 +289,7 @@ struct RuleTables {
     QHash<QString, QHash<QString, QHash<QString, KeyRestriction>>> flexRestrictions; // flex rule -> key -> packaging ("*" any)
     QHash<int, QHash<QString, StoreKeyRestriction>> productRestrictions; // product -> key
     QHash<int, std::vector<TermRestrictionRow>> termRestrictions; // term -> rows in index order
+    QHash<int, TermKeyCodes> termKeyCodes;                         // term -> codes of its first row
     QHash<int, QHash<QString, QHash<QString, MinimumByKeyRow>>> minimumsByKey; // term -> key -> value
 
     // Discount rules.
@@ -307,6 +320,8 @@ struct RuleTables {
     /// The store's current special negotiation on `today`, or null.
     const Negotiation *currentNegotiation(int storeId, const QDate &today) const;
     const KitRow *kitOf(int kitId) const;
+    /// A ";" list of key codes, without blanks.
+    static QStringList KeyCodes(const QString &list);
     /// The first discount period holding `day`, or null.
     const DiscountPeriod *periodOn(const QDate &day) const;
 

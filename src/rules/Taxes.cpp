@@ -56,12 +56,23 @@ const TaxRule *DistributorRules::FindTaxRule(const ReferenceData &ref, const QSt
     const auto set = ref.commercial.taxRules.constFind(TaxPrefix{type, regime, originZone, destinationZone});
     if (set == ref.commercial.taxRules.cend())
         return nullptr;
+    return FindTaxRule(&*set, category, productId, situation, classification, group);
+}
+
+const TaxRule *DistributorRules::FindTaxRule(const TaxRuleSet *set, const QString &category, int productId,
+                                             const QString &situation, const QString &classification, const QString &group)
+{
+    if (!set)
+        return nullptr;
     static const QString any = QStringLiteral("*");
     for (const Try &t : Tries) {
+        // The try's shape from its pattern: comparing texts is what the
+        // shapes are there to save.
+        const unsigned shape = (t.cl ? 1u : 0u) | (t.gr ? 2u : 0u) | (t.si ? 4u : 0u) | (t.prod ? 8u : 0u) | (t.cat ? 16u : 0u);
+        if (!(set->shapes & (1u << shape)))
+            continue;
         const TaxSuffix key{t.cl ? classification : any, t.gr ? group : any, t.si ? situation : any,
                             t.prod ? productId : 0, t.cat ? category : any};
-        if (!(set->shapes & (1u << key.shape())))
-            continue;
         const auto it = set->rules.constFind(key);
         if (it != set->rules.cend())
             return &*it;
@@ -160,11 +171,24 @@ void DistributorRules::CalculateIpi(OrderItem &item, const ProductRow &product)
 void DistributorRules::CalculatePassThrough(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
                                             const ProductRow &product)
 {
+    const TaxRuleSet *set = nullptr;
+    if (ctx.store) {
+        const auto it = ref.commercial.taxRules.constFind(
+            TaxPrefix{QStringLiteral("DREP"), ctx.store->CLI_REGTRB, ctx.unit ? ctx.unit->UNI_ZNTRIB : QString(),
+                      ctx.store->CLI_ZNTRIB});
+        if (it != ref.commercial.taxRules.cend())
+            set = &*it;
+    }
+    passThrough(ref, ctx, item, product, set);
+}
+
+void DistributorRules::passThrough(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                                   const ProductRow &product, const TaxRuleSet *set)
+{
     double rate = 0, value = 0;
     if (ref.passOnMode == QLatin1String("ALIQUOTA") && ctx.store) {
-        const TaxRule *rule = FindTaxRule(ref, QStringLiteral("DREP"), ctx.store->CLI_REGTRB, ctx.store->CLI_CATREP,
-                                          product.PRO_IDENTI, product.PRO_SITFIS, product.PRO_CLAFIS, product.PRO_GRPITE,
-                                          ctx.store->CLI_ZNTRIB, ctx.unit ? ctx.unit->UNI_ZNTRIB : QString());
+        const TaxRule *rule = FindTaxRule(set, ctx.store->CLI_CATREP, product.PRO_IDENTI, product.PRO_SITFIS,
+                                          product.PRO_CLAFIS, product.PRO_GRPITE);
         if (rule) {
             const QString &m = rule->TRB_MODAPL;
             const double reference = m == QLatin1String("M") ? item.ITP_PMAXIC
@@ -185,18 +209,35 @@ void DistributorRules::CalculateTaxes(const ReferenceData &ref, const PricingCon
     const ProductRow *product = ref.productOf(productId);
     if (!product)
         return;
-    // The pass-through value first: the IPI base takes it out, and it must
-    // be this computation's value, so that pricing an unchanged item again
-    // gives the same taxes.
-    CalculatePassThrough(ref, ctx, item, *product);
-    CalculateIpi(item, *product);
-
     const QString regime = ctx.store ? ctx.store->CLI_REGTRB : QString();
     const QString destination = ctx.store ? ctx.store->CLI_ZNTRIB : QString();
     const QString origin = ctx.unit ? ctx.unit->UNI_ZNTRIB : QString();
+    // An order's items share the zones and regime: their rule sets are
+    // looked up once.
+    static const QString types[5] = {QStringLiteral("ICMS"), QStringLiteral("ICMR"), QStringLiteral("AJST"),
+                                      QStringLiteral("MGST"), QStringLiteral("DREP")};
+    TaxSets &cache = m_taxSets;
+    if (cache.ref != &ref || cache.loadedAt != ref.loadedAt || cache.prefixes != ref.commercial.taxRules.size()
+        || cache.regime != regime || cache.origin != origin || cache.destination != destination) {
+        cache = TaxSets{&ref, ref.loadedAt, ref.commercial.taxRules.size(), regime, origin, destination, {}};
+        for (int i = 0; i < 5; ++i) {
+            const auto it = ref.commercial.taxRules.constFind(TaxPrefix{types[i], regime, origin, destination});
+            cache.sets[i] = it == ref.commercial.taxRules.cend() ? nullptr : &*it;
+        }
+    }
+
+    // The pass-through value first: the IPI base takes it out, and it must
+    // be this computation's value, so that pricing an unchanged item again
+    // gives the same taxes.
+    passThrough(ref, ctx, item, *product, cache.sets[4]);
+    CalculateIpi(item, *product);
+
     auto find = [&](const QString &type) {
-        return FindTaxRule(ref, type, regime, QString(), productId, product->PRO_SITFIS, product->PRO_CLAFIS,
-                           product->PRO_GRPITE, destination, origin);
+        int i = 0;
+        while (i < 3 && types[i] != type)
+            ++i;
+        return FindTaxRule(cache.sets[i], QString(), productId, product->PRO_SITFIS, product->PRO_CLAFIS,
+                           product->PRO_GRPITE);
     };
     auto apply = [&](const QString &type, Triple triple) {
         TaxResult r;

@@ -120,3 +120,40 @@ TEST(PriceCommand, TotalsOfCentValuesPrintWithoutBinaryNoise)
     EXPECT_EQ(QJsonDocument(totals).toJson(QJsonDocument::Compact).contains("\"PED_TOTLIQ\":57.42"), true)
         << QJsonDocument(totals).toJson().toStdString();
 }
+
+TEST(PriceCommand, ShowsDiscountsMethodLogTaxesMinimumAndTheEnginesWarnings)
+{
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_CHVMET (CME_IDENTI, CME_CODEXT, CME_TABELA, CME_CAMPO, CME_CFGPAR) VALUES (1, 'PRODUT', 'TPD_PRODUT', 'PRO_IDENTI', 0)");
+    f.data.exec("INSERT INTO TPD_METDES (MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_CHAVE1, MDE_CHAVE2, MDE_CHAVE3, MDE_CHAVE4, MDE_CHAVE5, MDE_PARAR) "
+                "VALUES ('CUM', 10, 'C', 'PRODUT', '0', '0', '0', '0', 'N'), ('OUT', 20, 'N', 'PRODUT', '0', '0', '0', '0', 'N')");
+    f.data.exec("INSERT INTO TPD_DETMET (DME_MDE_IDENTI, DME_EMBVEN, DME_VLRCH1, DME_VLRCH2, DME_VLRCH3, DME_VLRCH4, DME_VLRCH5, "
+                "DME_TIPOPE, DME_MODAPL, DME_PERDES, DME_PRAZO) VALUES ('CUM', '*', '100', '0', '0', '0', '0', 'D', 'P', 10, 0)");
+    f.data.exec("INSERT INTO TPD_REGTRB (TRB_TIPTRB, TRB_REGTRB, TRB_ZNTORI, TRB_ZNTDES, TRB_CLAFIS, TRB_GRPITE, TRB_SITFIS, "
+                "TRB_PRO_IDENTI, TRB_CATREP, TRB_PERBAS, TRB_PERALQ, TRB_SOMREP, TRB_SOMIPI, TRB_SOMLIQ) "
+                "SELECT 'ICMS', COALESCE(CLI_REGTRB, ''), 'SP', COALESCE(CLI_ZNTRIB, ''), '*', '*', '*', 0, '*', 100, 18, 'S', 'N', 'N' "
+                "FROM TPD_CLIENT WHERE CLI_CODEXT = 'L1'");
+    f.data.exec("UPDATE TPD_CONPGT SET CPG_TIPLIM = '0', CPG_VLRLIM = 500, CPG_CTRMIN = 'B'");
+    // 30 boxes of a product whose maximum is 5: the engine warns.
+    const PriceRun r = price(f.data.path(), {"--store", "L1", "P100:30"});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const QJsonObject item = r.json["itens"].toArray()[0].toObject();
+    EXPECT_DOUBLE_EQ(item["ITP_VLRFAT"].toDouble(), 9.0);
+    ASSERT_EQ(item["descontos"].toArray().size(), 1);
+    EXPECT_EQ(item["descontos"].toArray()[0].toObject()["IMD_MDE_IDENTI"].toString(), "CUM");
+    const QJsonArray methods = item["metodos"].toArray();
+    ASSERT_EQ(methods.size(), 2);
+    EXPECT_EQ(methods[0].toString(), "Método:    CUM Situação: VALIDO Motivo: DESCONTO 10,00%");
+    EXPECT_EQ(methods[1].toString(), "Método:    OUT Situação: INVALIDO Motivo: SEM DETALHE");
+    const QJsonObject icms = item["impostos"].toObject()["ICMS"].toObject();
+    EXPECT_DOUBLE_EQ(icms["base"].toDouble(), 9.0);
+    EXPECT_DOUBLE_EQ(icms["valor"].toDouble(), 1.62);
+    EXPECT_FALSE(r.json["minimo"].toObject()["ok"].toBool());
+    EXPECT_EQ(r.json["minimo"].toObject()["minimo"].toString(), "R$ 500,00");
+    const QJsonArray said = r.json["mensagens"].toArray();
+    bool warned = false;
+    for (const QJsonValue &v : said)
+        warned = warned || (v.toObject()["tipo"].toString() == "aviso"
+                            && v.toObject()["texto"].toString().contains("Foram selecionadas 30 unidades"));
+    EXPECT_TRUE(warned) << QJsonDocument(said).toJson().toStdString();
+}

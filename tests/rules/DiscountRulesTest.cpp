@@ -160,9 +160,9 @@ TEST_F(DiscountRules, RestrictionsDatesAndUnknownKeysKeepARuleOut)
     EXPECT_DOUBLE_EQ(price().ITP_PERDES, 0);
     ref.commercial.ruleRestrictions.clear();
 
-    ref.commercial.discountRules[0].MDE_DATFIM = QDateTime(QDate(2026, 6, 14), QTime(23, 59));
+    ref.commercial.discountRules[0].lastDay = QDate(2026, 6, 14);
     EXPECT_DOUBLE_EQ(price().ITP_PERDES, 0);
-    ref.commercial.discountRules[0].MDE_DATFIM = {};
+    ref.commercial.discountRules[0].lastDay = {};
 
     // A unit-sale detail keeps its time of day.
     RuleDetail &unitDetail = detail("A", "10", 12, 0, 0, 0, "UN");

@@ -3,6 +3,8 @@
 // group overrides, tax rules and special negotiations.
 #include "DemoContext.h"
 
+#include "common/Sql.h"
+
 namespace vesk::demo {
 
 namespace {
@@ -206,6 +208,12 @@ void RestrictionWriter::write()
         products.add({p->id, QStringLiteral("GRPCLI"), QStringLiteral("R"), QStringLiteral("REDE"), 0});
     const DemoProduct *one = m_c.draw(m_c.sellable(true), 1).front();
     products.add({one->id, QStringLiteral("FORNEC"), QStringLiteral("B"), QString::number(one->supplier), m_c.stores.back().id});
+    // Dermocosmetics for the better stores: a gold tier or a 24-hour
+    // store (keys of one group, either passes).
+    for (const DemoProduct *p : m_c.draw(m_c.sellable(false), std::max(6, m_c.profile.products / 400))) {
+        products.add({p->id, QStringLiteral("CATEG1"), QStringLiteral("R"), QStringLiteral("OURO"), 0});
+        products.add({p->id, QStringLiteral("CATEG2"), QStringLiteral("R"), QStringLiteral("24H"), 0});
+    }
 
     RowWriter terms(m_c.db, QStringLiteral("TPD_RESCPG2"),
                     {QStringLiteral("RCP_CPG_IDENTI"), QStringLiteral("RCP_RESBLQ"), QStringLiteral("RCP_CHAVEC"),
@@ -216,6 +224,9 @@ void RestrictionWriter::write()
     terms.add({5, QStringLiteral("R"), QStringLiteral("UFC;"), QStringLiteral("SP;"), QString(), QString(), 0, QStringLiteral("R060SP")});
     terms.add({5, QStringLiteral("R"), QStringLiteral("UFC;"), QStringLiteral("MG;"), QString(), QString(), 0, QStringLiteral("R060MG")});
     terms.add({4, QStringLiteral("B"), QStringLiteral("TIPPED;"), QStringLiteral("NG;"), QString(), QString(), 0, QStringLiteral("B284NG")});
+    // Controlled medicines (C1) of stores in SP are not sold at 28/42 days.
+    terms.add({3, QStringLiteral("B"), QStringLiteral("UFC;"), QStringLiteral("SP;"), QStringLiteral("SIGPOR;"),
+               QStringLiteral("C1;"), 0, QStringLiteral("B2842C1")});
 
     RowWriter oldTerms(m_c.db, QStringLiteral("TPD_RESCPG"),
                        {QStringLiteral("RCP_CPG_IDENTI"), QStringLiteral("RCP_CHAVE"), QStringLiteral("RCP_RESBLQ"),
@@ -264,6 +275,8 @@ void writeTaxRules(DemoContext &c)
                  QStringLiteral("TRB_SOMREP"), QStringLiteral("TRB_SOMIPI"), QStringLiteral("TRB_SOMLIQ"),
                  QStringLiteral("TRB_TIPOPE"), QStringLiteral("TRB_MODAPL")});
     const QString any = QStringLiteral("*");
+    const QString yes = QStringLiteral("S");
+    const QString no = QStringLiteral("N");
     const QStringList regimes = {QStringLiteral("NORMAL"), QStringLiteral("SIMPLES")};
     const QStringList states = {QStringLiteral("SP"), QStringLiteral("MG"), QStringLiteral("RJ"), QStringLiteral("ES"), QStringLiteral("PR"), QStringLiteral("GO")};
     for (const QString &regime : regimes)
@@ -272,11 +285,27 @@ void writeTaxRules(DemoContext &c)
                 const QString from = u.state;
                 w.add({QStringLiteral("ICMS"), regime, from, to, any, any, any, 0, any, 100.0, icmsRate(from, to), 0.0,
                        QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("L")});
-                // Tax substitution on the maximum consumer price, added to
-                // the net value.
-                for (const QString &list : {QStringLiteral("POS"), QStringLiteral("NEG"), QStringLiteral("NEU")})
-                    w.add({QStringLiteral("MGST"), regime, from, to, any, any, list, 0, any, 100.0, icmsRate(to, to), 0.0,
-                           QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("M")});
+                // Tax substitution, added to the net value: the positive
+                // list on the consumer price; the negative list on 140 % of
+                // the sale capped by the consumer price; the neutral list on
+                // the consumer price when the sale is below the CAT_ST113
+                // share of it, and on a fixed base for popular-pharmacy
+                // products sold to popular pharmacies.
+                const struct {
+                    const char *list, *mode;
+                    double base, fixedBase;
+                } substitution[] = {{"POS", "M", 100, 0}, {"NEG", "C", 140, 0}, {"NEU", "K", 100, 4}};
+                for (const auto &st : substitution)
+                    w.add({QStringLiteral("MGST"), regime, from, to, any, any, QString::fromLatin1(st.list), 0, any, st.base,
+                           icmsRate(to, to), st.fixedBase, yes, yes, yes, QStringLiteral("A"), QString::fromLatin1(st.mode)});
+                // ICMS withheld before, for the neutral list sold to MG.
+                if (to == QLatin1String("MG"))
+                    w.add({QStringLiteral("ICMR"), regime, from, to, any, any, QStringLiteral("NEU"), 0, any, 100.0, 12.0, 0.0,
+                           yes, no, no, QStringLiteral("D"), QStringLiteral("L")});
+                // Hygiene items pay a fixed 0.05 a unit inside SP and MG.
+                if (from == to && (to == QLatin1String("SP") || to == QLatin1String("MG")))
+                    w.add({QStringLiteral("ICMS"), regime, from, to, any, QStringLiteral("HPC"), any, 0, any, 0.0, 0.0, 0.05,
+                           yes, no, no, QStringLiteral("D"), QStringLiteral("L")});
                 // The negative list's consumer price carries a 10 % reducer.
                 w.add({QStringLiteral("AJST"), regime, from, to, any, any, QStringLiteral("NEG"), 0, any, 100.0, 10.0, 0.0,
                        QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("M")});
@@ -284,6 +313,15 @@ void writeTaxRules(DemoContext &c)
                 w.add({QStringLiteral("DREP"), regime, from, to, any, any, any, 0, QStringLiteral("REP1"), 100.0, 2.0, 0.0,
                        QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("B")});
             }
+    // A few products with an ICMS rate of their own, which beats every rule
+    // by classification, group or situation.
+    for (const DemoProduct *p : c.draw(c.sellable(true), 5))
+        for (const QString &regime : regimes)
+            for (const DemoUnit &u : c.units)
+                for (const QString &to : states)
+                    w.add({QStringLiteral("ICMS"), regime, u.state, to, any, any, any, p->id, any, 100.0, 12.0, 0.0,
+                           yes, no, no, QStringLiteral("D"), QStringLiteral("L")});
+    Sql::exec(c.db, QStringLiteral("UPDATE TPD_DETPAR SET DPA_PARCH1 = '70' WHERE CPA_CPA_IDENTI = 'CAT_ST113'"));
 }
 
 void writeNegotiations(DemoContext &c)

@@ -10,6 +10,7 @@
 #include "database/UGlobal.h"
 #include "orders/RowBinding.h"
 #include "orders/UDmPedido.h"
+#include "rules/ItemPricing.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -57,7 +58,74 @@ QJsonObject toJson(const Row &row, const Cols &cols)
     return o;
 }
 
-QJsonObject itemJson(const OrderItem &item, const std::vector<ItemDiscount> &discounts)
+// Every message the engine gave during the run, with the answer a run
+// without a person takes (the default), so that nothing said in a batch
+// run is lost.
+class RecordingInteraction : public HeadlessInteraction {
+public:
+    QJsonArray said;
+
+    void warning(const QString &text, const QString &) override { add(QStringLiteral("aviso"), text, QJsonValue()); }
+    void error(const QString &text, const QString &) override { add(QStringLiteral("erro"), text, QJsonValue()); }
+    bool question(const QString &text, bool defaultAnswer) override
+    {
+        add(QStringLiteral("pergunta"), text, defaultAnswer ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        return defaultAnswer;
+    }
+    int pick(const QString &title, const QStringList &options, int defaultIndex) override
+    {
+        add(QStringLiteral("escolha"), title,
+            defaultIndex >= 0 && defaultIndex < options.size() ? QJsonValue(options.at(defaultIndex)) : QJsonValue());
+        return defaultIndex;
+    }
+
+private:
+    void add(const QString &kind, const QString &text, const QJsonValue &answer)
+    {
+        QJsonObject o{{QStringLiteral("tipo"), kind}, {QStringLiteral("texto"), text}};
+        if (!answer.isNull())
+            o.insert(QStringLiteral("resposta"), answer);
+        said.append(o);
+    }
+};
+
+QJsonObject triple(double base, double rate, double value)
+{
+    return QJsonObject{{QStringLiteral("base"), shown(base)},
+                       {QStringLiteral("aliquota"), shown(rate)},
+                       {QStringLiteral("valor"), shown(value)}};
+}
+
+QJsonObject taxesJson(const OrderItem &i)
+{
+    return QJsonObject{
+        {QStringLiteral("IPI"), triple(i.ITP_BASIPI, i.ITP_ALQIPI, i.ITP_VLRIPI)},
+        {QStringLiteral("REPASSE"), QJsonObject{{QStringLiteral("aliquota"), shown(i.ITP_PERREP)},
+                                                {QStringLiteral("valor"), shown(i.ITP_VLRREP)}}},
+        {QStringLiteral("ICMS"), triple(i.ITP_BASICM, i.ITP_ALQICM, i.ITP_VLRICM)},
+        {QStringLiteral("ICMR"), triple(i.ITP_ICMRTB, i.ITP_ICMRTA, i.ITP_ICMRTV)},
+        {QStringLiteral("AJST"), QJsonObject{{QStringLiteral("PMCST"), shown(i.ITP_PMCST)}}},
+        {QStringLiteral("MGST"), triple(i.ITP_ICMSTB, i.ITP_ICMSTA, i.ITP_ICMSTV)},
+    };
+}
+
+// The discount rules judged for the item, one line each, from pricing a
+// copy of it again with the log on.
+QJsonArray methodLog(const TdmPedido &engine, const OrderItem &item)
+{
+    OrderItem copy = item;
+    QStringList lines;
+    PricingContext ctx = engine.pricingContext(false);
+    ctx.methodTrace = &lines;
+    try {
+        ItemPricing(engine.reference(), engine.rules()).RecalculateItem(copy, ctx, nullptr);
+    } catch (const VeskError &) {
+        // The refusal is reported with the item.
+    }
+    return QJsonArray::fromStringList(lines);
+}
+
+QJsonObject itemJson(const TdmPedido &engine, const OrderItem &item, const std::vector<ItemDiscount> &discounts)
 {
     QJsonObject o = toJson(item, OrderItem::columns());
     QJsonArray records;
@@ -65,7 +133,23 @@ QJsonObject itemJson(const OrderItem &item, const std::vector<ItemDiscount> &dis
         if (d.IMD_ITP_PRO_IDENTI == item.ITP_PRO_IDENTI)
             records.append(toJson(d, ItemDiscount::columns()));
     o.insert(QStringLiteral("descontos"), records);
+    o.insert(QStringLiteral("metodos"), methodLog(engine, item));
+    o.insert(QStringLiteral("impostos"), taxesJson(item));
     return o;
+}
+
+// The order's minimum value or item count, judged on the totals priced.
+QJsonObject minimumJson(const TdmPedido &engine)
+{
+    Order order = engine.qryPedido;
+    order.PED_TOTLIQ = engine.totals.TotalNet;
+    order.PED_QTDITE = engine.totals.ItemCount;
+    PricingContext ctx = engine.pricingContext(false);
+    ctx.order = &order;
+    const MinimumAnswer m = engine.rules().CheckMinimums(engine.reference(), ctx);
+    return QJsonObject{{QStringLiteral("ok"), m.ok},
+                       {QStringLiteral("minimo"), m.minimum.trimmed()},
+                       {QStringLiteral("mensagem"), m.message}};
 }
 
 QJsonObject totalsJson(const RunningTotals &t)
@@ -158,7 +242,7 @@ QJsonObject priceOne(TdmPedido &engine, const Request &r)
             reason = r.quantity < 1 ? QStringLiteral("quantidade menor que 1") : QStringLiteral("item recusado pelo pedido");
         result.insert(QStringLiteral("aceito"), false);
         result.insert(QStringLiteral("motivo"), reason);
-        result.insert(QStringLiteral("item"), itemJson(probe, {}));
+        result.insert(QStringLiteral("item"), itemJson(engine, probe, {}));
         return result;
     }
     result.insert(QStringLiteral("aceito"), true);
@@ -192,7 +276,7 @@ int runPrice(const Options &o)
                 if (!found.isEmpty())
                     throw VeskError(DatabaseSchema::damageMessage(found));
             }
-            HeadlessInteraction ui;
+            RecordingInteraction ui;
             ui.quiet = true;
             TGlobal global;
             global.load(db, ui);
@@ -244,7 +328,7 @@ int runPrice(const Options &o)
             }
             QJsonArray items;
             for (const OrderItem &item : engine.qryItePed)
-                items.append(itemJson(item, engine.qryIteMds));
+                items.append(itemJson(engine, item, engine.qryIteMds));
             const Order &order = engine.qryPedido;
             QJsonObject out{
                 {QStringLiteral("pedido"), QJsonObject{
@@ -257,6 +341,7 @@ int runPrice(const Options &o)
                 {QStringLiteral("itens"), items},
                 {QStringLiteral("recusados"), refused},
                 {QStringLiteral("totais"), totalsJson(engine.totals)},
+                {QStringLiteral("minimo"), minimumJson(engine)},
                 {QStringLiteral("dados_desatualizados"), outdated},
                 {QStringLiteral("gravado"), save && !items.isEmpty()},
             };
@@ -265,6 +350,7 @@ int runPrice(const Options &o)
                     engine.PostOrder();
                 run.commit();
             }
+            out.insert(QStringLiteral("mensagens"), ui.said);
             std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
         } catch (const VeskError &e) {
             rc = fail(e.message());
