@@ -178,6 +178,17 @@ int ProductList::indexOfProduct(int productId) const
     return it != m_keys.end() && it->productId == productId ? it->index : -1;
 }
 
+size_t ProductList::memoryBytes() const
+{
+    size_t bytes = m_records.capacity() * sizeof(ProductListRecord) + m_keys.capacity() * sizeof(Key)
+        + size_t(m_texts.capacity()) + m_state.capacity() * sizeof(ProductListState)
+        + m_prices.capacity() * sizeof(m_prices[0]) + m_visible.capacity() * sizeof(int);
+    for (const auto &p : m_prices)
+        if (p)
+            bytes += sizeof(OrderItem);
+    return bytes;
+}
+
 void ProductList::clearStates()
 {
     std::fill(m_state.begin(), m_state.end(), ProductListState{});

@@ -116,6 +116,9 @@ public:
     /// Zero quantities and marks on every row.
     void clearStates();
 
+    /// Bytes the list holds (records, keys, texts, state, price cache).
+    size_t memoryBytes() const;
+
     /// The row as an item without prices: catalogue columns and state.
     OrderItem itemOf(int index) const;
 

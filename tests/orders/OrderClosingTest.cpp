@@ -53,14 +53,23 @@ struct ClosingFixture : OrderFixture {
     // Products from `first` on, each at 1,00, of one supplier and class.
     void addProducts(int first, int count, int supplier, const QString &sigpor = QString())
     {
-        for (int id = first; id < first + count; ++id) {
-            data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_QTDEMB, PRO_SITPRO, "
-                      "PRO_FOR_IDENTI, PRO_SIGPOR) VALUES (?, ?, ?, 'UN', 1, 'A;A;A', ?, ?)",
-                      {id, QString("P%1").arg(id), QString("Item %1").arg(id), supplier,
-                       sigpor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(sigpor)});
-            data.exec("INSERT INTO TPD_TABPRE (TBP_PRO_IDENTI, TBP_LISPRE, TBP_EMBVEN, TBP_TABPRE, TBP_PMAXC) "
-                      "VALUES (?, 'L', 'UN', '1,00', '')", {id});
-        }
+        const QString ids = "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) ";
+        data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_QTDEMB, PRO_SITPRO, "
+                  "PRO_FOR_IDENTI, PRO_SIGPOR) " + ids + "SELECT i, 'P' || i, 'Item ' || i, 'UN', 1, 'A;A;A', ?, ? FROM n",
+                  {first, first + count - 1, supplier,
+                   sigpor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(sigpor)});
+        data.exec("INSERT INTO TPD_TABPRE (TBP_PRO_IDENTI, TBP_LISPRE, TBP_EMBVEN, TBP_TABPRE, TBP_PMAXC) "
+                  + ids + "SELECT i, 'L', 'UN', '1,00', '' FROM n", {first, first + count - 1});
+    }
+    // An order as the file reader leaves it, of one unit of each product.
+    void importOrder(const QString &number, int first, int count)
+    {
+        data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_MODDIG, PED_PEDIMP, PED_CLI_IDENTI, PED_UNI_IDENTI, "
+                  "PED_CPG_IDENTI, PED_CPG_CODEXT, PED_TIPPED, PED_VALIDO, PED_QTDITE) "
+                  "VALUES (?, '1', '2', 'S', 1, 10, 5, '028', 'NR', 'N', ?)", {number, count});
+        data.exec("INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_QTDPED, ITP_STATUS) "
+                  "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                  "SELECT ?, i, 'P' || i, 1, '1' FROM n", {first, first + count - 1, number});
     }
     QString status(const QString &number)
     {
@@ -161,11 +170,10 @@ TEST(OrderClosing, ItemLimitKeepsTheFirstItemsAndClosesSplitOrdersThatReachTheir
     f.addProducts(1000, 250, 1);
     f.global.MaxItems = 100;
     f.closing->minItems = 60; // the last split order, of 50 items, stays open
+    const QString number = "00000000900";
+    f.importOrder(number, 1000, 250);
     TdmPedido &e = f.engine();
-    e.CreateOrder(1);
-    for (int id = 1000; id < 1250; ++id)
-        ASSERT_TRUE(f.addItem(id, 1)) << id;
-    const QString number = e.qryPedido.PED_PEDPAL;
+    e.OpenOrder(number, false);
     CloseOutcome out;
     e.CloseOrder(false, &out);
     ASSERT_EQ(out.splitOrders.size(), 2);

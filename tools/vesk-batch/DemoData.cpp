@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -87,6 +88,8 @@ QString readRequest(const QStringList &args, Request &r)
         if (!ok || n < 50 || n > 1000000)
             return QStringLiteral("número de produtos inválido: %1 (use de 50 a 1000000)").arg(o.value(QStringLiteral("products")));
         r.profile.products = n;
+        // Each maker offers some 750 products: a larger catalogue has more makers.
+        r.profile.suppliers = std::max(r.profile.suppliers, n / 700 + 1);
     }
 
     if (o.has(QStringLiteral("seed"))) {
