@@ -9,6 +9,7 @@
 // - closing a 2 500-item imported order of a negotiated order type with
 //   the supplier split and the item limit, inside a transaction that is
 //   rolled back.
+#include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace vesk;
@@ -35,6 +37,15 @@ namespace {
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of this thread: on a machine shared with other builds the wall
+// clock also counts the time the thread waited for a core.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -158,16 +169,21 @@ int main(int argc, char *argv[])
 
         TdmPedido engine(db, global, ui, std::make_unique<NegotiatedRules>());
         const int products = int(engine.reference().products.size());
-        std::vector<double> build, buildSave, scan, load, read;
+        std::vector<double> build, buildSave, scan, load, read, loadAlone;
+        std::vector<double> buildCpu, scanCpu, loadCpu, readCpu;
         for (int i = 0; i < rounds; ++i) {
             auto t = Clock::now();
+            double c = cpuMs();
             scanFloor(db);
             scan.push_back(msSince(t));
+            scanCpu.push_back(cpuMs() - c);
 
             global.CacheDir.clear();
             t = Clock::now();
+            c = cpuMs();
             engine.BuildProductList();
             build.push_back(msSince(t));
+            buildCpu.push_back(cpuMs() - c);
             global.CacheDir = cache.path() + QLatin1Char('/');
 
             QFile::remove(file);
@@ -176,12 +192,34 @@ int main(int argc, char *argv[])
             buildSave.push_back(msSince(t));
 
             t = Clock::now();
+            c = cpuMs();
             readFloor(file);
             read.push_back(msSince(t));
+            readCpu.push_back(cpuMs() - c);
 
             t = Clock::now();
+            c = cpuMs();
             engine.BuildProductList();
             load.push_back(msSince(t));
+            loadCpu.push_back(cpuMs() - c);
+
+            ProductListStamp stamp;
+            stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
+            stamp.installType = global.InstallType;
+            t = Clock::now();
+            const auto alone = ProductList::load(file, stamp);
+            loadAlone.push_back(msSince(t));
+            g_sink = alone ? alone->rowCount() : -1;
+        }
+        // --profile-load N: only the loading, N times (for a profiler).
+        const int pl = int(args.indexOf(QStringLiteral("--profile-load")));
+        if (pl >= 0 && pl + 1 < args.size()) {
+            ProductListStamp stamp;
+            stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
+            stamp.installType = global.InstallType;
+            for (int i = 0; i < args.at(pl + 1).toInt(); ++i)
+                g_sink = ProductList::load(file, stamp)->rowCount();
+            return 0;
         }
         const ProductList *list = engine.qryItePedCache();
         std::printf("product list, %d products in the catalogue, %d rows, median of %d rounds\n", products,
@@ -191,6 +229,10 @@ int main(int argc, char *argv[])
         std::printf("  build and write the cache     %8.1f ms\n", median(buildSave));
         std::printf("  reload from the cache file    %8.1f ms   floor (file read)    %8.1f ms   ratio %.2f\n",
                     median(load), median(read), median(load) / median(read));
+        std::printf("  of which reading and checking the file %8.1f ms\n", median(loadAlone));
+        std::printf("  CPU time: build %.1f ms, scan %.1f ms (ratio %.2f); reload %.1f ms, read %.1f ms (ratio %.2f)\n",
+                    median(buildCpu), median(scanCpu), median(buildCpu) / median(scanCpu), median(loadCpu),
+                    median(readCpu), median(loadCpu) / median(readCpu));
         std::printf("  cache file %.1f MB; list in memory %.1f MB\n", double(QFile(file).size()) / 1e6,
                     list ? double(list->memoryBytes()) / 1e6 : 0.0);
 

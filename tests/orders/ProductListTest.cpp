@@ -289,16 +289,9 @@ TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
     // checksum written again for the changed bytes.
     const quint32 far = 0x7fffff00;
     memcpy(bytes.data() + 64 + 24, &far, 4);
-    const qint64 content = bytes.size() - 64;
-    const quint64 sum = [&] {
-        // records, keys, texts: the checksum chains over the three blocks
-        // in turn; recomputing it is what a forged file would do.
-        const int rows = 3;
-        const char *p = bytes.constData() + 64;
-        quint64 h = ListChecksum(p, rows * sizeof(ProductListRecord), 1);
-        h = ListChecksum(p + rows * sizeof(ProductListRecord), rows * 8, h);
-        return ListChecksum(p + rows * (sizeof(ProductListRecord) + 8), content - rows * (sizeof(ProductListRecord) + 8), h);
-    }();
+    // What a forged file would do: the checksum of everything after the
+    // header written again for the changed bytes.
+    const quint64 sum = ListChecksum(bytes.constData() + 64, bytes.size() - 64, 1);
     memcpy(bytes.data() + 56, &sum, 8);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
