@@ -7,8 +7,8 @@
 // - reloading the list from its cache file; floor: reading the file;
 // - the memory the list holds;
 // - closing a 2 500-item imported order of a negotiated order type with
-//   the supplier split and the item limit, inside a transaction that is
-//   rolled back.
+//   the supplier split and an item limit of 500, inside a transaction that
+//   is rolled back.
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -111,8 +111,9 @@ Header firstStore(const QSqlDatabase &db)
     return h;
 }
 
-// 2 500 products: up to 1 250 of each of the two largest suppliers, the
-// rest from the next ones, so the supplier split and the item limit both cut.
+// 2 500 products: 625 of each of the four largest suppliers (the rest from
+// the next ones when one has fewer). With an item limit of 500 the supplier
+// split and the item limit both cut.
 std::vector<int> closingProducts(const QSqlDatabase &db)
 {
     std::vector<int> ids;
@@ -123,7 +124,7 @@ std::vector<int> closingProducts(const QSqlDatabase &db)
     while (s.next())
         suppliers.push_back(s.value(0).toInt());
     for (int supplier : suppliers) {
-        const int want = std::min(1250, 2500 - int(ids.size()));
+        const int want = std::min(625, 2500 - int(ids.size()));
         if (want <= 0)
             break;
         QSqlQuery p = Sql::exec(db, QStringLiteral(
@@ -239,8 +240,8 @@ int main(int argc, char *argv[])
         // Closing.
         const Header h = firstStore(db);
         const std::vector<int> ids = closingProducts(db);
-        global.MaxItems = 990;
-        std::vector<double> closing;
+        global.MaxItems = 500;
+        std::vector<double> closing, closingCpu;
         int splits = 0;
         for (int i = 0; i < std::max(1, rounds / 2); ++i) {
             Sql::Transaction outer(db);
@@ -260,15 +261,17 @@ int main(int argc, char *argv[])
             }
             CloseOutcome out;
             const auto t = Clock::now();
+            const double c = cpuMs();
             engine.CloseOrderAutomatically(number, false, &out);
             closing.push_back(msSince(t));
+            closingCpu.push_back(cpuMs() - c);
             splits = int(out.splitOrders.size());
             if (i == 0)
                 std::printf("closing: %s, state %s, %d orders split off, notices: %s\n", qPrintable(out.result),
                             qPrintable(out.status), splits, qPrintable(out.notices.join(QStringLiteral(" | "))));
         }
-        std::printf("  close a %d-item imported order  %8.1f ms (median of %d)\n", int(ids.size()), median(closing),
-                    int(closing.size()));
+        std::printf("  close a %d-item imported order  %8.1f ms, CPU %.1f ms (median of %d)\n", int(ids.size()),
+                    median(closing), median(closingCpu), int(closing.size()));
     } catch (const VeskError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
