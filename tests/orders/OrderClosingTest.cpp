@@ -339,3 +339,25 @@ TEST(OrderClosing, ShortagesAreBoughtInWholePackagesAndGoBackOnDelete)
     ASSERT_TRUE(e.DeleteItem(100));
     EXPECT_EQ(f.data.scalar("SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 100").toInt(), 30);
 }
+
+TEST(OrderClosing, APreOrderClosesWithTheKitChosenOnItsScreenOrStaysOpen)
+{
+    ClosingFixture f;
+    TdmPedido &e = f.engine();
+    e.OrderMode = "PREPEDIDO";
+    const QString number = f.orderWith({{100, 1}});
+    CloseOutcome out;
+    e.CloseOrder(false, &out);
+    EXPECT_EQ(f.status(number), "0");
+    EXPECT_EQ(out.notices.first(), "Escolha o kit e a condição do kit para fechar o pré-pedido.");
+
+    e.OrderMode = "PREPEDIDO";
+    e.KitChoice = 3;
+    e.KitTermChoice = 4;
+    e.CloseOrder(false, &out);
+    EXPECT_EQ(f.status(number), "2");
+    EXPECT_EQ(f.data.scalar("SELECT PED_KCB_IDENTI FROM TPD_PEDIDO").toInt(), 3);
+    EXPECT_EQ(f.data.scalar("SELECT PED_KCP_IDENTI FROM TPD_PEDIDO").toInt(), 4);
+    EXPECT_EQ(f.data.scalar("SELECT PED_MODDIG FROM TPD_PEDIDO").toString(), "8");
+    EXPECT_EQ(e.KitChoice, 0);
+}
