@@ -177,9 +177,12 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
             } else {
                 qryPedido.PED_KCB_IDENTI = KitChoice;
                 qryPedido.PED_KCP_IDENTI = KitTermChoice;
-                qryPedido.PED_MODDIG = QStringLiteral("8");
             }
         }
+        // The save rules fill the kit on every post, so the kit is seldom
+        // still missing here: a kit order that closes with its kit is one.
+        if (close && kitOrder && qryPedido.PED_KCB_IDENTI >= 1)
+            qryPedido.PED_MODDIG = QStringLiteral("8");
         if (close) {
             qryPedido.PED_STATUS = QStringLiteral("2");
             PostOrder();

@@ -44,46 +44,62 @@ qint64 dateKey(const QDateTime &d)
     return d.isValid() ? d.toMSecsSinceEpoch() : -1;
 }
 
-template <class T>
-quint64 checksumOf(const std::vector<T> &v, quint64 seed)
-{
-    return ListChecksum(reinterpret_cast<const char *>(v.data()), qint64(v.size() * sizeof(T)), seed);
-}
-
-quint64 contentChecksum(const std::vector<ProductListRecord> &records, const std::vector<char> &keys,
-                        const QByteArray &texts, const char *states, qint64 stateBytes)
-{
-    quint64 h = checksumOf(records, 1);
-    h = ListChecksum(keys.data(), qint64(keys.size()), h);
-    h = ListChecksum(texts.constData(), texts.size(), h);
-    if (states)
-        h = ListChecksum(states, stateBytes, h);
-    return h;
-}
-
 } // namespace
 
-quint64 ListChecksum(const char *data, qint64 size, quint64 seed)
+namespace {
+constexpr quint64 HashK = 0x9E3779B97F4A7C15ULL;
+}
+
+ListHasher::ListHasher(quint64 seed)
+    : m_lane{seed ^ HashK, seed + HashK, rotl(seed, 17) ^ 0xC2B2AE3D27D4EB4FULL, seed * HashK + 1}
+{
+}
+
+void ListHasher::add(const char *data, qint64 size)
 {
     // Four independent lanes keep the multiplier busy; each word is mixed
     // in by a multiply and a rotation, so any changed bit spreads.
-    constexpr quint64 K = 0x9E3779B97F4A7C15ULL;
-    quint64 lane[4] = {seed ^ K, seed + K, rotl(seed, 17) ^ 0xC2B2AE3D27D4EB4FULL, seed * K + 1};
-    qint64 i = 0;
-    for (; i + 32 <= size; i += 32) {
+    auto mix = [this](const char *block) {
         quint64 w[4];
-        std::memcpy(w, data + i, 32);
+        std::memcpy(w, block, 32);
         for (int l = 0; l < 4; ++l)
-            lane[l] = rotl((lane[l] ^ w[l]) * K, 31);
+            m_lane[l] = rotl((m_lane[l] ^ w[l]) * HashK, 31);
+    };
+    m_size += size;
+    if (m_fill > 0) {
+        const int take = int(std::min<qint64>(32 - m_fill, size));
+        std::memcpy(m_pending + m_fill, data, size_t(take));
+        m_fill += take;
+        data += take;
+        size -= take;
+        if (m_fill < 32)
+            return;
+        mix(m_pending);
+        m_fill = 0;
     }
+    for (; size >= 32; data += 32, size -= 32)
+        mix(data);
+    std::memcpy(m_pending, data, size_t(size));
+    m_fill = int(size);
+}
+
+quint64 ListHasher::finish() const
+{
     quint64 tail = 0;
-    for (; i < size; ++i)
-        tail = rotl((tail ^ quint8(data[i])) * K, 13);
-    quint64 h = quint64(size) * K;
-    for (quint64 l : lane)
-        h = rotl((h ^ l) * K, 27);
-    h = (h ^ tail) * K;
+    for (int i = 0; i < m_fill; ++i)
+        tail = rotl((tail ^ quint8(m_pending[i])) * HashK, 13);
+    quint64 h = quint64(m_size) * HashK;
+    for (quint64 l : m_lane)
+        h = rotl((h ^ l) * HashK, 27);
+    h = (h ^ tail) * HashK;
     return h ^ (h >> 32);
+}
+
+quint64 ListChecksum(const char *data, qint64 size, quint64 seed)
+{
+    ListHasher h(seed);
+    h.add(data, size);
+    return h.finish();
 }
 
 quint64 ProductListStamp::shapeKey() const
@@ -178,6 +194,17 @@ int ProductList::indexOfProduct(int productId) const
     return it != m_keys.end() && it->productId == productId ? it->index : -1;
 }
 
+size_t ProductList::memoryBytes() const
+{
+    size_t bytes = m_records.capacity() * sizeof(ProductListRecord) + m_keys.capacity() * sizeof(Key)
+        + size_t(m_texts.capacity()) + m_state.capacity() * sizeof(ProductListState)
+        + m_prices.capacity() * sizeof(m_prices[0]) + m_visible.capacity() * sizeof(int);
+    for (const auto &p : m_prices)
+        if (p)
+            bytes += sizeof(OrderItem);
+    return bytes;
+}
+
 void ProductList::clearStates()
 {
     std::fill(m_state.begin(), m_state.end(), ProductListState{});
@@ -250,9 +277,6 @@ void ProductList::clearPrices()
 
 bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool withQuantities) const
 {
-    std::vector<char> keys(m_keys.size() * sizeof(Key));
-    if (!keys.empty())
-        std::memcpy(keys.data(), m_keys.data(), keys.size());
     const qint64 stateBytes = qint64(m_state.size() * sizeof(ProductListState));
     FileHeader h;
     std::memset(&h, 0, sizeof h);
@@ -265,8 +289,15 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
     h.textSize = quint64(m_texts.size());
     h.catalogueDate = dateKey(stamp.catalogueDate);
     h.shapeKey = stamp.shapeKey();
-    h.checksum = contentChecksum(m_records, keys, m_texts,
-                                 withQuantities ? reinterpret_cast<const char *>(m_state.data()) : nullptr, stateBytes);
+    const qint64 recordBytes = qint64(m_records.size() * sizeof(ProductListRecord));
+    const qint64 keyBytes = qint64(m_keys.size() * sizeof(Key));
+    ListHasher sum(1);
+    sum.add(reinterpret_cast<const char *>(m_records.data()), recordBytes);
+    sum.add(reinterpret_cast<const char *>(m_keys.data()), keyBytes);
+    sum.add(m_texts.constData(), m_texts.size());
+    if (withQuantities)
+        sum.add(reinterpret_cast<const char *>(m_state.data()), stateBytes);
+    h.checksum = sum.finish();
 
     // A reader never sees half a file: the rows go to a temporary file
     // that replaces the old one only once complete.
@@ -275,8 +306,8 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
         return false;
     auto put = [&file](const void *p, qint64 n) { return n == 0 || file.write(static_cast<const char *>(p), n) == n; };
     const bool ok = put(&h, sizeof h)
-        && put(m_records.data(), qint64(m_records.size() * sizeof(ProductListRecord)))
-        && put(keys.data(), qint64(keys.size()))
+        && put(m_records.data(), recordBytes)
+        && put(m_keys.data(), keyBytes)
         && put(m_texts.constData(), m_texts.size())
         && (!withQuantities || put(m_state.data(), stateBytes));
     if (!ok) {
@@ -294,7 +325,7 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
         return nullptr;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return refuse("missing");
     FileHeader h;
     if (file.read(reinterpret_cast<char *>(&h), sizeof h) != sizeof h || std::memcmp(h.magic, Magic, sizeof Magic) != 0
@@ -317,18 +348,25 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
     list->m_keys.resize(rows);
     list->m_texts = QByteArray(qsizetype(h.textSize), Qt::Uninitialized);
     std::vector<ProductListState> states(withQuantities ? rows : 0);
-    auto get = [&file](void *p, qint64 n) { return n == 0 || file.read(static_cast<char *>(p), n) == n; };
+    // Each piece is summed while it is still in the cache from its read.
+    ListHasher sum(1);
+    auto get = [&file, &sum](void *p, qint64 n) {
+        char *to = static_cast<char *>(p);
+        while (n > 0) {
+            const qint64 piece = std::min<qint64>(n, 256 * 1024);
+            if (file.read(to, piece) != piece)
+                return false;
+            sum.add(to, piece);
+            to += piece;
+            n -= piece;
+        }
+        return true;
+    };
     if (!get(list->m_records.data(), qint64(rows * sizeof(ProductListRecord)))
         || !get(list->m_keys.data(), qint64(rows * sizeof(Key)))
         || !get(list->m_texts.data(), qint64(h.textSize))
-        || !get(states.data(), qint64(stateBytes)))
-        return refuse("damaged");
-    std::vector<char> keys(rows * sizeof(Key));
-    if (!keys.empty())
-        std::memcpy(keys.data(), list->m_keys.data(), keys.size());
-    if (contentChecksum(list->m_records, keys, list->m_texts,
-                        withQuantities ? reinterpret_cast<const char *>(states.data()) : nullptr, qint64(stateBytes))
-        != h.checksum)
+        || !get(states.data(), qint64(stateBytes))
+        || sum.finish() != h.checksum)
         return refuse("damaged");
 
     // Even a file whose checksum holds is checked row by row before use:

@@ -116,6 +116,9 @@ public:
     /// Zero quantities and marks on every row.
     void clearStates();
 
+    /// Bytes the list holds (records, keys, texts, state, price cache).
+    size_t memoryBytes() const;
+
     /// The row as an item without prices: catalogue columns and state.
     OrderItem itemOf(int index) const;
 
@@ -158,7 +161,22 @@ private:
     std::vector<int> m_visible;
 };
 
-/// A fast 64-bit checksum of a block of bytes (damage, not tampering).
+/// A fast 64-bit checksum of a stream of bytes (damage, not tampering),
+/// fed in pieces of any size.
+class ListHasher {
+public:
+    explicit ListHasher(quint64 seed);
+    void add(const char *data, qint64 size);
+    quint64 finish() const;
+
+private:
+    quint64 m_lane[4];
+    char m_pending[32];
+    int m_fill = 0;
+    qint64 m_size = 0;
+};
+
+/// The checksum of one block of bytes.
 quint64 ListChecksum(const char *data, qint64 size, quint64 seed);
 
 } // namespace vesk

@@ -69,6 +69,18 @@ Row read(const QSqlQuery &q, const Cols &cols)
     return row;
 }
 
+/// Reads the current row of `q` selected with `columnList(cols)`: each
+/// value by its position, without looking names up row by row.
+template <class Row, class Cols>
+Row readInOrder(const QSqlQuery &q, const Cols &cols)
+{
+    Row row;
+    int i = 0;
+    for (const auto &c : cols)
+        set(row, c, q.value(i++));
+    return row;
+}
+
 template <class Cols>
 QString columnList(const Cols &cols)
 {

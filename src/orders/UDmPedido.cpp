@@ -439,6 +439,13 @@ void TdmPedido::applySaveRules(bool firstInsert)
     applyDeliveryDate();
     if (qryPedido.PED_STATUS == QLatin1String("2"))
         qryPedido.PED_DATFIM = DbDateTime::nowText();
+    // A kit order takes the kit chosen on its screen until it has both the
+    // kit and its term; without a choice the kit it has stays.
+    const bool kitOrder = OrderMode == QLatin1String("PREPEDIDO") || qryPedido.PED_KCB_IDENTI >= 1;
+    if (kitOrder && (qryPedido.PED_KCB_IDENTI == 0 || qryPedido.PED_KCP_IDENTI == 0) && KitChoice != 0) {
+        qryPedido.PED_KCB_IDENTI = KitChoice;
+        qryPedido.PED_KCP_IDENTI = KitTermChoice;
+    }
     qryPedido.PED_QTDITE = totals.ItemCount;
     qryPedido.PED_TOTBRT = totals.TotalGross;
     qryPedido.PED_TOTDES = totals.TotalDiscount;

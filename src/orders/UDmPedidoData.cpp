@@ -66,7 +66,7 @@ std::vector<OrderItem> TdmPedido::loadItems(const QString &number) const
                                      + QStringLiteral(" FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? ORDER BY ITP_PRO_IDENTI"),
                             {number});
     while (q.next())
-        items.push_back(RowBinding::read<OrderItem>(q, OrderItem::columns()));
+        items.push_back(RowBinding::readInOrder<OrderItem>(q, OrderItem::columns()));
     return items;
 }
 
@@ -107,7 +107,7 @@ void TdmPedido::reopenItems()
                                                       "ORDER BY IMD_ITP_PRO_IDENTI, IMD_SEQUEN"),
                             {qryPedido.PED_PEDPAL});
     while (q.next())
-        qryIteMds.push_back(RowBinding::read<ItemDiscount>(q, ItemDiscount::columns()));
+        qryIteMds.push_back(RowBinding::readInOrder<ItemDiscount>(q, ItemDiscount::columns()));
 }
 
 void TdmPedido::loadStore(int storeId)

@@ -134,6 +134,8 @@ QString CatalogueWriter::nextBarcode(int supplier, int offset)
 {
     // "789" is Brazil's prefix; each maker has its own company number.
     const int company = 1000 + (supplier * 373) % 9000;
+    if (std::size_t(supplier) >= m_itemCounter.size())
+        m_itemCounter.resize(std::size_t(supplier) + 1, 0);
     const int item = offset + m_itemCounter[std::size_t(supplier)]++;
     return ean13(QStringLiteral("789%1%2").arg(company, 4, 10, QLatin1Char('0')).arg(item, 5, 10, QLatin1Char('0')));
 }

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -23,7 +24,7 @@ using namespace vesk::demo;
 
 namespace {
 
-const char *const kUsage = "demo-data CAMINHO --profile small|bench [--seed N] [--today AAAA-MM-DD]";
+const char *const kUsage = "demo-data CAMINHO --profile small|bench [--seed N] [--today AAAA-MM-DD] [--products N]";
 
 std::optional<DemoProfile> profileNamed(const QString &name)
 {
@@ -62,7 +63,8 @@ struct Request {
 /// Reads and checks the arguments; an empty text means they are good.
 QString readRequest(const QStringList &args, Request &r)
 {
-    const Options o(args, {QStringLiteral("profile"), QStringLiteral("seed"), QStringLiteral("today")}, {});
+    const Options o(args, {QStringLiteral("profile"), QStringLiteral("seed"), QStringLiteral("today"),
+                           QStringLiteral("products")}, {});
     if (!o.ok())
         return o.error();
     if (o.positional().size() != 1)
@@ -78,6 +80,17 @@ QString readRequest(const QStringList &args, Request &r)
     if (!p)
         return QStringLiteral("perfil desconhecido: %1 (use small ou bench)").arg(profile);
     r.profile = *p;
+    // The catalogue size of a profile can be set apart (80 000 products for
+    // the product list's benchmark).
+    if (o.has(QStringLiteral("products"))) {
+        bool ok = false;
+        const int n = o.value(QStringLiteral("products")).toInt(&ok);
+        if (!ok || n < 50 || n > 1000000)
+            return QStringLiteral("número de produtos inválido: %1 (use de 50 a 1000000)").arg(o.value(QStringLiteral("products")));
+        r.profile.products = n;
+        // Each maker offers some 750 products: a larger catalogue has more makers.
+        r.profile.suppliers = std::max(r.profile.suppliers, n / 700 + 1);
+    }
 
     if (o.has(QStringLiteral("seed"))) {
         bool ok = false;

@@ -167,11 +167,16 @@ void writeSuppliers(DemoContext &c)
     RowWriter w(c.db, QStringLiteral("TPD_FORNEC"),
                 {QStringLiteral("FOR_IDENTI"), QStringLiteral("FOR_CODEXT"), QStringLiteral("FOR_DESCRI"),
                  QStringLiteral("FOR_STATUS"), QStringLiteral("FOR_DATALT"), QStringLiteral("FOR_EMP_IDENTI")});
-    const int n = std::min<int>(c.profile.suppliers, int(std::size(kSuppliers)));
+    // Past the seed list (large catalogues) the makers repeat with a number.
+    const int seeds = int(std::size(kSuppliers));
+    const int n = c.profile.suppliers;
     for (int i = 0; i < n; ++i) {
         const int id = i + 1;
         const QString code = QString::number(2000 + id * 3);
-        w.add({id, code, QString::fromLatin1(kSuppliers[i].name), QStringLiteral("0"), c.at(-60, 6), 1});
+        QString name = QString::fromLatin1(kSuppliers[i % seeds].name);
+        if (i >= seeds)
+            name += QStringLiteral(" %1").arg(i / seeds + 1);
+        w.add({id, code, name, QStringLiteral("0"), c.at(-60, 6), 1});
         c.supplierIds.push_back(id);
         c.supplierCodes.push_back(code);
     }
@@ -189,17 +194,21 @@ void writePriceGroups(DemoContext &c)
 
 QString supplierShortName(int id)
 {
-    return QString::fromLatin1(kSuppliers[id - 1].shortName);
+    return QString::fromLatin1(kSuppliers[(id - 1) % int(std::size(kSuppliers))].shortName);
 }
 
 QString supplierName(int id)
 {
-    return QString::fromLatin1(kSuppliers[id - 1].name);
+    const int seeds = int(std::size(kSuppliers));
+    QString name = QString::fromLatin1(kSuppliers[(id - 1) % seeds].name);
+    if (id > seeds)
+        name += QStringLiteral(" %1").arg((id - 1) / seeds + 1);
+    return name;
 }
 
 bool supplierMakesMedicines(int id)
 {
-    return kSuppliers[id - 1].medicines;
+    return kSuppliers[(id - 1) % int(std::size(kSuppliers))].medicines;
 }
 
 void fillDistributor(DemoContext &c)

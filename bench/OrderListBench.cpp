@@ -1,0 +1,280 @@
+// Product list and closing figures on a database of the bench profile:
+//   vesk-batch demo-data /tmp/bench.db --profile bench [--products 80000]
+//   vesk-bench-orders /tmp/bench.db [--rounds N]
+// Prints, each beside its floor:
+// - building the list from the catalogue (and writing its cache file);
+//   floor: an ordered scan of the same product rows reading every value;
+// - reloading the list from its cache file; floor: reading the file;
+// - the memory the list holds;
+// - closing a 2 500-item imported order of a negotiated order type with
+//   the supplier split and an item limit of 500, inside a transaction that
+//   is rolled back.
+#include "common/DbDateTime.h"
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+#include "database/DatabaseSchema.h"
+#include "database/UGlobal.h"
+#include "orders/UDmPedido.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+using namespace vesk;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of this thread: on a machine shared with other builds the wall
+// clock also counts the time the thread waited for a core.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+volatile qint64 g_sink = 0;
+
+void scanFloor(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral(
+        "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_DESDET, PRO_CODREF, PRO_SIGPOR, PRO_FOR_IDENTI, PRO_EMBVEN, "
+        "PRO_QTDEMB, PRO_SITPRO, PRO_FILAUT, PRO_FARPOP, PRO_SITREG FROM TPD_PRODUT ORDER BY PRO_DESCRI, PRO_IDENTI"));
+    qint64 n = 0;
+    while (q.next()) {
+        n += q.value(0).toInt() + q.value(6).toInt() + qint64(q.value(8).toDouble());
+        for (int c : {1, 2, 3, 4, 5, 7, 9, 10, 11, 12})
+            n += q.value(c).toString().size();
+    }
+    g_sink = n;
+}
+
+void readFloor(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    g_sink = bytes.size();
+}
+
+// Every product is negotiated at the order's own term, so a negotiated
+// order prices all its items.
+class NegotiatedRules : public CommercialRules {
+public:
+    void ApplySpecialNegotiation(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item) const override
+    {
+        CommercialRules::ApplySpecialNegotiation(ref, ctx, item);
+        item.ITP_CPG_IDENTI = ctx.order->PED_CPG_IDENTI;
+    }
+};
+
+struct Header {
+    int store = 0;
+    int unit = 0;
+    int term = 0;
+    QString termCode;
+};
+
+Header firstStore(const QSqlDatabase &db)
+{
+    QSqlQuery q = Sql::exec(db, QStringLiteral(
+        "SELECT CTR_CLI_IDENTI, CTR_UNI_IDENTI, CTR_CPG_IDENTI, CPG_CODEXT FROM TPD_CONTRO "
+        "JOIN TPD_CONPGT ON CPG_IDENTI = CTR_CPG_IDENTI "
+        "WHERE CTR_CLI_IDENTI IN (SELECT CUN_CLI_IDENTI FROM TPD_CLIUNI WHERE CUN_UNI_IDENTI = CTR_UNI_IDENTI) "
+        "ORDER BY CTR_CLI_IDENTI"));
+    Header h;
+    if (q.next())
+        h = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()};
+    return h;
+}
+
+// 2 500 products: 625 of each of the four largest suppliers (the rest from
+// the next ones when one has fewer). With an item limit of 500 the supplier
+// split and the item limit both cut.
+std::vector<int> closingProducts(const QSqlDatabase &db)
+{
+    std::vector<int> ids;
+    QSqlQuery s = Sql::exec(db, QStringLiteral(
+        "SELECT PRO_FOR_IDENTI FROM TPD_PRODUT WHERE COALESCE(PRO_SITREG, '') <> 'D' "
+        "GROUP BY PRO_FOR_IDENTI ORDER BY COUNT(*) DESC, PRO_FOR_IDENTI"));
+    std::vector<int> suppliers;
+    while (s.next())
+        suppliers.push_back(s.value(0).toInt());
+    for (int supplier : suppliers) {
+        const int want = std::min(625, 2500 - int(ids.size()));
+        if (want <= 0)
+            break;
+        QSqlQuery p = Sql::exec(db, QStringLiteral(
+            "SELECT PRO_IDENTI FROM TPD_PRODUT WHERE PRO_FOR_IDENTI = ? AND COALESCE(PRO_SITREG, '') <> 'D' "
+            "ORDER BY PRO_IDENTI LIMIT ?"), {supplier, want});
+        while (p.next())
+            ids.push_back(p.value(0).toInt());
+    }
+    return ids;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "uso: vesk-bench-orders BANCO [--rounds N]\n");
+        return 1;
+    }
+    int rounds = 5;
+    const int r = int(args.indexOf(QStringLiteral("--rounds")));
+    if (r >= 0 && r + 1 < args.size())
+        rounds = std::max(1, args.at(r + 1).toInt());
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(args.first());
+    if (!db.open() || !DatabaseSchema::hasApplicationId(db)) {
+        std::fprintf(stderr, "não é um banco de dados do Vesk\n");
+        return 1;
+    }
+    try {
+        HeadlessInteraction ui;
+        ui.quiet = true;
+        TGlobal global;
+        global.load(db, ui);
+        global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
+        global.SplitSuppliers = true;
+        QTemporaryDir cache;
+        global.CacheDir = cache.path() + QLatin1Char('/');
+        const QString file = global.CacheDir + QStringLiteral("CACHE.DAT");
+
+        TdmPedido engine(db, global, ui, std::make_unique<NegotiatedRules>());
+        const int products = int(engine.reference().products.size());
+        std::vector<double> build, buildSave, scan, load, read, loadAlone;
+        std::vector<double> buildCpu, scanCpu, loadCpu, readCpu;
+        for (int i = 0; i < rounds; ++i) {
+            auto t = Clock::now();
+            double c = cpuMs();
+            scanFloor(db);
+            scan.push_back(msSince(t));
+            scanCpu.push_back(cpuMs() - c);
+
+            global.CacheDir.clear();
+            t = Clock::now();
+            c = cpuMs();
+            engine.BuildProductList();
+            build.push_back(msSince(t));
+            buildCpu.push_back(cpuMs() - c);
+            global.CacheDir = cache.path() + QLatin1Char('/');
+
+            QFile::remove(file);
+            t = Clock::now();
+            engine.BuildProductList();
+            buildSave.push_back(msSince(t));
+
+            t = Clock::now();
+            c = cpuMs();
+            readFloor(file);
+            read.push_back(msSince(t));
+            readCpu.push_back(cpuMs() - c);
+
+            t = Clock::now();
+            c = cpuMs();
+            engine.BuildProductList();
+            load.push_back(msSince(t));
+            loadCpu.push_back(cpuMs() - c);
+
+            ProductListStamp stamp;
+            stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
+            stamp.installType = global.InstallType;
+            t = Clock::now();
+            const auto alone = ProductList::load(file, stamp);
+            loadAlone.push_back(msSince(t));
+            g_sink = alone ? alone->rowCount() : -1;
+        }
+        // --profile-load N: only the loading, N times (for a profiler).
+        const int pl = int(args.indexOf(QStringLiteral("--profile-load")));
+        if (pl >= 0 && pl + 1 < args.size()) {
+            ProductListStamp stamp;
+            stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
+            stamp.installType = global.InstallType;
+            for (int i = 0; i < args.at(pl + 1).toInt(); ++i)
+                g_sink = ProductList::load(file, stamp)->rowCount();
+            return 0;
+        }
+        const ProductList *list = engine.qryItePedCache();
+        std::printf("product list, %d products in the catalogue, %d rows, median of %d rounds\n", products,
+                    list ? list->rowCount() : 0, rounds);
+        std::printf("  build from the catalogue      %8.1f ms   floor (ordered scan) %8.1f ms   ratio %.2f\n",
+                    median(build), median(scan), median(build) / median(scan));
+        std::printf("  build and write the cache     %8.1f ms\n", median(buildSave));
+        std::printf("  reload from the cache file    %8.1f ms   floor (file read)    %8.1f ms   ratio %.2f\n",
+                    median(load), median(read), median(load) / median(read));
+        std::printf("  of which reading and checking the file %8.1f ms\n", median(loadAlone));
+        std::printf("  CPU time: build %.1f ms, scan %.1f ms (ratio %.2f); reload %.1f ms, read %.1f ms (ratio %.2f)\n",
+                    median(buildCpu), median(scanCpu), median(buildCpu) / median(scanCpu), median(loadCpu),
+                    median(readCpu), median(loadCpu) / median(readCpu));
+        std::printf("  cache file %.1f MB; list in memory %.1f MB\n", double(QFile(file).size()) / 1e6,
+                    list ? double(list->memoryBytes()) / 1e6 : 0.0);
+
+        // Closing.
+        const Header h = firstStore(db);
+        const std::vector<int> ids = closingProducts(db);
+        global.MaxItems = 500;
+        std::vector<double> closing, closingCpu;
+        int splits = 0;
+        for (int i = 0; i < std::max(1, rounds / 2); ++i) {
+            Sql::Transaction outer(db);
+            const QString number = QStringLiteral("B%1").arg(i, 10, 10, QLatin1Char('0'));
+            Sql::exec(db, QStringLiteral(
+                "INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_MODDIG, PED_PEDIMP, PED_CLI_IDENTI, PED_UNI_IDENTI, "
+                "PED_CPG_IDENTI, PED_CPG_CODEXT, PED_TIPPED, PED_VALIDO, PED_QTDITE, PED_KCB_IDENTI) "
+                "VALUES (?, '1', '2', 'S', ?, ?, ?, ?, 'NG', 'N', ?, 0)"),
+                {number, h.store, h.unit, h.term, h.termCode, int(ids.size())});
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral("INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_QTDPED, "
+                                       "ITP_STATUS) SELECT ?, PRO_IDENTI, PRO_CODEXT, 2, '1' FROM TPD_PRODUT WHERE PRO_IDENTI = ?"));
+            for (int id : ids) {
+                ins.bindValue(0, number);
+                ins.bindValue(1, id);
+                ins.exec();
+            }
+            CloseOutcome out;
+            const auto t = Clock::now();
+            const double c = cpuMs();
+            engine.CloseOrderAutomatically(number, false, &out);
+            closing.push_back(msSince(t));
+            closingCpu.push_back(cpuMs() - c);
+            splits = int(out.splitOrders.size());
+            if (i == 0)
+                std::printf("closing: %s, state %s, %d orders split off, notices: %s\n", qPrintable(out.result),
+                            qPrintable(out.status), splits, qPrintable(out.notices.join(QStringLiteral(" | "))));
+        }
+        std::printf("  close a %d-item imported order  %8.1f ms, CPU %.1f ms (median of %d)\n", int(ids.size()),
+                    median(closing), median(closingCpu), int(closing.size()));
+    } catch (const VeskError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,302 @@
+#include "OrderFixture.h"
+
+#include "orders/ProductList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace vesk;
+using vesk::test::OrderFixture;
+
+namespace {
+
+std::set<int> visibleProducts(TdmPedido &e)
+{
+    std::set<int> ids;
+    const ProductList *list = e.qryItePedCache();
+    if (!list)
+        return ids;
+    for (int index : list->visibleRows())
+        ids.insert(list->record(index).ITP_PRO_IDENTI);
+    return ids;
+}
+
+int rowOf(TdmPedido &e, int productId)
+{
+    return e.qryItePedCache()->indexOfProduct(productId);
+}
+
+// Products beside the fixture's: 400 deleted from the catalogue, 500 of
+// the automatic filter "X", 600 of supplier 3.
+void addCatalogue(OrderFixture &f)
+{
+    f.data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_SITPRO, PRO_SITREG, PRO_FILAUT, "
+                "PRO_FOR_IDENTI) VALUES "
+                "(400, 'P400', 'Apagado', 'UN', 'A;A;A', 'D', NULL, 1), "
+                "(500, 'P500', 'Filtrado', 'UN', 'A;A;A', NULL, 'X', 1), "
+                "(600, 'P600', 'Outro fornecedor', 'UN', 'A;A;A', NULL, NULL, 3)");
+}
+
+} // namespace
+
+TEST(ProductList, BuildingKeepsTheSellableCatalogueAndFiltersByUnitStoreAndOperator)
+{
+    struct Case {
+        const char *why;
+        bool showInactive;
+        const char *storeFilter;
+        const char *installType;
+        std::set<int> expected;
+    };
+    const Case cases[] = {
+        // Deleted products are never listed; 300 is "S" in the logistic
+        // unit's column (2) and hidden.
+        {"plain", false, nullptr, "1", {100, 200, 500, 600}},
+        {"inactive shown", true, nullptr, "1", {100, 200, 300, 500, 600}},
+        // A store with an automatic filter sees only its products.
+        {"store filter", false, "X", "1", {500}},
+        // An operator lists only the suppliers it represents (1).
+        {"operator", false, nullptr, "3", {100, 500}},
+    };
+    for (const Case &c : cases) {
+        OrderFixture f;
+        addCatalogue(f);
+        f.data.exec("INSERT INTO TPD_OPLFOR (OFO_FOR_IDENTI, OFO_OPL_IDENTI) VALUES (1, 9)");
+        if (c.storeFilter)
+            f.data.exec("UPDATE TPD_CLIENT SET CLI_FILAUT = ?", {c.storeFilter});
+        f.global.ShowInactive = c.showInactive;
+        f.global.InstallType = c.installType;
+        f.engine().CreateOrder(1);
+        EXPECT_EQ(visibleProducts(f.engine()), c.expected) << c.why;
+        EXPECT_EQ(f.engine().UnitFilter(), c.showInactive ? "" : "PRO_SITP2 <> 'S' ") << c.why;
+    }
+}
+
+TEST(ProductList, RowsAreInDescriptionOrderAndPricedWhenShown)
+{
+    OrderFixture f;
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    const ProductList *list = e.qryItePedCache();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->text(list->record(0).ITP_PRO_DESCRI), "Produto 100");
+    EXPECT_EQ(list->record(0).INDEX, 0);
+    EXPECT_EQ(list->record(2).PRO_SITP[1], 'S');
+
+    const int row = rowOf(e, 100);
+    EXPECT_EQ(list->cachedPrices(row), nullptr);
+    const OrderItem shown = e.ShowListRow(row);
+    EXPECT_DOUBLE_EQ(shown.ITP_VLRTAB, 10.0);
+    EXPECT_EQ(shown.ITP_PRO_CODEXT, "P100");
+    EXPECT_NE(list->cachedPrices(row), nullptr);
+}
+
+TEST(ProductList, QuantitiesFollowTheItemsBothWays)
+{
+    OrderFixture f;
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    // Typed beside the row: the item appears.
+    ASSERT_TRUE(e.SetListQuantity(rowOf(e, 100), 3));
+    ASSERT_NE(e.findItem(100), nullptr);
+    EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_QTDPED, 3);
+    EXPECT_DOUBLE_EQ(e.ShowListRow(rowOf(e, 100)).ITP_QTDPED, 3);
+    // Typed in the item grid: the row follows.
+    ASSERT_TRUE(f.addItem(200, 2));
+    EXPECT_DOUBLE_EQ(e.qryItePedCache()->state(rowOf(e, 200)).ITP_QTDPED, 2);
+    EXPECT_EQ(e.qryItePedCache()->cachedPrices(rowOf(e, 200)), nullptr);
+    ASSERT_TRUE(e.DeleteItem(200));
+    EXPECT_DOUBLE_EQ(e.qryItePedCache()->state(rowOf(e, 200)).ITP_QTDPED, 0);
+    // 0 beside the row deletes the item.
+    ASSERT_TRUE(e.SetListQuantity(rowOf(e, 100), 0));
+    EXPECT_EQ(e.findItem(100), nullptr);
+    EXPECT_DOUBLE_EQ(e.qryItePedCache()->state(rowOf(e, 100)).ITP_QTDPED, 0);
+
+    // Opening a stored order copies its quantities into a fresh list.
+    ASSERT_TRUE(f.addItem(100, 4));
+    const QString number = e.qryPedido.PED_PEDPAL;
+    e.OpenOrder(number, false);
+    EXPECT_DOUBLE_EQ(e.qryItePedCache()->state(rowOf(e, 100)).ITP_QTDPED, 4);
+    EXPECT_DOUBLE_EQ(e.qryItePedCache()->state(rowOf(e, 200)).ITP_QTDPED, 0);
+}
+
+TEST(ProductList, CacheFileIsReusedForTheSameCatalogueAndRebuiltWhenStaleDamagedOrForeign)
+{
+    OrderFixture f;
+    QTemporaryDir cache;
+    f.global.CacheDir = cache.path() + "/";
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = '2026-12-01 08:00:00'");
+    const QString file = f.global.CacheDir + "CACHE.DAT";
+    auto descriptionShown = [&f]() {
+        TdmPedido engine(f.data.db(), f.global, f.ui);
+        engine.CreateOrder(1);
+        const ProductList *list = engine.qryItePedCache();
+        return list->text(list->record(list->indexOfProduct(100)).ITP_PRO_DESCRI);
+    };
+    EXPECT_EQ(descriptionShown(), "Produto 100");
+    ASSERT_TRUE(QFile::exists(file));
+
+    // Same catalogue date: the file stands for the catalogue (the changed
+    // description proves the list came from the file).
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto cem' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(descriptionShown(), "Produto 100");
+
+    // A damaged file: one byte changed in the middle.
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        damaged.seek(damaged.size() / 2);
+        char c = 0;
+        damaged.getChar(&c);
+        damaged.seek(damaged.size() / 2);
+        damaged.putChar(char(c ^ 0x20));
+    }
+    EXPECT_EQ(descriptionShown(), "Produto cem");
+    QString why;
+    ProductListStamp stamp;
+    EXPECT_EQ(ProductList::load(file, stamp, &why), nullptr);
+    EXPECT_EQ(why, "stale"); // written again, for the catalogue of that date
+
+    // A foreign file, and a file cut short.
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto C' WHERE PRO_IDENTI = 100");
+    {
+        QFile foreign(file);
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        foreign.write("not a product list at all, but long enough to hold a header of sixty-four bytes");
+    }
+    EXPECT_EQ(descriptionShown(), "Produto C");
+    {
+        QFile cut(file);
+        ASSERT_TRUE(cut.resize(cut.size() - 3));
+    }
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto D' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(descriptionShown(), "Produto D");
+
+    // A data update moves the catalogue date: the file is stale.
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto E' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(descriptionShown(), "Produto D");
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = '2026-12-02 08:00:00'");
+    EXPECT_EQ(descriptionShown(), "Produto E");
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files), QStringList{"CACHE.DAT"});
+}
+
+TEST(ProductList, SearchFindsByBarcodeDescriptionOrCodeWithTheTextTakenLiterally)
+{
+    OrderFixture f;
+    QTemporaryDir cache;
+    f.global.CacheDir = cache.path() + "/";
+    f.data.exec("INSERT INTO TPD_CODBAR (BAR_CODBAR, BAR_PRO_IDENTI) VALUES ('7890001', 100), ('7890002', 200), "
+                "('7890003', 200)");
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    ASSERT_TRUE(f.addItem(200, 5));
+    struct Case {
+        const char *text;
+        std::set<int> expected;
+    };
+    const Case cases[] = {
+        {"0001", {100}},             // only through a barcode
+        {"produto", {100, 200}},     // 300 has no barcode; 200 once for its two barcodes
+        {"P200", {200}},             // the code, whole
+        {"%", {}},                   // a wildcard typed is a plain character
+        {"' OR 1=1 --", {}},         // and so is a quote
+    };
+    for (const Case &c : cases) {
+        e.SearchProductList(c.text);
+        EXPECT_EQ(visibleProducts(e), c.expected) << c.text;
+        EXPECT_EQ(e.qryItePedCache()->rowCount(), int(c.expected.size())) << c.text;
+    }
+    e.SearchProductList("produto");
+    EXPECT_DOUBLE_EQ(e.qryItePedCache()->state(rowOf(e, 200)).ITP_QTDPED, 5);
+    EXPECT_TRUE(QFile::exists(f.global.CacheDir + "CACHEFILTER.DAT"));
+    EXPECT_TRUE(QFile::exists(f.global.CacheDir + "CACHEORDER.DAT"));
+    e.ReloadProductList();
+    EXPECT_EQ(e.qryItePedCache()->rowCount(), 3);
+    e.DiscardSearchCaches();
+    EXPECT_FALSE(QFile::exists(f.global.CacheDir + "CACHEFILTER.DAT"));
+    EXPECT_FALSE(QFile::exists(f.global.CacheDir + "CACHEORDER.DAT"));
+}
+
+TEST(ProductList, MethodsDecideThePromotionAndLaunchFilters)
+{
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_METDES (MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_SITREG, MDE_DATFIM) VALUES "
+                "('M1', 1, 'P', NULL, NULL), ('M2', 2, 'P', 'D', NULL), ('M3', 3, 'L', NULL, NULL), "
+                "('M4', 4, 'P', NULL, '2020-01-01 00:00:00')");
+    f.data.exec("INSERT INTO TPD_METPRO (MPR_MDE_IDENTI, MPR_PROD01, MPR_PROD02, MPR_PROD03) VALUES "
+                "('M1', 200, 0, 100), ('M3', 100, 0, 0)");
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    ASSERT_EQ(e.methodLog.size(), 4); // three methods and the time taken
+    EXPECT_EQ(e.methodLog.at(0), "Método:     M1 Situação: VALIDO Motivo: ");
+    EXPECT_EQ(e.methodLog.at(1), "Método:     M2 Situação: INVALIDO Motivo: DELETADO");
+    EXPECT_TRUE(e.methodLog.at(2).startsWith("Método:     M3 Situação: VALIDO"));
+    EXPECT_TRUE(e.PromotionFilterAvailable);
+    EXPECT_TRUE(e.LaunchFilterAvailable);
+
+    // 100 comes after the 0 that ends M1's row.
+    e.SwitchPromotionFilter();
+    EXPECT_TRUE(e.PromotionFilterOn);
+    EXPECT_EQ(visibleProducts(e), std::set<int>{200});
+    e.SwitchPromotionFilter();
+    EXPECT_EQ(visibleProducts(e), (std::set<int>{100, 200}));
+    e.SwitchLaunchFilter();
+    EXPECT_EQ(visibleProducts(e), std::set<int>{100});
+    e.SwitchLaunchFilter();
+
+    // A method the restrictions refuse is logged with their reason.
+    e.MethodRestriction = [](const DiscountMethodRow &m, const PricingContext &) {
+        return m.MDE_IDENTI == "M3" ? RuleAnswer{false, "UNIDADE"} : RuleAnswer{};
+    };
+    e.LoadApplicableMethods();
+    EXPECT_TRUE(e.methodLog.at(2).startsWith("Método:     M3 Situação: INVALIDO Motivo: UNIDADE"));
+    EXPECT_TRUE(e.methodLog.last().startsWith("Tempo total: "));
+    EXPECT_FALSE(e.LaunchFilterAvailable);
+
+    // A restricted order type shows only what its filtering methods reach.
+    f.data.exec("UPDATE TPD_DETPAR SET DPA_PARCH3 = 'RESTRITO' WHERE CPA_CPA_IDENTI = 'PED_TIPPED' AND DPA_IDENTI = 'NR'");
+    e.LoadReferenceData(true);
+    e.LoadApplicableMethods();
+    EXPECT_TRUE(e.PromotionRequest);
+    EXPECT_FALSE(e.PromotionFilterAvailable);
+    e.BuildProductList();
+    EXPECT_EQ(visibleProducts(e), std::set<int>{200});
+}
+
+TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/CACHE.DAT";
+    ProductListStamp stamp;
+    stamp.installType = "1";
+    {
+        OrderFixture f;
+        f.engine().CreateOrder(1);
+        ASSERT_TRUE(f.engine().qryItePedCache()->save(path, stamp));
+    }
+    ASSERT_NE(ProductList::load(path, stamp), nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The first record's code offset (header 64 + 24) moved far away, and the
+    // checksum written again for the changed bytes.
+    const quint32 far = 0x7fffff00;
+    memcpy(bytes.data() + 64 + 24, &far, 4);
+    // What a forged file would do: the checksum of everything after the
+    // header written again for the changed bytes.
+    const quint64 sum = ListChecksum(bytes.constData() + 64, bytes.size() - 64, 1);
+    memcpy(bytes.data() + 56, &sum, 8);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    QString why;
+    EXPECT_EQ(ProductList::load(path, stamp, &why), nullptr);
+    EXPECT_EQ(why, "damaged");
+}
