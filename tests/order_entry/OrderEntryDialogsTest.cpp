@@ -151,6 +151,11 @@ TEST(StorePickList, TypedTextSearchesNameTaxNumberAndCodeAsTyped)
         EXPECT_EQ(listedNames(lov), c.listed);
     }
 
+    // The arrows in the search box walk the list.
+    lov.edtProcur->clear();
+    QTest::keyClick(lov.edtProcur, Qt::Key_Down);
+    EXPECT_EQ(lov.chosenStoreId(), 2);
+
     // Typing in the grid goes to the search box; Enter chooses the row.
     lov.edtProcur->clear();
     lov.grdLov->setFocus();
