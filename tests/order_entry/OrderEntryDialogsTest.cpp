@@ -245,7 +245,7 @@ TEST(HeaderDialog, ConfirmingAppliesOnlyAChangedHeaderAndAsksForTheKitAgainOnPre
         {"nothing changed", "PEDIDO", 0, QDialog::Rejected, 0},
         {"a typed order's term", "PEDIDO", 5, QDialog::Accepted, 0},
         {"a pre-order's term", "PREPEDIDO", 5, QDialog::Accepted, 1},
-        {"a term kept as the store's default", "PEDIDO", 6, QDialog::Accepted, 0, true},
+        {"a term kept as the store's default", "PEDIDO", 4, QDialog::Accepted, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -400,6 +400,10 @@ TEST(DiagnosticsWindow, ShowsTheEngineListsAndTheRuleLogs)
     EXPECT_EQ(dlg.mmoLogMetodos->toPlainText(), "METODO 01 APLICADO\nMETODO 02 FORA DA VIGENCIA");
     EXPECT_TRUE(dlg.mmoLogCondicoes->toPlainText().isEmpty());
     EXPECT_EQ(dlg.grid(4)->model()->rowCount(), 1);
-    EXPECT_EQ(dlg.grid(2)->model()->rowCount(), int(desk.engine->qryConPgt().size()));
+    // The terms the rules allow this store's order, the expired campaign's left out.
+    EXPECT_EQ(dlg.grid(2)->model()->rowCount(),
+              int(desk.engine->ProbePaymentTerms(desk.engine->qryPedido.PED_UNI_IDENTI,
+                                                 desk.engine->qryPedido.PED_TIPPED).size()));
+    EXPECT_LT(dlg.grid(2)->model()->rowCount(), int(desk.engine->qryConPgt().size()));
     EXPECT_EQ(dlg.grid(0)->model()->rowCount(), 0);
 }
