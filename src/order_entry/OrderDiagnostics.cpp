@@ -22,15 +22,31 @@ DiagnosticList typedRows(const std::vector<Row> &rows)
     return list;
 }
 
-DiagnosticList allowedTerms(TdmPedido &engine)
+// The payment terms the rules allow the current order, with the log of how
+// each was judged; nothing without an order.
+AllowedPaymentTerms allowedTerms(const TdmPedido &engine)
+{
+    if (!engine.hasOrder())
+        return {};
+    return engine.rules().LoadAllowedPaymentTerms(engine.reference(), engine.pricingContext(false));
+}
+
+DiagnosticList termRows(const TdmPedido &engine)
 {
     DiagnosticList list;
     list.fields = QStringList{QStringLiteral("CPG_IDENTI"), QStringLiteral("CPG_CODEXT"), QStringLiteral("CPG_DESCRI")};
-    if (!engine.hasOrder())
-        return list;
-    // The order's own unit and type: the probe leaves the order untouched.
-    for (const PaymentTermRow &t : engine.ProbePaymentTerms(engine.qryPedido.PED_UNI_IDENTI, engine.qryPedido.PED_TIPPED))
+    for (const PaymentTermRow &t : allowedTerms(engine).terms)
         list.rows << QVariantList{t.CPG_IDENTI, t.CPG_CODEXT, t.CPG_DESCRI};
+    return list;
+}
+
+DiagnosticList methodRows(const TdmPedido &engine)
+{
+    DiagnosticList list;
+    list.fields = QStringList{QStringLiteral("MDE_IDENTI"), QStringLiteral("MDE_SEQUEN"), QStringLiteral("MDE_TIPMET"),
+                              QStringLiteral("MDE_FILTRA"), QStringLiteral("MDE_SITREG")};
+    for (const DiscountMethodRow &m : engine.methodList)
+        list.rows << QVariantList{m.MDE_IDENTI, m.MDE_SEQUEN, m.MDE_TIPMET, m.MDE_FILTRA, m.MDE_SITREG};
     return list;
 }
 
@@ -60,7 +76,9 @@ DiagnosticList EngineDiagnostics::list(const QString &cursor) const
     if (cursor == QLatin1String("qryIteMds"))
         return typedRows(m_engine.qryIteMds);
     if (cursor == QLatin1String("qryCliCpg"))
-        return allowedTerms(m_engine);
+        return termRows(m_engine);
+    if (cursor == QLatin1String("qryMetDes"))
+        return methodRows(m_engine);
     return {};
 }
 
@@ -68,6 +86,10 @@ QStringList EngineDiagnostics::log(const QString &name) const
 {
     if (const auto it = m_logs.find(name); it != m_logs.end() && it->second)
         return it->second();
+    if (name == QLatin1String("methods"))
+        return m_engine.methodLog;
+    if (name == QLatin1String("paymentTerms"))
+        return allowedTerms(m_engine).log;
     return {};
 }
 

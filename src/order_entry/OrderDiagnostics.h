@@ -31,10 +31,11 @@ public:
     virtual QStringList log(const QString &name) const = 0;
 };
 
-/// The diagnostics of the order engine: the current order's items and
-/// discount records and the payment terms allowed for its header come from
-/// the engine itself; the rule engines that keep other lists and logs
-/// register them here.
+/// The diagnostics of the order engine: the order's discount methods and
+/// their log, the payment terms the rules allow it and how each was judged,
+/// its items and discount records. Lists and logs kept elsewhere (the kits)
+/// are registered here; a registered source takes the place of the
+/// engine's own.
 class EngineDiagnostics : public OrderDiagnostics {
 public:
     explicit EngineDiagnostics(TdmPedido &engine);

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -295,6 +296,17 @@ int TfrmLOVClient::listedCount() const
 
 bool TfrmLOVClient::eventFilter(QObject *watched, QEvent *event)
 {
+    // From the search box the arrows walk the list, so the keyboard alone
+    // finds and chooses a store.
+    if (watched == edtProcur && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+            || key->key() == Qt::Key_PageDown) {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(grdLov, &copy);
+            return true;
+        }
+    }
     // Typing in the grid goes to the search box.
     if (watched == grdLov && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -151,6 +151,11 @@ TEST(StorePickList, TypedTextSearchesNameTaxNumberAndCodeAsTyped)
         EXPECT_EQ(listedNames(lov), c.listed);
     }
 
+    // The arrows in the search box walk the list.
+    lov.edtProcur->clear();
+    QTest::keyClick(lov.edtProcur, Qt::Key_Down);
+    EXPECT_EQ(lov.chosenStoreId(), 2);
+
     // Typing in the grid goes to the search box; Enter chooses the row.
     lov.edtProcur->clear();
     lov.grdLov->setFocus();
@@ -393,12 +398,16 @@ TEST(DiagnosticsWindow, ShowsTheEngineListsAndTheRuleLogs)
                                      "Vigência Desconto", "Promoção", "Condições do Kit", "Produtos do Kit"}));
     EXPECT_EQ(dlg.pgcPrincipal->currentIndex(), 0);
     EXPECT_EQ(dlg.mmoLogMetodos->toPlainText(), "METODO 01 APLICADO\nMETODO 02 FORA DA VIGENCIA");
-    EXPECT_TRUE(dlg.mmoLogCondicoes->toPlainText().isEmpty());
+    // Unregistered, the logs and the method list are the engine's own.
+    const AllowedPaymentTerms allowed =
+        desk.engine->rules().LoadAllowedPaymentTerms(desk.engine->reference(), desk.engine->pricingContext(false));
+    EXPECT_FALSE(allowed.log.isEmpty());
+    EXPECT_EQ(dlg.mmoLogCondicoes->toPlainText(), allowed.log.join('\n'));
     EXPECT_EQ(dlg.grid(4)->model()->rowCount(), 1);
     // The terms the rules allow this store's order, the expired campaign's left out.
     EXPECT_EQ(dlg.grid(2)->model()->rowCount(),
               int(desk.engine->ProbePaymentTerms(desk.engine->qryPedido.PED_UNI_IDENTI,
                                                  desk.engine->qryPedido.PED_TIPPED).size()));
     EXPECT_LT(dlg.grid(2)->model()->rowCount(), int(desk.engine->qryConPgt().size()));
-    EXPECT_EQ(dlg.grid(0)->model()->rowCount(), 0);
+    EXPECT_EQ(dlg.grid(0)->model()->rowCount(), int(desk.engine->methodList.size()));
 }

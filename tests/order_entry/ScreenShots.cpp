@@ -98,6 +98,8 @@ int main(int argc, char **argv)
         diag.show();
         diag.pgcPrincipal->setCurrentIndex(4);
         shoot(diag, "order-diagnostics.png");
+        diag.pgcPrincipal->setCurrentIndex(3);
+        shoot(diag, "order-diagnostics-terms-log.png");
     }
     {
         test::DemoDesk desk;
