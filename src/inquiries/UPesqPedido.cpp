@@ -421,7 +421,7 @@ void TfrmPesqPedido::StartItemTransfer()
         return;
     guarded([this] {
         const OrderInquiry::Filter f = filter();
-        TfrmPesqPedido3 transfer(m_dm, m_engine, f.storeId, f.start, f.end,
+        TfrmPesqPedido3 transfer(m_dm.connection(), m_dm.global(), m_engine, f.storeId, f.start, f.end,
                                  currentValue(QStringLiteral("PED_PEDPAL")).toString(), this);
         transfer.exec();
     });

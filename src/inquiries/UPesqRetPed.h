@@ -4,6 +4,8 @@
 #include "common/ui/UBase.h"
 
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QSqlDatabase>
 
 class QLabel;
@@ -51,6 +53,7 @@ private:
     GridModel *m_items = nullptr;
     QList<QLabel *> m_headerValues;
     QList<QLabel *> m_totalValues;
+    QHash<QPair<int, int>, int> m_spans; // (row, column) -> rows merged; 0 inside a block
 };
 
 } // namespace vesk
