@@ -140,6 +140,7 @@ void TfrmPesqPedido::buildScreen()
     m_model->setKeyField(QStringLiteral("PED_PEDPAL"));
     grdPedido = makeGrid(pnlConteudo, QStringLiteral("grdPedido"), m_model);
     setWidthsInChars(grdPedido, {11, 9, 4, 11, 14, 14, 8, 13, 8, 16});
+    grdPedido->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grdPedido, 1);
 
     connect(cbxClient, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });

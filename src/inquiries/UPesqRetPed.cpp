@@ -66,6 +66,14 @@ public:
         }
     }
 
+    // Measured bold, as the selected row is drawn.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        opt.font.setBold(true);
+        return QStyledItemDelegate::sizeHint(opt, index);
+    }
+
 private:
     const GridModel *m_model;
 };
@@ -160,6 +168,7 @@ void TfrmPesqRetPed::buildScreen()
     GrdRetPed = makeGrid(pnlConteudo, QStringLiteral("GrdRetPed"), m_returns);
     GrdRetPed->setItemDelegate(new BlockLineDelegate(m_returns, GrdRetPed));
     setWidthsInChars(GrdRetPed, {6, 12, 8, 12, 10, 8, 12, 8, 8, 10, 23});
+    GrdRetPed->horizontalHeader()->setStretchLastSection(true);
     GrdRetPed->setMaximumHeight(GrdRetPed->horizontalHeader()->minimumHeight() + 4 * GrdRetPed->verticalHeader()->defaultSectionSize() + 6);
     layout->addWidget(GrdRetPed);
 
@@ -302,6 +311,16 @@ void TfrmPesqRetPed::load()
         m_totalValues.at(i)->setText(money(t[i]));
     selectRow(GrdRetPed, 0);
     selectRow(GrdRetIteFixed, 0);
+}
+
+void TfrmPesqRetPed::showEvent(QShowEvent *event)
+{
+    TfrmBase::showEvent(event);
+    // Contents are measured over the rows on screen: once shown.
+    fitToContents(GrdRetPed);
+    fitToContents(GrdRetIte);
+    fitToContents(GrdRetIteFixed);
+    GrdRetIteFixed->setFixedWidth(GrdRetIteFixed->columnWidth(0) + GrdRetIteFixed->columnWidth(1) + 2);
 }
 
 int TfrmPesqRetPed::spanAt(int row, int column) const

@@ -39,6 +39,9 @@ public:
     QTableView *GrdRetIte = nullptr;
     QTableView *GrdRetIteFixed = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void load();
     void buildScreen();

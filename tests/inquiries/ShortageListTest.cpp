@@ -5,6 +5,8 @@
 #include "shortages/UCadFaltas.h"
 
 #include <QCheckBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -14,8 +16,11 @@ using namespace vesk;
 namespace {
 
 struct Catalogue : test::Pharmacy {
+    QTemporaryDir settings; // the barcode option is the user's: kept apart
+
     Catalogue()
     {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
         inst.data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_CODBAR, PRO_SIGPOR, PRO_EMBVEN, PRO_QTDEMB) VALUES "
                        "(100, 'P100', 'AAS 100MG', '7891000000001', 'NC', 'CX', 20), "
                        "(200, 'P200', 'BUSCOPAN', '7891000000002', 'B1', 'CX', 10), "
