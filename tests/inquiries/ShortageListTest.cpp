@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTest>
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -113,4 +115,28 @@ TEST(ShortageList, AStoreThatDoesNotExistDoesNotOpen)
     TdmVesk &dm = c.open();
     EXPECT_EQ(TfrmCadFaltas::create(dm, 77, c.inst.ui), nullptr);
     EXPECT_EQ(c.inst.ui.warnings, QStringList({"Atenção, selecione um cliente válido !"}));
+}
+
+TEST(ShortageList, TypingInTheGridSavesAndMovesToTheNextProduct)
+{
+    Catalogue c;
+    TdmVesk &dm = c.open();
+    std::unique_ptr<TfrmCadFaltas> screen(TfrmCadFaltas::create(dm, 1, c.inst.ui));
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    GridModel &m = *screen->model();
+    screen->grdFaltas->setFocus();
+    screen->grdFaltas->setCurrentIndex(m.index(0, m.columnOf("QTDFAL")));
+
+    // A digit starts the edit; Enter saves and goes on to the next product.
+    QTest::keyClicks(screen->grdFaltas, "7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(noted(dm, 100), 7);
+    EXPECT_EQ(currentRow(screen->grdFaltas), 1);
+
+    // A letter typed in the grid searches instead.
+    QTest::keyClicks(screen->grdFaltas, "CEF");
+    EXPECT_EQ(screen->edtProdut->text(), "CEF");
+    EXPECT_EQ(m.value(currentRow(screen->grdFaltas), "PRO_IDENTI").toInt(), 300);
 }
