@@ -5,8 +5,11 @@
 #include "inquiries/InquirySeams.h"
 #include "inquiries/UPesqPedido.h"
 #include "inquiries/UPesqPrePedido.h"
+#include "inquiries/UPesqRetPed.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -138,6 +141,29 @@ TEST(OrderInquiry, ButtonsFollowTheRowAndTheDataValidity)
     at("00000000001");
     EXPECT_FALSE(screen.btnEditaPedido->isEnabled());
     EXPECT_TRUE(screen.btnExcluiPedido->isEnabled());
+
+    // A processed order, or a return whose order is gone, opens its returns.
+    screen.today = [] { return QDate(2026, 3, 1); };
+    QStringList opened;
+    InquirySeams::openOrder = [&](QWidget *, const QString &number, const QString &) { opened << number; };
+    QString shown;
+    for (const char *number : {"00000000004", "00000000009"}) {
+        at(number);
+        EXPECT_EQ(screen.btnEditaPedido->text(), "Consul&tar");
+        QTimer::singleShot(0, [&] {
+            if (auto *returns = qobject_cast<TfrmPesqRetPed *>(QApplication::activeModalWidget())) {
+                shown += returns->windowTitle() + "|" + returns->lblClient->text() + ";";
+                returns->reject();
+            }
+        });
+        screen.EditOrder();
+    }
+    EXPECT_EQ(shown, "Retorno(s) (frmPesqRetPed)|L1 - Loja Um;Retorno(s) (frmPesqRetPed)|L1 - Loja Um;");
+    EXPECT_TRUE(opened.isEmpty());
+    // Any other state opens the order entry screen.
+    at("00000000001");
+    screen.EditOrder();
+    EXPECT_EQ(opened, QStringList({"00000000001"}));
 
     // Without an order entry screen, changing an order is not offered.
     InquirySeams::openOrder = nullptr;
