@@ -114,5 +114,7 @@ int main(int argc, char **argv)
     save(titles, QDir(out).filePath("titulos-clientes.png"));
     titles.pgcTitulos->setCurrentIndex(TfrmPesqPendTitulos2::TabTit);
     save(titles, QDir(out).filePath("titulos-da-loja.png"));
+    titles.SearchTitles(PendingTitles::Scope::Manager, "G100");
+    save(titles, QDir(out).filePath("titulos-pesquisa-avancada.png"));
     return 0;
 }
