@@ -27,7 +27,11 @@ bool openFile(const QString &path)
                        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
     if (!query.waitForFinished(5000) || query.exitCode() != 0 || query.readAllStandardOutput().trimmed().isEmpty())
         return false;
-    return QProcess::startDetached(opener, {path});
+    // The file's name has blanks: quoted for the command line (a quote
+    // inside is written three times, as the splitter reads it).
+    QString quoted = path;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return RunProgram(opener + QStringLiteral(" \"") + quoted + QLatin1Char('"'));
 }
 
 } // namespace

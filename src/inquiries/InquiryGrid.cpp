@@ -85,7 +85,7 @@ QTableView *makeGrid(QWidget *parent, const QString &name, QAbstractItemModel *m
     grid->verticalHeader()->setVisible(false);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->horizontalHeader()->setMinimumHeight(2 * grid->fontMetrics().height() + 8);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setStretchLastSection(false);
     grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: gray; } "
                                        "QHeaderView::section { background-color: palette(button); color: black; }"));
     return grid;
@@ -93,9 +93,30 @@ QTableView *makeGrid(QWidget *parent, const QString &name, QAbstractItemModel *m
 
 void setWidthsInChars(QTableView *grid, const QList<int> &chars)
 {
-    const int w = grid->fontMetrics().averageCharWidth();
-    for (int c = 0; c < chars.size(); ++c)
-        grid->setColumnWidth(c, chars.at(c) * w + 12);
+    // A character is a digit's width; a column is never narrower than
+    // the longest line of its bold title.
+    const int digit = grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const QFontMetrics titleMetrics(bold);
+    for (int c = 0; c < chars.size() && c < grid->model()->columnCount(); ++c) {
+        int title = 0;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        for (const QString &line : caption.split(QLatin1Char('\n')))
+            title = qMax(title, titleMetrics.horizontalAdvance(line));
+        grid->setColumnWidth(c, qMax(chars.at(c) * digit, title) + 14);
+    }
+}
+
+void fitToContents(QTableView *grid)
+{
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int before = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        grid->setColumnWidth(c, qMax(before, grid->columnWidth(c)));
+    }
 }
 
 int currentRow(const QTableView *grid)

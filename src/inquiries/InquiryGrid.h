@@ -42,6 +42,8 @@ private:
 /// A whole-row, single-selection, read-only grid over `model`, with bold
 /// two-line titles on the button-face colour.
 QTableView *makeGrid(QWidget *parent, const QString &name, QAbstractItemModel *model);
+/// Widens the columns whose contents do not fit.
+void fitToContents(QTableView *grid);
 /// Column widths given in characters of the grid's font.
 void setWidthsInChars(QTableView *grid, const QList<int> &chars);
 /// The grid's current row, or -1.

@@ -140,6 +140,7 @@ void TfrmPesqPedido::buildScreen()
     m_model->setKeyField(QStringLiteral("PED_PEDPAL"));
     grdPedido = makeGrid(pnlConteudo, QStringLiteral("grdPedido"), m_model);
     setWidthsInChars(grdPedido, {11, 9, 4, 11, 14, 14, 8, 13, 8, 16});
+    grdPedido->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grdPedido, 1);
 
     connect(cbxClient, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
@@ -421,7 +422,7 @@ void TfrmPesqPedido::StartItemTransfer()
         return;
     guarded([this] {
         const OrderInquiry::Filter f = filter();
-        TfrmPesqPedido3 transfer(m_dm, m_engine, f.storeId, f.start, f.end,
+        TfrmPesqPedido3 transfer(m_dm.connection(), m_dm.global(), m_engine, f.storeId, f.start, f.end,
                                  currentValue(QStringLiteral("PED_PEDPAL")).toString(), this);
         transfer.exec();
     });

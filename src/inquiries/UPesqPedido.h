@@ -69,7 +69,8 @@ public:
 public slots:
     /// Each time the tab becomes active again: reload, keep the row.
     void refreshScreen();
-    void refreshPermissions() {}
+    /// The data's validity may have changed: the edit button follows.
+    void refreshPermissions() { currentRowChanged(); }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -6,7 +6,7 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "orders/UDmPedido.h"
-#include "shell/UDmVesk.h"
+#include "database/UGlobal.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,9 +17,9 @@
 
 namespace vesk {
 
-TfrmPesqPedido3::TfrmPesqPedido3(TdmVesk &dm, TdmPedido &engine, int storeId, const QDate &start, const QDate &end,
-                                 const QString &source, QWidget *parent, const QDateTime &now)
-    : TfrmBase(parent), m_dm(dm), m_engine(engine), m_source(source)
+TfrmPesqPedido3::TfrmPesqPedido3(QSqlDatabase db, TGlobal &global, TdmPedido &engine, int storeId, const QDate &start,
+                                 const QDate &end, const QString &source, QWidget *parent, const QDateTime &now)
+    : TfrmBase(parent), m_db(db), m_global(global), m_engine(engine), m_source(source)
 {
     setObjectName(QStringLiteral("frmPesqPedido3"));
     setWindowTitle(QStringLiteral("Tranferencia de itens"));
@@ -63,11 +63,11 @@ TfrmPesqPedido3::TfrmPesqPedido3(TdmVesk &dm, TdmPedido &engine, int storeId, co
 
     try {
         QVariantList values;
-        m_model->setQuery(dm.connection(), transferTargetsSql(source, storeId, start, end, now, values), values);
+        m_model->setQuery(m_db, transferTargetsSql(source, storeId, start, end, now, values), values);
         m_model->refresh();
         selectRow(grdPedido, 0);
         // The source decides whether it may be deleted afterwards.
-        m_sourceLocked = Sql::scalar(dm.connection(), QStringLiteral("SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"),
+        m_sourceLocked = Sql::scalar(m_db, QStringLiteral("SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"),
                                      {source}).toString() > QLatin1String("2");
     } catch (const VeskError &e) {
         ui().error(e.message());
@@ -100,7 +100,7 @@ void TfrmPesqPedido3::Transfer(bool toNew)
     if (!toNew && row < 0)
         return;
     const QString target = toNew ? QString() : m_model->value(row, QStringLiteral("PED_PEDPAL")).toString();
-    TGlobal &g = m_dm.global();
+    TGlobal &g = m_global;
     g.OrderReloading = true;
     btnTransfere->setEnabled(false);
     btnNovo->setEnabled(false);

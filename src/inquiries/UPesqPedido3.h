@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
 
 #include <functional>
 
@@ -16,7 +17,7 @@ namespace vesk {
 
 class GridModel;
 class TdmPedido;
-class TdmVesk;
+class TGlobal;
 
 /// "Tranferencia de itens": adds every item of one order (the source) to
 /// another open order of the same period, or to a new order, and deletes
@@ -25,7 +26,7 @@ class TdmVesk;
 class TfrmPesqPedido3 : public TfrmBase {
     Q_OBJECT
 public:
-    TfrmPesqPedido3(TdmVesk &dm, TdmPedido &engine, int storeId, const QDate &start, const QDate &end,
+    TfrmPesqPedido3(QSqlDatabase db, TGlobal &global, TdmPedido &engine, int storeId, const QDate &start, const QDate &end,
                     const QString &source, QWidget *parent = nullptr,
                     const QDateTime &now = QDateTime::currentDateTime());
 
@@ -46,7 +47,8 @@ public:
 private:
     void updateCaptions();
 
-    TdmVesk &m_dm;
+    QSqlDatabase m_db;
+    TGlobal &m_global;
     TdmPedido &m_engine;
     QString m_source;
     bool m_sourceLocked = false;

@@ -160,6 +160,12 @@ void TfrmPesqPendTitulos::loadCredit()
     selectRow(grdAtuCli, 0);
 }
 
+void TfrmPesqPendTitulos::refreshScreen()
+{
+    loadCredit();
+    ShowTitles();
+}
+
 void TfrmPesqPendTitulos::FilterStores(const QString &text)
 {
     m_filter = text;

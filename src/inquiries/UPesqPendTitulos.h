@@ -49,7 +49,8 @@ public:
     QToolButton *SpeedButton2 = nullptr;
 
 public slots:
-    void refreshScreen() { ShowTitles(); }
+    /// Each time the tab is shown: the credit list and the titles again.
+    void refreshScreen();
     void refreshPermissions() {}
 
 private:

@@ -358,17 +358,18 @@ void TfrmPesqPendTitulos2::loadRepresentatives()
 void TfrmPesqPendTitulos2::loadStores()
 {
     try {
-        QVariantList values;
-        const int rep = m_allStores ? 0 : selected(grdRep, m_rep, QStringLiteral("REP_IDENTI")).toInt();
-        QSqlQuery q = Sql::exec(m_dm.connection(), PendingTitles::storesSql(m_allStores ? 0 : qMax(rep, -1), values), values);
-        if (!m_allStores && rep <= 0) {
-            m_cliFields = {};
-            m_cliRows = {};
+        // Every store with a credit position, or the selected
+        // representative's (none while no representative is selected).
+        const int rep = selected(grdRep, m_rep, QStringLiteral("REP_IDENTI")).toInt();
+        m_cliRows.clear();
+        if (m_allStores || rep > 0) {
+            QVariantList values;
+            QSqlQuery q = Sql::exec(m_dm.connection(), PendingTitles::storesSql(m_allStores ? 0 : rep, values), values);
+            GridModel scratch;
+            scratch.load(q);
+            m_cliFields = scratch.fields();
+            m_cliRows = scratch.allRows();
         }
-        GridModel scratch;
-        scratch.load(q);
-        m_cliFields = scratch.fields();
-        m_cliRows = (!m_allStores && rep <= 0) ? QList<QVariantList>() : scratch.allRows();
         showStores();
     } catch (const VeskError &e) {
         ui().error(e.message());

@@ -66,6 +66,14 @@ public:
         }
     }
 
+    // Measured bold, as the selected row is drawn.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        opt.font.setBold(true);
+        return QStyledItemDelegate::sizeHint(opt, index);
+    }
+
 private:
     const GridModel *m_model;
 };
@@ -160,6 +168,7 @@ void TfrmPesqRetPed::buildScreen()
     GrdRetPed = makeGrid(pnlConteudo, QStringLiteral("GrdRetPed"), m_returns);
     GrdRetPed->setItemDelegate(new BlockLineDelegate(m_returns, GrdRetPed));
     setWidthsInChars(GrdRetPed, {6, 12, 8, 12, 10, 8, 12, 8, 8, 10, 23});
+    GrdRetPed->horizontalHeader()->setStretchLastSection(true);
     GrdRetPed->setMaximumHeight(GrdRetPed->horizontalHeader()->minimumHeight() + 4 * GrdRetPed->verticalHeader()->defaultSectionSize() + 6);
     layout->addWidget(GrdRetPed);
 
@@ -304,22 +313,25 @@ void TfrmPesqRetPed::load()
     selectRow(GrdRetIteFixed, 0);
 }
 
+void TfrmPesqRetPed::showEvent(QShowEvent *event)
+{
+    TfrmBase::showEvent(event);
+    // Contents are measured over the rows on screen: once shown.
+    fitToContents(GrdRetPed);
+    fitToContents(GrdRetIte);
+    fitToContents(GrdRetIteFixed);
+    GrdRetIteFixed->setFixedWidth(GrdRetIteFixed->columnWidth(0) + GrdRetIteFixed->columnWidth(1) + 2);
+}
+
 int TfrmPesqRetPed::spanAt(int row, int column) const
 {
-    if (GrdRetIteFixed->rowSpan(row, column) > 1)
-        return GrdRetIteFixed->rowSpan(row, column);
-    // Inside a merged block (not its first row)?
-    for (int r = row - 1; r >= 0; --r) {
-        const int span = GrdRetIteFixed->rowSpan(r, column);
-        if (span > 1)
-            return r + span > row ? 0 : 1;
-    }
-    return 1;
+    return m_spans.value(qMakePair(row, column), 1);
 }
 
 void TfrmPesqRetPed::mergeRuns()
 {
     GrdRetIteFixed->clearSpans();
+    m_spans.clear();
     const int rows = m_items->rowCount();
     for (int column = 0; column < 2; ++column) {
         const QString field = m_items->fieldAt(column);
@@ -329,8 +341,12 @@ void TfrmPesqRetPed::mergeRuns()
             const bool differs = r == rows || m_items->value(r, field) != m_items->value(start, field)
                 || (column == 1 && m_items->value(r, m_items->fieldAt(0)) != m_items->value(start, m_items->fieldAt(0)));
             if (differs) {
-                if (r - start > 1)
+                if (r - start > 1) {
                     GrdRetIteFixed->setSpan(start, column, r - start, 1);
+                    m_spans.insert(qMakePair(start, column), r - start);
+                    for (int covered = start + 1; covered < r; ++covered)
+                        m_spans.insert(qMakePair(covered, column), 0);
+                }
                 start = r;
             }
         }

@@ -4,6 +4,8 @@
 #include "common/ui/UBase.h"
 
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QSqlDatabase>
 
 class QLabel;
@@ -37,6 +39,9 @@ public:
     QTableView *GrdRetIte = nullptr;
     QTableView *GrdRetIteFixed = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void load();
     void buildScreen();
@@ -51,6 +56,7 @@ private:
     GridModel *m_items = nullptr;
     QList<QLabel *> m_headerValues;
     QList<QLabel *> m_totalValues;
+    QHash<QPair<int, int>, int> m_spans; // (row, column) -> rows merged; 0 inside a block
 };
 
 } // namespace vesk

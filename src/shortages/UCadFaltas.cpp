@@ -152,8 +152,10 @@ void TfrmCadFaltas::buildScreen()
     edtProdut->setToolTip(QStringLiteral("Pesquise pelo Código, Descrição ou pelo Código de Barra do Produto"));
     edtProdut->setMinimumWidth(280);
     filters->addWidget(edtProdut);
-    filters->addWidget(new QLabel(QStringLiteral("&Fornecedor"), pnlConteudo));
+    auto *supplierLabel = new QLabel(QStringLiteral("&Fornecedor"), pnlConteudo);
+    filters->addWidget(supplierLabel);
     cbxFornec = new QComboBox(pnlConteudo);
+    supplierLabel->setBuddy(cbxFornec);
     cbxFornec->setObjectName(QStringLiteral("cbxFornec"));
     cbxFornec->setMinimumWidth(260);
     filters->addWidget(cbxFornec);

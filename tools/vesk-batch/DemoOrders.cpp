@@ -5,6 +5,7 @@
 #include "DemoContext.h"
 
 #include "common/OrderNumber.h"
+#include "common/Sql.h"
 
 #include <set>
 
@@ -338,6 +339,13 @@ void fillOrdersAndReturns(DemoContext &c)
     for (const DemoStore &s : c.stores)
         w.writeFor(s);
     w.writeShortages();
+    // The third store's orders were bought from the first kit: its
+    // pre-orders, open or processed, with their returns.
+    if (c.stores.size() >= 3) {
+        const int store = c.stores[2].id;
+        Sql::exec(c.db, QStringLiteral("UPDATE TPD_PEDIDO SET PED_ORIGEM = 'KIT', PED_KCB_IDENTI = 1 WHERE PED_CLI_IDENTI = ?"), {store});
+        Sql::exec(c.db, QStringLiteral("UPDATE TPD_RETPED SET RPD_ORIGEM = 'KIT' WHERE RPD_CLI_IDENTI = ?"), {store});
+    }
 }
 
 } // namespace vesk::demo

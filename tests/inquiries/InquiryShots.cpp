@@ -1,0 +1,120 @@
+// Shows the inquiry screens on a demo database and saves a picture of each,
+// for docs/screens. Run under a display (xvfb-run):
+//   vesk-inquiry-shots DEMO.db OUTPUT-FOLDER
+#include "common/Interaction.h"
+#include "inquiries/InquiryScreens.h"
+#include "inquiries/UPesqPedido3.h"
+#include "inquiries/UPesqPendTitulos.h"
+#include "inquiries/UPesqPendTitulos2.h"
+#include "inquiries/UPesqRetPed.h"
+#include "orders/UDmPedido.h"
+#include "shell/UDmVesk.h"
+#include "shell/UMain.h"
+#include "shortages/UCadFaltas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace vesk;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+void save(QWidget &w, const QString &file)
+{
+    settle();
+    w.grab().save(file);
+    fprintf(stderr, "%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (argc < 3) {
+        fprintf(stderr, "uso: vesk-inquiry-shots BANCO PASTA\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(out);
+    QTemporaryDir dir;
+    QFile::copy(QString::fromLocal8Bit(argv[1]), dir.filePath("VeskData.db"));
+    HeadlessInteraction ui;
+    TdmVesk dm(dir.path(), ui);
+    if (!dm.isOpen())
+        return 1;
+    dm.global().UserType = "0";
+    dm.global().UserId = 4;
+    dm.global().UserName = "Comprador";
+    TdmPedido engine(dm.connection(), dm.global(), ui);
+
+    TfrmMain main(dm, ui);
+    wireInquiryScreens(main, dm, engine, ui);
+    // The shortage list of the first store, which has one; a quantity typed.
+    main.setTabScreenFactory("tabFaltas", [&](QWidget *parent) -> QWidget * {
+        TfrmCadFaltas *screen = TfrmCadFaltas::create(dm, 1, ui, parent);
+        screen->ChkSomenteItensPedidos->setChecked(true);
+        screen->AddQuantity(2, 6);
+        return screen;
+    });
+    main.setGeometry(0, 0, 1360, 860);
+    main.show();
+    const QList<QPair<QString, QString>> tabs{{"tabPedido", "pesquisa-pedidos.png"},
+                                              {"tabPrePedido", "pesquisa-pre-pedidos.png"},
+                                              {"tabFaltas", "digitacao-faltas.png"},
+                                              {"TabPendTitulos", "titulos-pendentes.png"}};
+    for (const auto &[tab, file] : tabs) {
+        main.showTab(tab);
+        save(main, QDir(out).filePath(file));
+    }
+    if (auto *titles = main.findChild<TfrmPesqPendTitulos *>()) {
+        titles->pgeTit->setCurrentIndex(1);
+        save(main, QDir(out).filePath("titulos-pendentes-titulos.png"));
+    }
+
+    const QString number = "00000000003";
+    QSqlQuery q = dm.connection().exec("SELECT PED_DATINI, PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL = '00000000003'");
+    if (q.next()) {
+        TfrmPesqRetPed returns(dm.connection(), number, q.value(1).toInt(), QDate::fromString(q.value(0).toString().left(10), Qt::ISODate));
+        returns.setWindowState(Qt::WindowNoState);
+        returns.setGeometry(0, 0, 1360, 860);
+        returns.show();
+        save(returns, QDir(out).filePath("retornos.png"));
+    }
+
+    // Open orders that passed the order checks can receive items.
+    dm.connection().exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S' WHERE PED_STATUS = '0'");
+    TfrmPesqPedido3 transfer(dm.connection(), dm.global(), engine, 0, QDate::currentDate().addDays(-30), QDate::currentDate(),
+                             "00000000005");
+    transfer.show();
+    save(transfer, QDir(out).filePath("transferencia-itens.png"));
+
+    dm.global().InstallType = "5";
+    TfrmPesqPendTitulos2 titles(dm);
+    titles.setGeometry(0, 0, 1360, 760);
+    titles.show();
+    save(titles, QDir(out).filePath("titulos-gerentes.png"));
+    titles.pgcTitulos->setCurrentIndex(TfrmPesqPendTitulos2::TabCli);
+    save(titles, QDir(out).filePath("titulos-clientes.png"));
+    titles.pgcTitulos->setCurrentIndex(TfrmPesqPendTitulos2::TabTit);
+    save(titles, QDir(out).filePath("titulos-da-loja.png"));
+    titles.SearchTitles(PendingTitles::Scope::Manager, "G100");
+    save(titles, QDir(out).filePath("titulos-pesquisa-avancada.png"));
+    return 0;
+}
