@@ -19,6 +19,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev googletest
   python3 python3-pyftpdlib sqlite3 xvfb xauth fonts-dejavu-core xdg-utils
+  poppler-utils
 )
 
 install_packages() {

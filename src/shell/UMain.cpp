@@ -13,6 +13,9 @@
 #include "database/UGlobal.h"
 #include "orders/UDmPedido.h"
 #include "database/UVeskConst.h"
+#include "reports/UImpFaltas.h"
+#include "reports/UImpPedido.h"
+#include "reports/UImpPreNot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +93,9 @@ TfrmMain::TfrmMain(TdmVesk &dm, Interaction &ui, QWidget *parent)
     wireAction(QStringLiteral("actExpArq"), [this] { ExportReturnFiles(); });
     wireAction(QStringLiteral("Layout1"), [this] { OpenLayoutEditor(); });
     wireAction(QStringLiteral("mnuLog"), [this] { SendLog(); });
+    wireAction(QStringLiteral("Orcamentos1"), [this] { TfrmImpPedido(m_dm.connection(), m_dm.qryClient, this).exec(); });
+    wireAction(QStringLiteral("PrNotas2"), [this] { TfrmImpPreNot(m_dm.connection(), m_dm.qryClient, this).exec(); });
+    wireAction(QStringLiteral("Faltas1"), [this] { TfrmImpFaltas(m_dm.connection(), m_dm.qryClient, this).exec(); });
 
     // Coming back to the program brings its open windows forward together,
     // except while a library or the module has the screen.
