@@ -45,6 +45,7 @@ TEST(LogArchive, HoldsTodaysLogWithTheReportAndIsReplacedOnTheSameDay)
 {
     test::Installation inst;
     inst.write("ConfDb.ini", "[VESK]\nMaquina=SERVIDOR\nPathServer=/srv\nVersao=7\n");
+    inst.data.exec("UPDATE TPD_SISTEM SET SIS_VERSBD = 7"); // the start-up keeps the key in step with it
     inst.write("vesk", "");
     inst.write("vesk.OLD", "");
     inst.write("libleiautex.so", "");
