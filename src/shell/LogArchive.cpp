@@ -141,6 +141,11 @@ bool LogArchive::BuildLogArchive(const QString &mode)
     }
 }
 
+QFileInfoList ProgramFiles(const QString &programDir)
+{
+    return programFiles(programDir);
+}
+
 QString InstallationFolder(const QString &accessCode, int installationId)
 {
     QString name = accessCode.trimmed();
