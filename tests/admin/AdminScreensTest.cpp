@@ -7,6 +7,7 @@
 #include "common/Sql.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <QComboBox>
@@ -91,4 +92,19 @@ TEST(CleaningWindow, RunsAtOnceAndReportsTheOutcome)
     EXPECT_FALSE(window.btnApagar->isVisible());
     EXPECT_TRUE(window.tmrFechar->isActive());
     EXPECT_EQ(t.scalar("select count(*) from TPD_CLIENT").toInt(), 0);
+}
+
+TEST(StartupMaintenance, ScriptDroppedOnTheServerIsAppliedAtTheNextStart)
+{
+    test::Installation inst;
+    inst.write("ConfDb.ini", "[VESK]\r\nMaquina=SERVIDOR\r\nVersao=0\r\n");
+    inst.write("TMP/atualiza.sql", "VERSAO=5\r\nCREATE TABLE TPD_NOVIDA (NOV_IDENTI INTEGER);\r\n");
+    TdmVesk &dm = inst.open();
+    ASSERT_TRUE(dm.isOpen());
+    EXPECT_TRUE(dm.connection().tables().contains("TPD_NOVIDA"));
+    EXPECT_EQ(Sql::scalar(dm.connection(), "select SIS_VERSBD from TPD_SISTEM").toInt(), 5);
+    dm.config().reload();
+    EXPECT_EQ(dm.config().value("VESK", "Versao"), "5");
+    EXPECT_FALSE(QFile::exists(inst.path("TMP/atualiza.sql")));
+    EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join('\n').toStdString();
 }

@@ -7,6 +7,8 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -199,6 +201,33 @@ TEST_F(ReportsTest, PdfReadsBackWithTheReportText)
     EXPECT_TRUE(text.contains("DIPIRONA"));
     EXPECT_TRUE(text.contains("Brannox"));
     EXPECT_FALSE(QFile::exists(file + ".part"));
+}
+
+TEST_F(ReportsTest, BatchCommandWritesTheSameReportWithoutAScreen)
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString batch = QDir(qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath()))
+                              .filePath("vesk-batch");
+    const QString file = t.dir() + "/faltas.pdf";
+    QProcess p;
+    p.start(batch, {"report", "shortages", t.path(), "--order", "123", "--store", "L1", "--today", "10/03/2026",
+                    "--pdf", file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QProcess text;
+    text.start(pdftotext, {"-layout", file, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("Relatório de Faltas")) << out.toStdString();
+    EXPECT_TRUE(out.contains("7890000000010"));
+    EXPECT_TRUE(out.contains("10/03/2026"));
+
+    // A number that does not convert is refused, not taken for "every order".
+    p.start(batch, {"report", "orders", t.path(), "--order", "12x", "--pdf", file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
 }
 
 TEST_F(ReportsTest, DialogRefusesNoFilterAndUnreadableNumber)

@@ -9,7 +9,9 @@
 #include "admin/USobre.h"
 #include "common/ui/MessageBoxInteraction.h"
 #include "reports/UBaseRel.h"
+#include "reports/UImpFaltas.h"
 #include "reports/UImpPedido.h"
+#include "reports/UImpPreNot.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -81,6 +83,26 @@ int main(int argc, char *argv[])
         settle();
         dialog.cbxClient->setCurrentIndex(1);
         save(&dialog, QStringLiteral("frmImpPedido"));
+    }
+    {
+        TfrmImpPreNot dialog(dm.connection(), dm.qryClient);
+        save(&dialog, QStringLiteral("frmImpPreNot"));
+    }
+    {
+        TfrmImpFaltas dialog(dm.connection(), dm.qryClient);
+        save(&dialog, QStringLiteral("frmImpFaltas"));
+    }
+    {
+        ReportRequest request;
+        request.pageBreak = true;
+        TfrmRelFaltas report(dm.connection(), request);
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer);
+        preview.setWindowTitle(report.caption());
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&](QPrinter *p) { report.Print(*p); });
+        preview.resize(1000, 860);
+        save(&preview, QStringLiteral("frmRelFaltas-preview"));
     }
     {
         ReportRequest request;
