@@ -207,7 +207,10 @@ TfrmCadContro::TfrmCadContro(TdmVesk &dm, std::function<void()> sendAndReceive, 
     layout->addLayout(buttons);
 
     connect(btnGravar, &QPushButton::clicked, this, &TfrmCadContro::Gravar);
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancelar, &QPushButton::clicked, this, [this] {
+        m_modified = false; // "Cancelar" drops the changes without asking
+        reject();
+    });
     connect(btnReinstalar, &QPushButton::clicked, this, &TfrmCadContro::Reinstall);
     connect(lblConfFtp, &QPushButton::clicked, this, &TfrmCadContro::ToggleFtpPanel);
     connect(lblTestar, &QPushButton::clicked, this, &TfrmCadContro::TestConnection);
@@ -330,6 +333,15 @@ bool TfrmCadContro::SaveSettings()
         // The values saved count from the next start.
     }
     return true;
+}
+
+void TfrmCadContro::guardUnsavedChanges()
+{
+    if (!m_modified)
+        return;
+    m_modified = false; // asked once per close
+    if (ui().question(QStringLiteral("O registro foi modificado, deseja salvar as alterações?"), true))
+        SaveSettings();
 }
 
 void TfrmCadContro::Gravar()

@@ -66,6 +66,9 @@ public:
     QPushButton *btnReinstalar = nullptr;
     QTableWidget *grdClientes = nullptr;
 
+protected:
+    void guardUnsavedChanges() override;
+
 private:
     void load();
     void loadStores();

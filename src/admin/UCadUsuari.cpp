@@ -330,6 +330,15 @@ void TfrmCadUsuari::AlternarStatus()
     reload(id);
 }
 
+void TfrmCadUsuari::guardUnsavedChanges()
+{
+    if (!m_editing)
+        return;
+    if (ui().question(QStringLiteral("O registro foi modificado, deseja salvar as alterações?"), true) && Gravar())
+        return;
+    Cancelar();
+}
+
 bool TfrmCadUsuari::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == dbgUsuari && event->type() == QEvent::KeyPress && !m_editing) {

@@ -57,6 +57,7 @@ public:
     QPushButton *btnStatus = nullptr;
 
 protected:
+    void guardUnsavedChanges() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
