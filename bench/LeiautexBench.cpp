@@ -301,9 +301,11 @@ int main(int argc, char *argv[])
     const QString importDir = tmp.filePath(QStringLiteral("import"));
     QDir().mkpath(importDir);
 
+    // --export-only skips the import figures.
+    const bool importToo = !args.contains(QStringLiteral("--export-only"));
     std::vector<double> reader, readerFloor;
     int orders = 0;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; importToo && r < rounds; ++r) {
         clearOrders(db);
         clearOrders(floorDb);
         QFile f(QDir(importDir).filePath(QStringLiteral("PEDIDOS.TXT")));
@@ -324,7 +326,8 @@ int main(int argc, char *argv[])
         readerFloor.push_back(importFloor(floorDb, file));
     }
     const qint64 items = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")).toLongLong();
-    std::printf("import, %d lines, %d orders, %lld items recorded: reader %.0f ms, floor %.0f ms (median of %d)\n",
+    if (importToo)
+        std::printf("import, %d lines, %d orders, %lld items recorded: reader %.0f ms, floor %.0f ms (median of %d)\n",
                 Lines, orders, items, median(reader), median(readerFloor), rounds);
 
     QStringList ids;

@@ -1,5 +1,6 @@
 #include "MaskFormatter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk::leiautex::MaskFormatter {
@@ -92,7 +93,7 @@ bool readNumber(const QString &p, int &i, const QVariantList &args, int &next, i
         n = n * 10 + p[i].digitValue();
         ++i;
         any = true;
-        if (n > 10000)
+        if (n > MaxWidth)
             return false;
     }
     if (any)
@@ -193,6 +194,143 @@ QString fixed(double value, int intDigits, int decimals, QChar separator)
     if (decimals > 0)
         out += separator + frac;
     return out;
+}
+
+std::optional<Pattern> compile(const QString &p)
+{
+    Pattern out;
+    int i = p.indexOf(u'%');
+    // "%%" is literal text; the conversion is the first other "%".
+    while (i >= 0 && i + 1 < p.size() && p[i + 1] == u'%')
+        i = p.indexOf(u'%', i + 2);
+    if (i < 0)
+        return std::nullopt;
+    out.prefix = p.left(i);
+    out.prefix.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    ++i;
+    for (; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == u'-') out.left = true;
+        else if (c == u'0') out.zero = true;
+        else if (c == u'+') out.plus = true;
+        else if (c == u' ') out.space = true;
+        else break;
+    }
+    int stars = 0;
+    const auto number = [&](int &value, bool &star) {
+        if (i < p.size() && p[i] == u'*') {
+            star = true;
+            ++stars;
+            ++i;
+            return true;
+        }
+        int n = 0;
+        bool any = false;
+        while (i < p.size() && p[i].isDigit()) {
+            n = n * 10 + p[i].digitValue();
+            ++i;
+            any = true;
+            if (n > MaxWidth)
+                return false;
+        }
+        if (any)
+            value = n;
+        return true;
+    };
+    if (!number(out.width, out.widthStar))
+        return std::nullopt;
+    if (i < p.size() && p[i] == u'.') {
+        ++i;
+        out.precision = 0;
+        if (!number(out.precision, out.precisionStar))
+            return std::nullopt;
+    }
+    if (i >= p.size())
+        return std::nullopt;
+    const char conv = p[i].toLatin1();
+    if (conv != 'd' && conv != 'f' && conv != 's')
+        return std::nullopt;
+    out.conversion = conv;
+    out.suffix = p.mid(i + 1);
+    // Another conversion, or a "*" outside this one, would take arguments
+    // in another order: printf() decides those.
+    if (p.count(u'*') != stars || out.suffix.count(u'%') != 2 * out.suffix.count(QStringLiteral("%%")))
+        return std::nullopt;
+    out.suffix.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return out;
+}
+
+namespace {
+
+Conversion resolve(const Pattern &p, int star)
+{
+    Conversion s;
+    s.left = p.left;
+    s.zero = p.zero;
+    s.plus = p.plus;
+    s.space = p.space;
+    s.width = p.widthStar ? star : p.width;
+    if (s.width < 0) {
+        s.left = true;
+        s.width = -s.width;
+    }
+    s.precision = p.precisionStar ? (star < 0 ? -1 : star) : p.precision;
+    return s;
+}
+
+void appendFill(QString &out, qsizetype count, QChar c)
+{
+    if (count > 0)
+        out.resize(out.size() + count, c);
+}
+
+} // namespace
+
+void appendInteger(QString &out, const Pattern &p, int star, qint64 v)
+{
+    const Conversion s = resolve(p, star);
+    out += p.prefix;
+    const bool negative = v < 0;
+    quint64 m = negative ? quint64(-(v + 1)) + 1ULL : quint64(v);
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (s.precision == 0 && v == 0)
+        n = 0;
+    const QChar sign = negative ? u'-' : s.plus ? u'+' : s.space ? u' ' : QChar();
+    const int zeros = std::max(s.precision - n, 0);
+    const qsizetype body = (sign.isNull() ? 0 : 1) + zeros + n;
+    const qsizetype fill = std::max<qsizetype>(s.width - body, 0);
+    const bool zeroFill = !s.left && s.zero && s.precision < 0;
+    if (!s.left && !zeroFill)
+        appendFill(out, fill, u' ');
+    if (!sign.isNull())
+        out += sign;
+    if (zeroFill)
+        appendFill(out, fill, u'0');
+    appendFill(out, zeros, u'0');
+    while (n > 0)
+        out += QChar(digits[--n]);
+    if (s.left)
+        appendFill(out, fill, u' ');
+    out += p.suffix;
+}
+
+void appendText(QString &out, const Pattern &p, int star, QStringView v)
+{
+    const Conversion s = resolve(p, star);
+    out += p.prefix;
+    const QStringView body = s.precision >= 0 ? v.left(s.precision) : v;
+    const qsizetype fill = std::max<qsizetype>(s.width - body.size(), 0);
+    if (!s.left)
+        appendFill(out, fill, u' ');
+    out += body;
+    if (s.left)
+        appendFill(out, fill, u' ');
+    out += p.suffix;
 }
 
 } // namespace vesk::leiautex::MaskFormatter

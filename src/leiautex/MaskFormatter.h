@@ -30,5 +30,33 @@ QString dateTime(const QString &pattern, const QDateTime &value);
 /// (12.5, 5, 2, ',') -> "00012,50".
 QString fixed(double value, int intDigits, int decimals, QChar separator);
 
+/// The widest field a mask may ask for: layouts are checked against the
+/// same bound, so no value renders into more columns than a record has.
+constexpr int MaxWidth = 4096;
+
+/// A printf-style pattern with one conversion, parsed once and applied to
+/// many values: the writers' per-row path. Widths and precisions given as
+/// "*" take `star` (the field's width).
+struct Pattern {
+    QString prefix;
+    QString suffix;
+    char conversion = 0;   // 'd', 'f' or 's'
+    bool left = false;
+    bool zero = false;
+    bool plus = false;
+    bool space = false;
+    int width = 0;
+    bool widthStar = false;
+    int precision = -1;    // -1: none
+    bool precisionStar = false;
+};
+
+/// Nothing when the pattern is not exactly one known conversion taking
+/// every "*" of the pattern (those go through printf()).
+std::optional<Pattern> compile(const QString &pattern);
+/// Appends what printf(pattern, {star..., value}) would give.
+void appendInteger(QString &out, const Pattern &p, int star, qint64 value);
+void appendText(QString &out, const Pattern &p, int star, QStringView value);
+
 } // namespace MaskFormatter
 } // namespace vesk::leiautex

@@ -22,6 +22,9 @@ const QStringList kViews{QStringLiteral("V_PRENOT"), QStringLiteral("V_NOTFIS"),
 const QStringList kBaseColumns{QStringLiteral("RPD_IDENTI"), QStringLiteral("RPD_PEDPAL"), QStringLiteral("RPD_PRENOT"),
                                QStringLiteral("RPD_NOTFIS"), QStringLiteral("RPD_CLI_IDENTI")};
 
+// Characters gathered before a write to the file.
+constexpr qsizetype ChunkSize = 64 * 1024;
+
 bool isGroupRole(int role)
 {
     return role == Role::FiscalOperations || role == Role::Titles || role == Role::TitlesAfterTrailer;
@@ -185,6 +188,9 @@ int ReturnFileWriter::exportReturns()
     const QSqlRecord rec = rows.record();
     for (int c = 0; c < rec.count(); ++c)
         index.insert(rec.fieldName(c).toUpper(), c);
+    m_plan = FieldPlan(lay, [&index](const QString &column) { return index.value(column, -1); });
+    m_pending.truncate(0);
+    m_pending.reserve(ChunkSize + 4096);
 
     // File-header pairs start with a value no row carries.
     QList<QPair<QString, QString>> fileHeader;
@@ -202,10 +208,11 @@ int ReturnFileWriter::exportReturns()
     prev.index = row.index = &index;
     QString prevStore, prevDoc, prevReturn;
 
+    const int columnCount = rec.count();
     while (!m_stop && rows.next()) {
-        row.values.clear();
-        for (int c = 0; c < rec.count(); ++c)
-            row.values << rows.value(c);
+        row.values.resize(columnCount);
+        for (int c = 0; c < columnCount; ++c)
+            row.values[c] = rows.value(c);
         ++done;
         if (progress)
             progress(done, total);
@@ -254,7 +261,7 @@ int ReturnFileWriter::exportReturns()
             failed = true;
             break;
         }
-        if (!m_fileReturns.contains(ret))
+        if ((m_fileReturns.isEmpty() || m_fileReturns.last() != ret) && !m_fileReturns.contains(ret))
             m_fileReturns << ret;
         prevDoc = doc;
         prevStore = store;
@@ -263,11 +270,11 @@ int ReturnFileWriter::exportReturns()
             failed = true;
             break;
         }
-        if (!writeRecords(recordsWithRole(Role::Item), row, QStringLiteral("Itens. Erro ao gravar o conteúdo: "))) {
+        if (!writeRoles(Role::Item, Role::Item, row, QStringLiteral("Itens. Erro ao gravar o conteúdo: "))) {
             failed = true;
             break;
         }
-        prev.values = row.values;
+        prev.values.swap(row.values);
         first = false;
     }
 
@@ -275,7 +282,7 @@ int ReturnFileWriter::exportReturns()
     m_failed = failed;
     if (failed) {
         // The row that failed did not reach any file: its return is incomplete.
-        if (!row.values.isEmpty())
+        if (!row.values.isEmpty() && !row.values[0].isNull())
             m_failedReturns.insert(row.text(QStringLiteral("RPD_IDENTI")));
         discardFile();
     } else if (!first) {
@@ -302,13 +309,10 @@ int ReturnFileWriter::exportReturns()
 
 bool ReturnFileWriter::writeHeader(const Row &row)
 {
-    const LoadedLayout &lay = m_arq.layout;
-    QList<int> records;
-    for (int k = 0; k < lay.recordNumbers.size(); ++k)
-        if (m_roles[k] == Role::DocumentHeader || (m_wantFileHeader && m_roles[k] == Role::FileHeader))
-            records << lay.recordNumbers[k];
+    const bool fileHeader = m_wantFileHeader;
     m_wantFileHeader = false;
-    if (!writeRecords(records, row, QStringLiteral("Cabeçalho. Erro ao gravar o conteúdo: ")))
+    if (!writeRoles(Role::DocumentHeader, fileHeader ? Role::FileHeader : Role::DocumentHeader, row,
+                    QStringLiteral("Cabeçalho. Erro ao gravar o conteúdo: ")))
         return false;
     // Fiscal operations and titles laid out between the header and the
     // items belong before the items.
@@ -332,12 +336,8 @@ bool ReturnFileWriter::closeDocument(const Row &row, bool withFileTrailer)
         if (!recordsWithRole(Role::Titles, items + 1).isEmpty() && !writeGroup(Role::Titles, row))
             return false;
     }
-    const LoadedLayout &lay = m_arq.layout;
-    QList<int> trailer;
-    for (int k = 0; k < lay.recordNumbers.size(); ++k)
-        if (m_roles[k] == Role::DocumentTrailer || (withFileTrailer && m_roles[k] == Role::FileTrailer))
-            trailer << lay.recordNumbers[k];
-    if (!writeRecords(trailer, row, QStringLiteral("Rodapé. Erro ao gravar o conteúdo: ")))
+    if (!writeRoles(Role::DocumentTrailer, withFileTrailer ? Role::FileTrailer : Role::DocumentTrailer, row,
+                    QStringLiteral("Rodapé. Erro ao gravar o conteúdo: ")))
         return false;
     if (!recordsWithRole(Role::TitlesAfterTrailer).isEmpty() && !writeGroup(Role::TitlesAfterTrailer, row))
         return false;
@@ -381,12 +381,16 @@ bool ReturnFileWriter::writeGroup(int role, const Row &row)
     return true;
 }
 
-bool ReturnFileWriter::writeRecords(const QList<int> &records, const Row &row, const QString &failurePrefix)
+bool ReturnFileWriter::writeRoles(int role, int otherRole, const Row &row, const QString &failurePrefix)
 {
-    const RowValue value = [&row](const QString &column) { return row.value(column); };
-    for (int record : records) {
-        const QString line = m_arq.buildRecord(record, value);
-        if (!line.isEmpty() && !writeLine(line, failurePrefix))
+    for (qsizetype k = 0; k < m_roles.size(); ++k) {
+        if (m_roles[k] != role && m_roles[k] != otherRole)
+            continue;
+        const qsizetype start = m_pending.size();
+        if (!m_arq.appendRecord(m_plan, int(k), row.values.constData(), m_pending))
+            continue;
+        m_lineStart = start;
+        if (!endLine(failurePrefix))
             return false;
     }
     return true;
@@ -394,11 +398,31 @@ bool ReturnFileWriter::writeRecords(const QList<int> &records, const Row &row, c
 
 bool ReturnFileWriter::writeLine(const QString &line, const QString &failurePrefix)
 {
-    const QByteArray bytes = CodePage::encode(line, m_arq.codePage) + "\r\n";
-    if (m_file && m_file->write(bytes) == bytes.size())
+    m_lineStart = m_pending.size();
+    m_pending += line;
+    return endLine(failurePrefix);
+}
+
+// Lines gather in one buffer and reach the file in large pieces.
+bool ReturnFileWriter::endLine(const QString &failurePrefix)
+{
+    m_pending += QLatin1String("\r\n");
+    return m_pending.size() < ChunkSize || flushPending(&failurePrefix);
+}
+
+bool ReturnFileWriter::flushPending(const QString *failurePrefix)
+{
+    if (m_pending.isEmpty())
         return true;
+    const QByteArray bytes = CodePage::encode(m_pending, m_arq.codePage);
+    const bool ok = m_file && m_file->write(bytes) == bytes.size();
+    const QString line = QStringView(m_pending).mid(m_lineStart).chopped(2).toString();
+    m_pending.truncate(0);
+    m_lineStart = 0;
+    if (ok || !failurePrefix)
+        return ok;
     ActivityLog &log = m_arq.log();
-    log.error(failurePrefix, ActivityLog::Both);
+    log.error(*failurePrefix, ActivityLog::Both);
     log.detail(line, ActivityLog::Both);
     log.detail(QStringLiteral("No arquivo texto. "), ActivityLog::Both);
     return false;
@@ -469,7 +493,7 @@ bool ReturnFileWriter::closeFile()
     if (!m_file)
         return true;
     const QString path = m_file->fileName();
-    const bool ok = m_file->commit();
+    const bool ok = flushPending(nullptr) && m_file->commit();
     m_file.reset();
     if (!ok) {
         m_arq.log().error(QStringLiteral("Expogene. Erro ao fechar arquivo texto. "));
@@ -490,6 +514,7 @@ bool ReturnFileWriter::closeFile()
 
 void ReturnFileWriter::discardFile()
 {
+    m_pending.truncate(0);
     if (m_file) {
         m_file->cancelWriting();
         m_file->commit();

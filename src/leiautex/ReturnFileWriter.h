@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldPlan.h"
 #include "LayoutModel.h"
 
 #include <QHash>
@@ -62,7 +63,11 @@ private:
     void discardFile();
     void markCompletedReturns();
     bool writeLine(const QString &line, const QString &failurePrefix);
-    bool writeRecords(const QList<int> &records, const Row &row, const QString &failurePrefix);
+    bool endLine(const QString &failurePrefix);
+    bool flushPending(const QString *failurePrefix);
+    /// Writes, in layout order, the records of the row whose role is one
+    /// of the two given.
+    bool writeRoles(int role, int otherRole, const Row &row, const QString &failurePrefix);
     bool writeGroup(int role, const Row &row);
     bool writeHeader(const Row &row);
     bool closeDocument(const Row &row, bool withFileTrailer);
@@ -81,6 +86,9 @@ private:
     QSet<QString> m_failedReturns;    // returns with rows in a discarded file
     QList<int> m_roles;             // role of each record number, layout order
     bool m_wantFileHeader = false;
+    FieldPlan m_plan;               // the layout compiled for this run's rows
+    QString m_pending;              // lines not yet written to the file
+    qsizetype m_lineStart = 0;      // where the last line of m_pending starts
 };
 
 } // namespace vesk::leiautex

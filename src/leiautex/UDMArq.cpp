@@ -8,7 +8,22 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace vesk::leiautex {
+
+namespace {
+
+// A column number as stored; one that is no number or does not fit an
+// int reads as -1, which the bounds check refuses.
+int columnValue(const QVariant &v)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok && n >= 0 && n <= std::numeric_limits<int>::max() ? int(n) : -1;
+}
+
+} // namespace
 
 TDMArq::TDMArq(QSqlDatabase db, Interaction &ui, ActivityLog &log)
     : m_db(std::move(db)), m_ui(ui), m_log(log)
@@ -137,8 +152,8 @@ bool TDMArq::loadDefaultLayout(const QString &fileKind, const QString &dir, bool
             f.sequence = q.value(0).toInt();
             f.record = q.value(1).toInt();
             f.role = q.value(2).toInt();
-            f.firstColumn = q.value(3).toInt();
-            f.lastColumn = q.value(4).toInt();
+            f.firstColumn = columnValue(q.value(3));
+            f.lastColumn = columnValue(q.value(4));
             f.dataType = q.value(5).toString().trimmed();
             f.column = q.value(6).toString().trimmed().toUpper();
             f.table = q.value(7).toString().trimmed();
@@ -154,6 +169,18 @@ bool TDMArq::loadDefaultLayout(const QString &fileKind, const QString &dir, bool
         m_ui.error(QStringLiteral("Erro ao abrir tabela LayDet."));
         return false;
     }
+    // Columns come from the database: a layout asking for a field of two
+    // thousand million characters is refused, never rendered.
+    const QString outside = boundsError(layout.id, layout.fields);
+    if (!outside.isEmpty()) {
+        m_ui.error(outside);
+        const KindSettings keepSettings = layout.settings;
+        layout = LoadedLayout();
+        layout.settings = keepSettings;
+        layout.kind = fileKind;
+        layout.direction = dir;
+        return false;
+    }
     if (layout.hasFileHeader)
         layout.splitByDocument = layout.splitByStore = layout.splitFiles = layout.splitCompanies = false;
     layout.indexRecords();
@@ -161,6 +188,35 @@ bool TDMArq::loadDefaultLayout(const QString &fileKind, const QString &dir, bool
     if (layout.fields.isEmpty())
         m_ui.error(QStringLiteral("Não há detalhes no lay-out que você selecionou. Verifique seu cadastro de lay-out."));
     return true;
+}
+
+QString TDMArq::boundsError(int layoutId, const QList<LayoutField> &fields)
+{
+    for (const LayoutField &f : fields) {
+        const bool inside = f.firstColumn >= 1 && f.lastColumn >= f.firstColumn && f.lastColumn <= MaskFormatter::MaxWidth;
+        if (!inside)
+            return QStringLiteral("O lay-out %1 tem colunas fora dos limites (de 1 a %2) na sequência %3 do registro %4: "
+                                  "coluna inicial %5, coluna final %6. Verifique seu cadastro de lay-out.")
+                .arg(layoutId).arg(MaskFormatter::MaxWidth).arg(f.sequence).arg(f.record).arg(f.firstColumn).arg(f.lastColumn);
+    }
+    return {};
+}
+
+bool TDMArq::appendRecord(const FieldPlan &plan, int position, const QVariant *values, QString &out)
+{
+    static const QVariant null;
+    const qsizetype start = out.size();
+    for (const FieldPlan::Field &f : plan.record(position)) {
+        const QVariant &value = f.column >= 0 ? values[f.column] : null;
+        const RecordFormat::Failure failure = FieldPlan::append(f, value, layout.decimalSeparator, out);
+        if (failure != RecordFormat::Failure::None)
+            reportFailure(failure, value, *f.layout);
+    }
+    for (qsizetype i = start; i < out.size(); ++i)
+        if (!out[i].isSpace())
+            return true;
+    out.truncate(start);
+    return false;
 }
 
 QString TDMArq::renderField(const QVariant &value, const LayoutField &field)

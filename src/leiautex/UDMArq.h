@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActivityLog.h"
+#include "FieldPlan.h"
 #include "FolderSettings.h"
 #include "LayoutModel.h"
 #include "RecordFormat.h"
@@ -57,6 +58,15 @@ public:
     QString renderField(const QVariant &value, const LayoutField &field);
     /// The fields of record `record` concatenated; empty when blank.
     QString buildRecord(int record, const RowValue &row);
+
+    /// Appends the record at `position` of the plan, rendered from the
+    /// source row `values`, to `out`; reports failed fields like
+    /// renderField. False, with nothing appended, when the record is blank.
+    bool appendRecord(const FieldPlan &plan, int position, const QVariant *values, QString &out);
+
+    /// The text that refuses a layout whose columns lie outside 1 to
+    /// MaskFormatter::MaxWidth; empty when every field is inside them.
+    static QString boundsError(int layoutId, const QList<LayoutField> &fields);
 
     /// The folder of the program (where the library lies).
     static QString programFolder();

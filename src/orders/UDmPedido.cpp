@@ -7,6 +7,8 @@
 #include "orders/DeliveryDate.h"
 #include "orders/FlagScope.h"
 #include "orders/RowBinding.h"
+#include "rules/DistributorRules.h"
+#include "shell/ULogFile.h"
 
 #include <QSqlQuery>
 
@@ -18,8 +20,10 @@ TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::uni
     : m_db(std::move(db)), m_global(global), m_ui(ui), m_rules(std::move(rules))
 {
     if (!m_rules)
-        m_rules = std::make_unique<CommercialRules>();
+        m_rules = std::make_unique<DistributorRules>([this](const QString &error) { reportRuleError(error); });
     LoadReferenceData(true);
+    // The list saved before a smart search belongs to the run that made it.
+    DiscardOrderCache();
 }
 
 TdmPedido::~TdmPedido() = default;
@@ -102,6 +106,11 @@ void TdmPedido::CreateOrder(int storeId)
     if (!kept.isEmpty())
         throw VeskError(kept);
     LoadApplicableMethods();
+    if (!BatchMode && m_list) {
+        m_similarTo.reset();
+        m_supplierFilter = 0;
+        applyListFilter();
+    }
 }
 
 // ---------------------------------------------------------------- opening
@@ -126,6 +135,14 @@ void TdmPedido::OpenOrder(const QString &number, bool reopen)
         Sql::Transaction tx(m_db);
         openCurrentOrder(reopen);
         tx.commit();
+        // The list is made for the order once its changes are written.
+        if (tx.owns() && !IsOrderLocked() && !BatchMode && !m_listQuiet) {
+            m_listStale = false;
+            m_similarTo.reset();
+            m_supplierFilter = 0;
+            BuildProductList();
+            SyncListWithItems();
+        }
     } catch (...) {
         if (inDb) {
             m_hasOrder = false;
@@ -227,12 +244,19 @@ void TdmPedido::CheckHeader(bool complete)
 
 std::vector<PaymentTermRow> TdmPedido::LoadAllowedPaymentTerms() const
 {
-    std::vector<PaymentTermRow> allowed;
-    const PricingContext ctx = pricingContext(false);
-    for (const PaymentTermRow &t : m_ref->paymentTerms)
-        if (m_rules->CheckPaymentTermRestrictions(*m_ref, ctx, t.CPG_IDENTI, QStringLiteral("C")).allowed)
-            allowed.push_back(t);
-    return allowed;
+    return m_rules->LoadAllowedPaymentTerms(*m_ref, pricingContext(false)).terms;
+}
+
+void TdmPedido::reportRuleError(const QString &error) const
+{
+    // A rule whose restriction cannot be read is logged; the person at the
+    // desk sees it too, but not once per item of a batch.
+    try {
+        TLogFile().WriteLog(error);
+    } catch (const VeskError &) {
+    }
+    if (Interactive && !BatchMode)
+        m_ui.error(error);
 }
 
 void TdmPedido::ApplyHeader(int unitId, const QString &orderType, int paymentTermId, bool saveAsDefault)
@@ -354,7 +378,9 @@ void TdmPedido::onHeaderChange()
     const bool differs = headerDiffers || qryPedido.PED_AJTPER != CurrentAdjustPercent
         || qryPedido.PED_VALIDO != CurrentValid;
     m_global.HeaderChanged = headerDiffers;
-    if (!differs)
+    // The first post of an order also makes its product list.
+    const bool noList = !m_list && !m_ref->products.empty();
+    if (!differs && !noList)
         return;
     CurrentUnitId = qryPedido.PED_UNI_IDENTI;
     CurrentPaymentTermId = qryPedido.PED_CPG_IDENTI;
@@ -364,6 +390,7 @@ void TdmPedido::onHeaderChange()
         return;
     CurrentValid = qryPedido.PED_VALIDO;
     LoadApplicableMethods();
+    m_listStale = true;
     if (!qryItePed.empty())
         RecalculateOrder();
 }
@@ -374,7 +401,7 @@ void TdmPedido::applyDeliveryDate()
     qryPedido.PED_HORROT = unit ? unit->CRT_HORROT : QString();
     if (qryPedido.PED_HORROT.isEmpty())
         return;
-    const QDate date = ExpectedDelivery(QDateTime::currentDateTime(), qryPedido.PED_HORROT);
+    const QDate date = ExpectedDelivery(Now(), qryPedido.PED_HORROT);
     if (date.isValid())
         qryPedido.PED_DATENT = DbDateTime::toText(date);
 }
@@ -450,6 +477,8 @@ void TdmPedido::PostOrder()
         if (qryPedido.PED_QTDITE > 0)
             writeOrderRow();
         tx.commit();
+        if (tx.owns())
+            rebuildListAfterPost();
     } catch (const EPedidoInvalido &) {
         // Nothing was written; the row keeps the header for the dialog.
         throw;

@@ -4,16 +4,19 @@
 #include "model/Order.h"
 #include "model/OrderErrors.h"
 #include "model/OrderItem.h"
+#include "orders/ProductList.h"
 #include "orders/RunningTotals.h"
 #include "rules/CommercialRules.h"
 #include "rules/ItemPricing.h"
 #include "rules/ReferenceData.h"
 #include "rules/StoreData.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +30,26 @@ struct ShortageRow {
     int FAL_PRO_IDENTI = 0;
     QString FAL_PRO_CODEXT;
     double FAL_QTDFAL = 0;
+};
+
+/// A discount method of the order's method list (`TPD_METDES`).
+struct DiscountMethodRow {
+    QString MDE_IDENTI;
+    int MDE_SEQUEN = 0;
+    QString MDE_TIPMET;
+    QString MDE_FILTRA;
+    QString MDE_SITREG;
+};
+
+/// What closing an order did: its state afterwards, the orders split off
+/// and the notices of the close, in the order they are shown.
+struct CloseOutcome {
+    QString number;
+    QString status;
+    QString firstInactiveOrder;
+    QStringList splitOrders;
+    QStringList notices;
+    QString result; // automatic closing: "Fechado com sucesso" or the other
 };
 
 /// The order engine: keeps one order current and owns everything that
@@ -60,6 +83,9 @@ public:
     ItemContribution ItemBefore;
     /// Set by the order screen when its last action was the flex dialog.
     bool LastActionFlex = false;
+    /// 1 when the header dialog changed the header of a kit order or a
+    /// pre-order, whose kit must then be applied again.
+    int ReapplyKit = 0;
 
     // ---- Cursors ----
     bool hasOrder() const { return m_hasOrder; }
@@ -130,6 +156,84 @@ public:
     bool PostListQuantity(OrderItem &row);
     void RefreshItemsFromProducts(const QString &number);
     void ReturnItemToShortages(const OrderItem &item);
+
+    // ---- Product list ----
+    /// The product list (`qryItePedCache`); null until first built.
+    ProductList *qryItePedCache() { return m_list.get(); }
+    const ProductList *qryItePedCache() const { return m_list.get(); }
+    void BuildProductList();
+    void ReloadProductList();
+    void SearchProductList(const QString &text);
+    void SyncListWithItems();
+    void LoadApplicableMethods();
+    void SwitchPromotionFilter();
+    void SwitchLaunchFilter();
+    /// Only products whose similar column holds `value`; none: all again.
+    void SetSimilarFilter(const std::optional<QString> &value);
+    /// Only one supplier's products; 0: all again.
+    void SetSupplierFilter(int supplierId);
+    /// The unit condition as the screens show it ("PRO_SITP3 <> 'S' "),
+    /// empty when inactive products are shown.
+    QString UnitFilter() const;
+    /// A row as shown: priced when its cached prices are stale and the
+    /// order is valid, with the order's quantities.
+    OrderItem ShowListRow(int index);
+    /// A quantity typed beside a row; false when refused (the row then
+    /// shows its previous quantity).
+    bool SetListQuantity(int index, double quantity);
+    /// Deletes the smart search's files (the order screen opens).
+    void DiscardSearchCaches();
+    /// Deletes the list saved before a smart search.
+    void DiscardOrderCache();
+    void MarkListedProducts(const QString &kind);
+
+    std::vector<DiscountMethodRow> methodList;
+    QStringList methodLog;
+    bool PromotionFilterAvailable = false;
+    bool LaunchFilterAvailable = false;
+    bool PromotionRequest = false;
+    bool LaunchRequest = false;
+    bool PromotionFilterOn = false;
+    bool LaunchFilterOn = false;
+    QDateTime ListBuiltAt;
+    /// Whether a discount method applies to the current order; unset, every
+    /// method that is not deleted applies.
+    std::function<RuleAnswer(const DiscountMethodRow &, const PricingContext &)> MethodRestriction;
+    /// The engine's clock (delivery dates, list times, method validity).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // ---- Totals, closing, shortages and splits ----
+    /// The minimum the order must reach, as text, for "Mínimo para o
+    /// pedido: "; empty when the check fails with an error.
+    QString MinimumText();
+    /// Closes the current order; with `check` the minimum and the flex
+    /// balance must pass. Returns the first order made of inactive items.
+    QString CloseOrder(bool check, CloseOutcome *outcome = nullptr);
+    /// Closes an order without a screen: "Fechado com sucesso" or "Fechou
+    /// mas não atingiu o mínimo".
+    QString CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome = nullptr);
+    /// The kit and kit term chosen on the order screen (pre-orders).
+    int KitChoice = 0;
+    int KitTermChoice = 0;
+
+    bool HasShortages() const { return !qryFaltas.empty(); }
+    /// Buys the store's shortage list into the order; returns the lines of
+    /// the products that could not be bought.
+    QStringList BuyShortages();
+
+    /// Moves the items the filter selects (all when it is empty) into new
+    /// orders of the same store, at most `MaxItems` each, adding their
+    /// numbers to `result`. When the filter selects the whole order, the
+    /// order keeps its first `MaxItems` items and only the excess moves.
+    /// With `close`, a new order that reaches its minimum is closed. A new
+    /// order gets `paymentTermOverride` (when not 0) before its minimum is
+    /// checked, and is repriced when that term differs from the source's.
+    void MoveItemsToNewOrder(const std::function<bool(const OrderItem &)> &filter, bool close,
+                             int paymentTermOverride, QStringList &result);
+    QStringList SplitInactiveItems(bool force, bool close);
+    QStringList SplitControlledItems();
+    QStringList SplitBySupplier();
+    QStringList SplitByPaymentTerm();
 
     // ---- Pricing ----
     PricingContext pricingContext(bool inserting) const;
@@ -202,7 +306,26 @@ private:
     void returnToShortages(int storeId, const OrderItem &item);
     QString unitCodeOf(int unitId) const;
     std::vector<PaymentTermRow> LoadAllowedPaymentTerms() const;
-    void LoadApplicableMethods() {}
+    void reportRuleError(const QString &error) const;
+    // Product list.
+    ProductListStamp listStamp() const;
+    QString cachePath(const char *name) const;
+    std::unique_ptr<ProductList> readCatalogue(const QString *search);
+    void prepareList(bool preferFile, bool showNotice);
+    void applyListFilter();
+    void rebuildListAfterPost();
+    void mirrorItemToList(const OrderItem &item);
+    void mirrorDeleteToList(int productId);
+    QString checkedProductColumn(const QString &name) const;
+
+    // Closing.
+    MinimumAnswer checkMinimums() const;
+    FlexBalanceAnswer checkFlexBalance() const;
+    QString orderTypeMode() const;
+    QStringList splitByTerms(bool bySupplier);
+    void reloadCurrent(const QString &number);
+    void movePass(const Order &source, const std::vector<int> &products, bool close, int term, QStringList &result);
+    QString closeCurrent(bool check, CloseOutcome &o);
     void notify(const QString &text);
 
     QSqlDatabase m_db;
@@ -216,6 +339,14 @@ private:
     int m_locatedProduct = 0;
     int m_priceTableDone = 0;
     QString m_paymentTermKey;
+    std::unique_ptr<ProductList> m_list;
+    bool m_listStale = false;
+    bool m_listQuiet = false;
+    std::optional<QString> m_similarTo;
+    int m_supplierFilter = 0;
+    QString m_minimum;
+    int m_closeDepth = 0;
+    QStringList m_deferredErrors;
 };
 
 } // namespace vesk

@@ -217,6 +217,8 @@ bool TdmPedido::PostItem()
     }
     const int productId = row.ITP_PRO_IDENTI;
     commitEdit();
+    if (const OrderItem *posted = findItem(productId))
+        mirrorItemToList(*posted);
     if (BatchMode)
         return true;
     try {
@@ -301,6 +303,7 @@ bool TdmPedido::DeleteItem(int productId)
         ItemBefore = ItemContribution::of(item, 1);
         totals.add(ItemBefore, -1);
         removeItem(productId);
+        mirrorDeleteToList(productId);
         if (!BatchMode) {
             Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?"),
                       {qryPedido.PED_PEDPAL, productId});

@@ -42,6 +42,15 @@ RuleAnswer CommercialRules::CheckProductRestrictions(const ReferenceData &, cons
     return {};
 }
 
+AllowedPaymentTerms CommercialRules::LoadAllowedPaymentTerms(const ReferenceData &ref, const PricingContext &ctx) const
+{
+    AllowedPaymentTerms allowed;
+    for (const PaymentTermRow &t : ref.paymentTerms)
+        if (CheckPaymentTermRestrictions(ref, ctx, t.CPG_IDENTI, QStringLiteral("C")).allowed)
+            allowed.terms.push_back(t);
+    return allowed;
+}
+
 bool CommercialRules::KitHasPaymentTerms(const ReferenceData &, int) const
 {
     return false;

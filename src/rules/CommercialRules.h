@@ -4,14 +4,15 @@
 #include "model/OrderItem.h"
 #include "rules/PricingContext.h"
 
+#include "rules/ReferenceData.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace vesk {
 
-class ReferenceData;
-struct OrderTypeRow;
 
 /// The answer of a restriction check: allowed, or refused with a reason.
 struct RuleAnswer {
@@ -33,6 +34,13 @@ struct MinimumAnswer {
 struct FlexBalanceAnswer {
     bool ok = true;
     QString message;
+};
+
+/// The payment terms a store may choose for an order, with the log of how
+/// each term was judged (shown by the payment-term diagnostics).
+struct AllowedPaymentTerms {
+    std::vector<PaymentTermRow> terms;
+    QStringList log;
 };
 
 /// The discount records an item collects while it is priced; null for
@@ -60,6 +68,9 @@ public:
                                                     int paymentTermId, const QString &kind) const;
     virtual RuleAnswer CheckProductRestrictions(const ReferenceData &ref, const PricingContext &ctx,
                                                 int productId) const;
+    /// The terms the order's store may use with its unit and order type.
+    /// Base: every term the header check allows.
+    virtual AllowedPaymentTerms LoadAllowedPaymentTerms(const ReferenceData &ref, const PricingContext &ctx) const;
     /// Whether the kit has payment terms of its own (`TPD_KITCPG`).
     virtual bool KitHasPaymentTerms(const ReferenceData &ref, int kitId) const;
 

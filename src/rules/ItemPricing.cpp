@@ -66,14 +66,17 @@ void ItemPricing::refuseNonFinite(OrderItem &item)
                    .arg(column, item.ITP_PRO_CODEXT));
 }
 
-void ItemPricing::recalculate(OrderItem &item, const PricingContext &ctx, DiscountMemory *memory) const
+void ItemPricing::recalculate(OrderItem &item, const PricingContext &orderCtx, DiscountMemory *memory) const
 {
     QString code = item.ITP_PRO_CODEXT;
     int productId = item.ITP_PRO_IDENTI;
     QString situation;
-    IdentifyProduct(item, ctx, code, situation, productId);
+    IdentifyProduct(item, orderCtx, code, situation, productId);
     if (productId == 0)
         throw VeskError(QStringLiteral("Produto %1 não encontrado").arg(code));
+    // The rules read the item's product from here on.
+    PricingContext ctx = orderCtx;
+    ctx.product = m_ref.productOf(productId);
 
     const int kit = ctx.kitScreenKit != 0 ? ctx.kitScreenKit : ctx.order->PED_KCB_IDENTI;
     if (situation == QLatin1String("S"))
@@ -115,6 +118,7 @@ void ItemPricing::applyDiscounts(OrderItem &item, const PricingContext &ctx, Dis
     const OrderTypeRow *found = m_ref.orderTypeOf(ctx.order->PED_TIPPED);
     const OrderTypeRow &type = found ? *found : unknownType;
     if (type.DPA_PARCH1 == QLatin1String("E")) {
+        ClearDiscountMemory(memory);
         m_rules.ApplySpecialNegotiation(m_ref, ctx, item);
         if (item.ITP_CPG_IDENTI.value_or(0) == 0)
             throw EProdutoInvalido(QStringLiteral("Produto %1 fora da negociação").arg(item.ITP_PRO_CODEXT));

@@ -4,9 +4,12 @@
 #include "rules/StoreData.h"
 
 #include <QDate>
+#include <QTime>
 #include <QString>
 
 namespace vesk {
+
+struct ProductRow;
 
 /// What pricing reads besides the item and the reference snapshot: the
 /// current order header, its store and unit link, and the engine's modes.
@@ -20,7 +23,10 @@ struct PricingContext {
     QString InstallType;
     int kitScreenKit = 0;   // kit chosen on the kit screen when open, else 0
     QDate today = QDate::currentDate();
+    QTime timeOfDay = QTime::currentTime(); // with `today`, the moment unit-sale details are judged at
     bool inserting = false; // the item is a new row
+    const ProductRow *product = nullptr; // the item's product, once identified
+    bool promotionalListing = false;     // the product list is filled with its promotional selection
 };
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "ReferenceData.h"
 
+#include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -37,6 +38,7 @@ std::shared_ptr<const ReferenceData> ReferenceData::Load(const QSqlDatabase &db,
     data->loadPrices(db);
     data->loadHeaders(db, companyConfig);
     data->loadOptions(db);
+    data->commercial.Load(db, companyConfig);
     data->loadedAt = QDateTime::currentDateTime();
     return data;
 }
@@ -45,7 +47,8 @@ void ReferenceData::loadProducts(const QSqlDatabase &db)
 {
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_CODREF, PRO_SIGPOR, PRO_FOR_IDENTI, PRO_EMBVEN, "
-        "PRO_QTDEMB, PRO_QTDMAX, PRO_SITPRO, PRO_SITREG, PRO_GRPITE, PRO_FARCON FROM TPD_PRODUT ORDER BY PRO_IDENTI"));
+        "PRO_QTDEMB, PRO_QTDMAX, PRO_SITPRO, PRO_SITREG, PRO_GRPITE, PRO_FARCON, PRO_CODBAR, PRO_CLAFIS, PRO_SITFIS, "
+        "PRO_FARPOP, PRO_ALQIPI, PRO_BASIPI, PRO_PTAIPI, PRO_FILAUT, PRO_FLXAUT FROM TPD_PRODUT ORDER BY PRO_IDENTI"));
     while (q.next()) {
         ProductRow p;
         p.PRO_IDENTI = q.value(0).toInt();
@@ -61,6 +64,15 @@ void ReferenceData::loadProducts(const QSqlDatabase &db)
         p.PRO_SITREG = text(q, 10);
         p.PRO_GRPITE = text(q, 11);
         p.PRO_FARCON = text(q, 12);
+        p.PRO_CODBAR = text(q, 13);
+        p.PRO_CLAFIS = text(q, 14);
+        p.PRO_SITFIS = text(q, 15);
+        p.PRO_FARPOP = text(q, 16);
+        p.PRO_ALQIPI = q.value(17).toDouble();
+        p.PRO_BASIPI = q.value(18).toDouble();
+        p.PRO_PTAIPI = q.value(19).toDouble();
+        p.PRO_FILAUT = text(q, 20);
+        p.PRO_FLXAUT = text(q, 21);
         const int index = int(products.size());
         productById.insert(p.PRO_IDENTI, index);
         // The first product holding a code wins, as a seek on the index would.
@@ -106,10 +118,29 @@ void ReferenceData::loadHeaders(const QSqlDatabase &db, const QString &companyCo
     while (t.next())
         orderTypes.push_back({text(t, 0), text(t, 1), text(t, 2), text(t, 3), text(t, 4)});
     QSqlQuery c = Sql::exec(db, QStringLiteral(
-        "SELECT CPG_IDENTI, CPG_CODEXT, CPG_DESCRI FROM TPD_CONPGT ORDER BY CPG_CODEXT"));
+        "SELECT CPG_IDENTI, CPG_CODEXT, CPG_DESCRI, CPG_DESREP, CPG_DATINI, CPG_DATFIM, CPG_CATEG1, CPG_CATEG2, "
+        "CPG_CATEG3, CPG_GRPCON, CPG_GRPDES, CPG_STATUS, CPG_TIPLIM, CPG_VLRLIM, CPG_CTRMIN "
+        "FROM TPD_CONPGT ORDER BY CPG_CODEXT"));
     while (c.next()) {
-        paymentTermById.insert(c.value(0).toInt(), int(paymentTerms.size()));
-        paymentTerms.push_back({c.value(0).toInt(), text(c, 1), text(c, 2)});
+        PaymentTermRow t;
+        t.CPG_IDENTI = c.value(0).toInt();
+        t.CPG_CODEXT = text(c, 1);
+        t.CPG_DESCRI = text(c, 2);
+        t.CPG_DESREP = text(c, 3);
+        t.CPG_DATINI = DbDateTime::fromValue(c.value(4));
+        t.CPG_DATFIM = DbDateTime::fromValue(c.value(5));
+        t.CPG_CATEG1 = text(c, 6);
+        t.CPG_CATEG2 = text(c, 7);
+        t.CPG_CATEG3 = text(c, 8);
+        t.CPG_GRPCON = text(c, 9);
+        t.CPG_GRPDES = text(c, 10);
+        t.CPG_STATUS = text(c, 11);
+        t.CPG_TIPLIM = text(c, 12);
+        t.CPG_VLRLIM = c.value(13).toDouble();
+        if (!c.value(14).isNull())
+            t.CPG_CTRMIN = text(c, 14);
+        paymentTermById.insert(t.CPG_IDENTI, int(paymentTerms.size()));
+        paymentTerms.push_back(std::move(t));
     }
     QSqlQuery st = Sql::exec(db, QStringLiteral(
         "SELECT DPA_IDENTI, DPA_DESRED FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = 'PED_STATUS'"));

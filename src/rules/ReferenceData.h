@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/RuleTables.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -29,6 +32,16 @@ struct ProductRow {
     QString PRO_SITREG;
     QString PRO_GRPITE;
     QString PRO_FARCON;
+    // Tax columns and the columns rule keys commonly name.
+    QString PRO_CODBAR;
+    QString PRO_CLAFIS;
+    QString PRO_SITFIS;
+    QString PRO_FARPOP;
+    double PRO_ALQIPI = 0;
+    double PRO_BASIPI = 0;
+    double PRO_PTAIPI = 0;
+    QString PRO_FILAUT;
+    QString PRO_FLXAUT;
 };
 
 /// A permit a controlled product requires (`TPD_PROALV`).
@@ -51,6 +64,18 @@ struct PaymentTermRow {
     int CPG_IDENTI = 0;
     QString CPG_CODEXT;
     QString CPG_DESCRI;
+    QString CPG_DESREP;
+    QDateTime CPG_DATINI;        // invalid: no start
+    QDateTime CPG_DATFIM;        // invalid: no end
+    QString CPG_CATEG1;
+    QString CPG_CATEG2;
+    QString CPG_CATEG3;
+    QString CPG_GRPCON;
+    QString CPG_GRPDES;
+    QString CPG_STATUS;
+    QString CPG_TIPLIM;          // "0" minimum value, "1" minimum item count
+    double CPG_VLRLIM = 0;
+    std::optional<QString> CPG_CTRMIN; // NULL: no minimum control
 };
 
 /// A row of the field-copy configuration (`TPD_CFGCAM`).
@@ -133,6 +158,9 @@ public:
     QString similarColumn;        // OPC_FILSIM: DPA_PARCH1
     QString similarCaption;
     QString passOnMode;           // "ALIQUOTA" or empty
+
+    // Restrictions, discount rules, negotiations, kits, minimums and taxes.
+    RuleTables commercial;
 
     QDateTime loadedAt;
 

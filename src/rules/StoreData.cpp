@@ -39,7 +39,10 @@ StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "SELECT C.CLI_IDENTI, C.CLI_CODEXT, C.CLI_RAZSOC, C.CLI_CNPJ, C.CLI_LISPRE, C.CLI_GRPPRC, C.CLI_ZNTRIB, "
         "C.CLI_FILAUT, C.CLI_REP_IDENTI, T.CTR_CODCLI, T.CTR_CPG_IDENTI, T.CTR_UNI_IDENTI, T.CTR_PED_TIPPED, "
-        "T.CTR_OPL_IDENTI "
+        "T.CTR_OPL_IDENTI, C.CLI_BAIRRO, C.CLI_CIDADE, C.CLI_UNIFED, C.CLI_CEP, C.CLI_INSEST, C.CLI_MOTRES, "
+        "C.CLI_CONENT, C.CLI_TIPTRA, C.CLI_GRPCLI, C.CLI_GRPDES, C.CLI_GRPCON, C.CLI_PAIS, C.CLI_AREA, C.CLI_CATEG1, "
+        "C.CLI_CATEG2, C.CLI_CATEG3, C.CLI_CATEG4, C.CLI_CATEG5, C.CLI_STATUS, C.CLI_REP_CODEXT, C.CLI_REGTRB, "
+        "C.CLI_MULREP, C.CLI_SITREG, C.CLI_FARPOP, C.CLI_CATREP, C.CLI_EMP_IDENTI "
         "FROM TPD_CLIENT C JOIN TPD_CONTRO T ON (T.CTR_CLI_IDENTI = C.CLI_IDENTI "
         "  OR (T.CTR_CLI_IDENTI IS NULL AND T.CTR_REP_IDENTI = C.CLI_REP_IDENTI) "
         "  OR (T.CTR_CLI_IDENTI IS NULL AND T.CTR_REP_IDENTI IS NULL)) "
@@ -62,6 +65,15 @@ StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
         s.CTR_UNI_IDENTI = q.value(11).toInt();
         s.CTR_PED_TIPPED = q.value(12).toString();
         s.CTR_OPL_IDENTI = q.value(13).toInt();
+        QString *const texts[] = {&s.CLI_BAIRRO, &s.CLI_CIDADE, &s.CLI_UNIFED, &s.CLI_CEP, &s.CLI_INSEST,
+                                  &s.CLI_MOTRES, &s.CLI_CONENT, &s.CLI_TIPTRA, &s.CLI_GRPCLI, &s.CLI_GRPDES,
+                                  &s.CLI_GRPCON, &s.CLI_PAIS, &s.CLI_AREA, &s.CLI_CATEG1, &s.CLI_CATEG2,
+                                  &s.CLI_CATEG3, &s.CLI_CATEG4, &s.CLI_CATEG5, &s.CLI_STATUS, &s.CLI_REP_CODEXT,
+                                  &s.CLI_REGTRB, &s.CLI_MULREP, &s.CLI_SITREG, &s.CLI_FARPOP, &s.CLI_CATREP};
+        int column = 14;
+        for (QString *t : texts)
+            *t = q.value(column++).toString();
+        s.CLI_EMP_IDENTI = q.value(column).toInt();
         d.store = s;
     }
     QSqlQuery u = Sql::exec(db, QStringLiteral(

@@ -42,6 +42,33 @@ struct StoreRow {
     int CTR_UNI_IDENTI = 0;
     QString CTR_PED_TIPPED;
     int CTR_OPL_IDENTI = 0;
+    // Tax and grouping columns, which the tax rules and rule keys read.
+    QString CLI_BAIRRO;
+    QString CLI_CIDADE;
+    QString CLI_UNIFED;
+    QString CLI_CEP;
+    QString CLI_INSEST;
+    QString CLI_MOTRES;
+    QString CLI_CONENT;
+    QString CLI_TIPTRA;
+    QString CLI_GRPCLI;
+    QString CLI_GRPDES;
+    QString CLI_GRPCON;
+    QString CLI_PAIS;
+    QString CLI_AREA;
+    QString CLI_CATEG1;
+    QString CLI_CATEG2;
+    QString CLI_CATEG3;
+    QString CLI_CATEG4;
+    QString CLI_CATEG5;
+    QString CLI_STATUS;
+    QString CLI_REP_CODEXT;
+    QString CLI_REGTRB;
+    QString CLI_MULREP;
+    QString CLI_SITREG;
+    QString CLI_FARPOP;
+    QString CLI_CATREP;
+    int CLI_EMP_IDENTI = 0;
 };
 
 /// Everything the engine keeps of the current order's store: the store

@@ -6,6 +6,7 @@
 #include "ULogon.h"
 #include "UMain.h"
 #include "common/ui/MessageBoxInteraction.h"
+#include "inquiries/InquiryScreens.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -52,6 +53,7 @@ int runProgram(QApplication &app)
     }
     auto mainWindow = std::make_unique<TfrmMain>(*dm, ui);
     mainWindow->setOrderEngine(*pedido);
+    wireInquiryScreens(*mainWindow, *dm, *pedido, ui);
     mainWindow->show();
     const int code = app.exec();
     mainWindow.reset();

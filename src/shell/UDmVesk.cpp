@@ -56,7 +56,8 @@ StoreListRow allStoresRow()
 const QString kStoreListSelect = QStringLiteral(
     "SELECT c.CLI_IDENTI, c.CLI_CODEXT, c.CLI_RAZSOC, "
     "       COALESCE(a.ACL_TITVEN, 0) AS TITVEN, COALESCE(a.ACL_TITAVC, 0) AS TITAVC, "
-    "       COALESCE(p.CPD_QTDPED, 0) AS CPD_QTDPED "
+    "       COALESCE(p.CPD_QTDPED, 0) AS CPD_QTDPED, "
+    "       c.CLI_CNPJ, c.CLI_ENDERE, c.CLI_BAIRRO, c.CLI_CIDADE, c.CLI_UNIFED, c.CLI_CEP, c.CLI_TELEFO, c.CLI_INSEST "
     "FROM TPD_CLIENT c "
     "LEFT JOIN TPD_ATUCLI a ON a.ACL_CLI_IDENTI = c.CLI_IDENTI "
     "LEFT JOIN TPD_CLIPED p ON p.CPD_CLI_IDENTI = c.CLI_IDENTI ");
@@ -74,6 +75,14 @@ std::vector<StoreListRow> loadStoreList(const QSqlDatabase &db, const QString &w
         r.TITAVC = q.value(4).toDouble();
         r.CPD_QTDPED = q.value(5).toInt();
         r.CLI_DESCRI = r.CLI_IDENTI == 0 ? QStringLiteral("TODOS") : r.CLI_CODEXT + QStringLiteral(" - ") + r.CLI_RAZSOC;
+        r.CLI_CNPJ = q.value(6).toString();
+        r.CLI_ENDERE = q.value(7).toString();
+        r.CLI_BAIRRO = q.value(8).toString();
+        r.CLI_CIDADE = q.value(9).toString();
+        r.CLI_UNIFED = q.value(10).toString();
+        r.CLI_CEP = q.value(11).toString();
+        r.CLI_TELEFO = q.value(12).toString();
+        r.CLI_INSEST = q.value(13).toString();
         rows.push_back(r);
     }
     return rows;

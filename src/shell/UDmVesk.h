@@ -32,6 +32,15 @@ struct StoreListRow {
     double TITAVC = 0;
     int CPD_QTDPED = 0;
     QString CLI_DESCRI; // "code - name", or "TODOS" for the all-stores row
+    // What the store pick list shows of the current store.
+    QString CLI_CNPJ;
+    QString CLI_ENDERE;
+    QString CLI_BAIRRO;
+    QString CLI_CIDADE;
+    QString CLI_UNIFED;
+    QString CLI_CEP;
+    QString CLI_TELEFO;
+    QString CLI_INSEST;
 };
 
 /// A store's credit position (`qryAtuCli`).

@@ -1,4 +1,5 @@
 // Rendering fields into records and cutting them out of lines.
+#include "leiautex/FieldPlan.h"
 #include "leiautex/MaskFormatter.h"
 #include "leiautex/RecordFormat.h"
 
@@ -65,6 +66,19 @@ TEST(RecordFormat, RendersTheMaskedCases)
         // what gets formatted.
         {"integer %5d", qint64(42), field(5, num, QStringLiteral("%5d")), u'.', QStringLiteral("   42"), F::None},
         {"integer %5.5d", qint64(42), field(5, num, QStringLiteral("%5.5d")), u'.', QStringLiteral("00042"), F::None},
+        {"text %8s right aligns, cut to 5", QStringLiteral("AB"), field(5, txt, QStringLiteral("%8s")), u'.', QStringLiteral("     "), F::None},
+        {"text with literals", QStringLiteral("AB"), field(8, txt, QStringLiteral("[%-*.3s]")), u'.', QStringLiteral("[AB     "), F::None},
+        {"integer from text", QStringLiteral(" 0042"), field(6, num, QStringLiteral("%*.*d")), u'.', QStringLiteral("000042"), F::None},
+        {"integer from whole real", 42.0, field(6, num, QStringLiteral("%*.*d")), u'.', QStringLiteral("000042"), F::None},
+        {"negative integer loses a zero", qint64(-42), field(6, num, QStringLiteral("%*.*d")), u'.', QStringLiteral("-00042"), F::None},
+        {"integer %-*d", qint64(7), field(4, num, QStringLiteral("%-*d")), u'.', QStringLiteral("7   "), F::None},
+        {"integer %0*d", qint64(-7), field(4, num, QStringLiteral("%0*d")), u'.', QStringLiteral("-007"), F::None},
+        {"decimal of an integer", qint64(3), field(6, dec, QStringLiteral("%.1f")), u',', QStringLiteral("0003,0"), F::None},
+        {"decimal rounds to zero, no sign", -0.001, field(5, dec, QStringLiteral("%.2f")), u'.', QStringLiteral("00.00"), F::None},
+        {"date only", QStringLiteral("2026-03-04"), field(10, dt, QStringLiteral("dd/mm/yyyy hh:nn")), u'.', QStringLiteral("04/03/2026"), F::None},
+        {"date with literal letters", QStringLiteral("2026-03-04 05:06:07"), field(12, dt, QStringLiteral("D:dd H:hh")), u'.', QStringLiteral("D:04 H:05"), F::None},
+        {"stored date with a bad time", QStringLiteral("2026-03-04 99:06:07"), field(8, dt, QStringLiteral("ddmmyyyy")), u'.', QStringLiteral("04032026"), F::None},
+        {"mask width above the bound", qint64(1), field(6, num, QStringLiteral("%999999999d")), u'.', QString(), F::Format},
         {"text %s", QStringLiteral("AB"), field(5, txt, QStringLiteral("%s")), u'.', QStringLiteral("AB"), F::None},
         {"integer null is zero", QVariant(), field(3, num, QStringLiteral("%*.*d")), u'.', QStringLiteral("000"), F::None},
         {"integer factor", 1.25, field(6, num, QStringLiteral("%*.*d"), QStringLiteral("*"), 100.0), u'.', QStringLiteral("000125"), F::None},
@@ -86,6 +100,12 @@ TEST(RecordFormat, RendersTheMaskedCases)
         const auto r = RecordFormat::renderField(c.value, c.field, c.separator);
         EXPECT_EQ(r.text, c.expected) << c.name;
         EXPECT_EQ(int(r.failure), int(c.failure)) << c.name;
+        // The writers' compiled path appends the same text after what the
+        // record holds so far.
+        QString out = QStringLiteral("<");
+        const auto failure = FieldPlan::append(FieldPlan::compile(c.field, 0), c.value, c.separator, out);
+        EXPECT_EQ(out, QStringLiteral("<") + c.expected) << c.name << " (compiled)";
+        EXPECT_EQ(int(failure), int(c.failure)) << c.name << " (compiled)";
     }
 }
 

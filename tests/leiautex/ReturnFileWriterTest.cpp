@@ -257,6 +257,44 @@ TEST_F(WriterTest, DefaultLayoutChoiceAndMissingLayoutBox)
     EXPECT_EQ(arq.layout.decimalSeparator, u',');
 }
 
+TEST_F(WriterTest, LayoutColumnsOutOfBoundsAreRefusedBeforeAnythingIsRendered)
+{
+    // A product column of 2..2,000,000,000 once asked for gigabytes per line.
+    const struct {
+        const char *name;
+        int first;
+        int last;
+        bool refused;
+    } cases[] = {
+        {"huge width", 2, 2000000000, true},
+        {"last column past the bound", 4000, 4097, true},
+        {"first column 0", 0, 5, true},
+        {"last before first", 9, 8, true},
+        {"widest field allowed", 1, 4096, false},
+    };
+    for (const auto &c : cases) {
+        ui.errors.clear();
+        db.exec(QStringLiteral("DELETE FROM TPD_LAYDET"));
+        db.exec(QStringLiteral("DELETE FROM TPD_LAYPAR"));
+        QList<TestField> fields = preInvoiceLayout();
+        fields << TestField{2, 2, c.first, c.last, QStringLiteral("RIT_PRO_CODEXT"), {}, DataType::Text, QStringLiteral("#")};
+        fx.addLayout(preInvoice(0), fields);
+        EXPECT_EQ(arq.openKindSettings(FileKind::PreInvoices, Direction::Export), !c.refused) << c.name;
+        EXPECT_EQ(arq.layout.loaded, !c.refused) << c.name;
+        if (c.refused) {
+            ASSERT_EQ(ui.errors.size(), 1) << c.name;
+            EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("fora dos limites (de 1 a 4096)"))) << c.name;
+            writer.returnNumbers = {QStringLiteral("1")};
+            EXPECT_EQ(writer.exportReturns(), 2) << c.name;
+            EXPECT_TRUE(QDir(outDir).entryList(QDir::Files).isEmpty()) << c.name;
+        }
+    }
+    // The widest field writes its 4,096 columns.
+    writer.returnNumbers = {QStringLiteral("1")};
+    EXPECT_EQ(writer.exportReturns(), 1);
+    EXPECT_EQ(out(QStringLiteral("RETPN001.TXT")).split('\n').value(1).size(), 1 + 7 + 5 + 9 + 4096 + 1);
+}
+
 TEST_F(WriterTest, FiscalOperationAndTitleLinesFollowTheItems)
 {
     db.exec(QStringLiteral("UPDATE TPD_RETITE SET RIT_CFOP = 5405"));

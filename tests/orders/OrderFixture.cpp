@@ -16,7 +16,7 @@ OrderFixture::OrderFixture()
     data.exec("INSERT INTO TPD_UNIDAD (UNI_IDENTI, UNI_CODEXT, UNI_CODCOL, UNI_ZNTRIB) VALUES "
               "(10, 'U10', '2', 'SP'), (20, 'U20', '3', 'SP'), (30, 'U30', '1', 'SP')");
     data.exec("INSERT INTO TPD_CLIUNI (CUN_CLI_IDENTI, CUN_UNI_IDENTI, CUN_UNI_UNILOG) VALUES (1, 10, 10), (1, 20, 20)");
-    data.exec("INSERT INTO TPD_CONPGT (CPG_IDENTI, CPG_CODEXT, CPG_DESCRI) VALUES (5, '028', '28 dias'), (6, '042', '42 dias')");
+    data.exec("INSERT INTO TPD_CONPGT (CPG_IDENTI, CPG_CODEXT, CPG_DESCRI, CPG_CATEG1) VALUES (5, '028', '28 dias', 'B2B'), (6, '042', '42 dias', 'B2B')");
     data.exec("INSERT INTO TPD_GRPPRC (GRP_GRPPRC, GRP_COLUNA) VALUES ('G', 1)");
     data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_QTDEMB, PRO_SITPRO, PRO_QTDMAX, PRO_FOR_IDENTI) VALUES "
               "(100, 'P100', 'Produto 100', 'CX', 12, 'A;A;A', '5;10', 1), "

@@ -58,3 +58,53 @@ TEST(StoreData, ControlRowOfTheStoreWinsOverTheGeneralOne)
     EXPECT_EQ(StoreData::Load(t.db(), 2).store->CTR_UNI_IDENTI, 100);
     EXPECT_FALSE(StoreData::Load(t.db(), 3).store.has_value());
 }
+
+TEST(ReferenceData, RuleTablesResolveTheirKeysOnLoad)
+{
+    test::TestDatabase t;
+    test::ScriptedInteraction ui;
+    t.exec("INSERT INTO TPD_CHVRES (CHV_IDENTI, CHV_CODEXT, CHV_TABELA, CHV_CAMPO, CHV_GRUPO, CHV_CABDET, CHV_CFGPAR) VALUES "
+           "(1, 'UFC', 'TPD_CLIENT', 'CLI_UNIFED', NULL, 'C', 0), (2, 'FORNEC', 'TPD_PRODUT', 'pro_for_identi', NULL, 'D', 0), "
+           "(3, 'SOLTA', 'TPD_CLIENT', 'CLI_UNIFED', NULL, 'D', 0), (4, 'OUTRA', 'TPD_CLIENT', 'CLI_UNIFED', NULL, 'D', 9)");
+    t.exec("INSERT INTO TPD_RESCPG2 (RCP_CPG_IDENTI, RCP_RESBLQ, RCP_CHAVEC, RCP_VLRCHC, RCP_CLI_IDENTI, RCP_CODEXT) VALUES (5, 'R', 'UFC;', 'SP;', 0, 'R1')");
+    t.exec("INSERT INTO TPD_RESPRO (RPO_PRO_IDENTI, RPO_CHAVE, RPO_RESBLQ, RPO_VLRCHV, RPO_CLI_IDENTI) VALUES (1, 'FORNEC', 'B', '3', 0)");
+    t.exec("INSERT INTO TPD_CHVMET (CME_IDENTI, CME_CODEXT, CME_TABELA, CME_CAMPO, CME_CFGPAR) VALUES (1, 'GRP', 'TPD_PRODUT', 'PRO_GRPITE', 0)");
+    t.exec("INSERT INTO TPD_METDES (MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_CHAVE1, MDE_CHAVE2) VALUES ('B', 20, 'C', 'GRP', '0'), ('A', 10, 'N', 'XYZ', '0')");
+    t.exec("INSERT INTO TPD_DETMET (DME_MDE_IDENTI, DME_EMBVEN, DME_VLRCH1, DME_VLRCH2, DME_VLRCH3, DME_VLRCH4, DME_VLRCH5, DME_PERDES, DME_DATFIM) "
+           "VALUES ('B', 'UN', 'GEN', '0', '0', '0', '0', 5, 0)");
+    t.exec("INSERT INTO TPD_DESNIV (NIV_IDENTI, NIV_QTDMIN, NIV_PERDES) VALUES (1, 24, 4), (1, 12, 2)");
+    t.exec("INSERT INTO TPD_REGTRB (TRB_TIPTRB, TRB_REGTRB, TRB_ZNTORI, TRB_ZNTDES, TRB_CLAFIS, TRB_GRPITE, TRB_SITFIS, "
+           "TRB_PRO_IDENTI, TRB_CATREP, TRB_PERBAS, TRB_PERALQ) VALUES ('ICMS', 'N', 'SP', 'SP', '*', '*', '*', 0, '*', 100, 18)");
+    t.exec("UPDATE TPD_DETPAR SET DPA_PARCH1 = '70,5' WHERE CPA_CPA_IDENTI = 'CAT_ST113'");
+
+    const auto ref = ReferenceData::Load(t.db(), "0", ui);
+    const RuleTables &r = ref->commercial;
+    // Keys used by some restriction row, of this configuration only.
+    ASSERT_EQ(r.generalKeys.size(), 1u);
+    EXPECT_EQ(r.generalKeys[0].CHV_CODEXT, "UFC");
+    ASSERT_EQ(r.productKeys.size(), 1u);
+    StoreRow store;
+    store.CLI_UNIFED = "SP";
+    ProductRow product;
+    product.PRO_FOR_IDENTI = 3;
+    KeyRows rows;
+    rows.store = &store;
+    rows.product = &product;
+    EXPECT_EQ(r.generalKeys[0].column.value(rows), "SP");
+    EXPECT_EQ(r.productKeys[0].column.value(rows), "3"); // column names are matched without case
+    EXPECT_TRUE(KeyColumn::Resolve("TPD_CLIENT", "CLI_NADA").unknownColumn());
+
+    ASSERT_EQ(r.discountRules.size(), 2u);
+    EXPECT_EQ(r.discountRules[0].MDE_IDENTI, "A");
+    EXPECT_EQ(r.discountRules[0].keyIndex[0], -1); // unknown key code
+    EXPECT_EQ(r.discountRules[1].keyIndex[0], 0);
+    EXPECT_TRUE(r.discountRules[1].hasUnitDetails);
+    const DetailKey key{"B", "UN", {"GEN", "0", "0", "0", "0"}};
+    ASSERT_TRUE(r.details.contains(key));
+    EXPECT_FALSE(r.details.value(key).DME_DATFIM.isValid()); // 0 is open
+    ASSERT_EQ(r.quantityLevels.value(1).size(), 2u);
+    EXPECT_EQ(r.quantityLevels.value(1)[0].NIV_QTDMIN, 12);
+    EXPECT_EQ(r.termRestrictions.value(5).size(), 1u);
+    EXPECT_EQ(r.taxRules.value(TaxPrefix{"ICMS", "N", "SP", "SP"}).rules.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.catSt113, 70.5);
+}

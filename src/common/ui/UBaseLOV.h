@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QPushButton;
+class QTableView;
+
+namespace vesk {
+
+class Interaction;
+
+/// Base of the pick lists: a search panel on top (`pnlBusca`), the grid
+/// `grdLov` and "&Ok" / "&Cancelar" below. The window sees the keys before
+/// its controls: Enter chooses the current row (OK), Esc cancels, and
+/// letters are typed in upper case.
+///
+/// A derived list opens its rows with openList(); when that fails the
+/// window shows "Não foi possível mostrar a lista de valores." and exec()
+/// ends with Cancel without showing.
+class TfrmBaseLOV : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBaseLOV(QWidget *parent = nullptr);
+    ~TfrmBaseLOV() override;
+
+    /// Where the window's messages go (message boxes unless set).
+    void setInteraction(Interaction *ui) { m_ui = ui; }
+    Interaction &ui() const;
+
+    /// Whether the list could be opened.
+    bool listOpen() const { return m_listOpen; }
+
+    int exec() override;
+
+    QWidget *pnlBusca = nullptr;
+    QTableView *grdLov = nullptr;
+    QWidget *pnlAcao = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancelar = nullptr;
+
+protected:
+    /// Runs `open`; an exception marks the list as not open.
+    void openList(const std::function<void()> &open);
+    /// Puts the grid on a model and its first row.
+    void setListModel(QAbstractItemModel *model);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Interaction *m_ui = nullptr;
+    bool m_listOpen = true;
+};
+
+} // namespace vesk

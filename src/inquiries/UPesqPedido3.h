@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/ui/UBase.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace vesk {
+
+class GridModel;
+class TdmPedido;
+class TdmVesk;
+
+/// "Tranferencia de itens": adds every item of one order (the source) to
+/// another open order of the same period, or to a new order, and deletes
+/// the source afterwards when asked. The work is the order engine's
+/// TransferItems; this screen chooses the target and the option.
+class TfrmPesqPedido3 : public TfrmBase {
+    Q_OBJECT
+public:
+    TfrmPesqPedido3(TdmVesk &dm, TdmPedido &engine, int storeId, const QDate &start, const QDate &end,
+                    const QString &source, QWidget *parent = nullptr,
+                    const QDateTime &now = QDateTime::currentDateTime());
+
+    /// Runs the transfer to the current row (`toNew` false) or to a new
+    /// order; closes the screen when the engine reports an outcome.
+    void Transfer(bool toNew);
+    GridModel *targets() const { return m_model; }
+    /// The engine's closing report of the last transfer.
+    const QString &lastReport() const { return m_report; }
+
+    QLabel *lblTitulo = nullptr;
+    QCheckBox *ckbDeleta = nullptr;
+    QPushButton *btnTransfere = nullptr;
+    QPushButton *btnNovo = nullptr;
+    QPushButton *btnSair = nullptr;
+    QTableView *grdPedido = nullptr;
+
+private:
+    void updateCaptions();
+
+    TdmVesk &m_dm;
+    TdmPedido &m_engine;
+    QString m_source;
+    bool m_sourceLocked = false;
+    GridModel *m_model = nullptr;
+    QString m_report;
+};
+
+} // namespace vesk

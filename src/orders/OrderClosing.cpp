@@ -1,0 +1,249 @@
+// Closing an order: the minimum and flex checks, the splits in their
+// order, the state change, and the automatic closing without a screen.
+#include "UDmPedido.h"
+
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "orders/FlagScope.h"
+
+namespace vesk {
+
+MinimumAnswer TdmPedido::checkMinimums() const
+{
+    return m_rules->CheckMinimums(*m_ref, pricingContext(false));
+}
+
+FlexBalanceAnswer TdmPedido::checkFlexBalance() const
+{
+    return m_rules->CheckFlexBalance(*m_ref, pricingContext(false));
+}
+
+QString TdmPedido::MinimumText()
+{
+    if (!m_hasOrder)
+        return {};
+    try {
+        m_minimum = checkMinimums().minimum;
+    } catch (const VeskError &) {
+        m_minimum.clear();
+    }
+    return m_minimum;
+}
+
+QString TdmPedido::orderTypeMode() const
+{
+    const OrderTypeRow *type = m_ref->orderTypeOf(qryPedido.PED_TIPPED);
+    return type ? type->DPA_PARCH1 : QString();
+}
+
+void TdmPedido::reloadCurrent(const QString &number)
+{
+    m_hasOrder = false;
+    m_edit.reset();
+    if (!locate(number))
+        return;
+    copyHeaderToContext();
+    RefreshTotals(false);
+    reopenItems();
+}
+
+QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
+{
+    CloseOutcome local;
+    CloseOutcome &o = outcome ? *outcome : local;
+    if (!m_hasOrder)
+        return {};
+    const QString number = qryPedido.PED_PEDPAL;
+    o.number = number;
+    if (m_edit && m_edit->row.ITP_QTDPED < 1)
+        CancelItem();
+    if (qryItePed.empty()) {
+        o.status = qryPedido.PED_STATUS;
+        return {};
+    }
+
+    // The close is one step: its checks, splits, repricing and the state
+    // change are written together, or the orders stay as they were. What
+    // the close has to say is shown once it is written.
+    m_deferredErrors.clear();
+    try {
+        FlagScope quiet(m_listQuiet, true);
+        ++m_closeDepth;
+        Sql::Transaction tx(m_db);
+        o.firstInactiveOrder = closeCurrent(check, o);
+        tx.commit();
+        --m_closeDepth;
+    } catch (...) {
+        --m_closeDepth;
+        reloadCurrent(number);
+        KitChoice = KitTermChoice = 0;
+        OrderMode.clear();
+        throw;
+    }
+    o.status = qryPedido.PED_STATUS;
+    if (Interactive) {
+        for (const QString &e : std::as_const(m_deferredErrors))
+            m_ui.error(e);
+        if (!o.notices.isEmpty())
+            m_ui.warning(o.notices.join(u'\n'), QStringLiteral("Avisos sobre o fechamento"));
+    }
+    m_deferredErrors.clear();
+    KitChoice = KitTermChoice = 0;
+    OrderMode.clear();
+    return o.firstInactiveOrder;
+}
+
+QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
+{
+    const QString number = qryPedido.PED_PEDPAL;
+    SaveOrDiscardOrder();
+    if (!m_hasOrder || qryPedido.PED_PEDPAL != number)
+        return {};
+
+    QString flexMessage;
+    QString minimumMessage;
+    bool passed = true;
+    if (check) {
+        const MinimumAnswer minimum = checkMinimums();
+        const FlexBalanceAnswer flex = checkFlexBalance();
+        minimumMessage = minimum.message;
+        flexMessage = flex.message;
+        passed = minimum.ok && flex.ok;
+    }
+
+    QStringList notices;
+    QString firstInactive;
+    if (passed) {
+        if (!AutoClosing) {
+            const QStringList inactive = SplitInactiveItems(false, false);
+            if (!inactive.isEmpty()) {
+                firstInactive = inactive.first();
+                notices << QStringLiteral("Os itens inativos foram movidos para o seguinte pedido: ") << inactive
+                        << QStringLiteral("***Tente alterar a unidade e/ou a condição para faturar o pedido acima.") << QString();
+                o.splitOrders << inactive;
+            }
+        }
+        if (orderTypeMode() == QLatin1String("E")) {
+            if (m_global.SplitSuppliers) {
+                const QStringList made = SplitBySupplier();
+                if (!made.isEmpty())
+                    notices << QStringLiteral("Os itens em negociação foram separados por fornecedor em %1 novo(s) pedidos(s). ")
+                                   .arg(made.size())
+                            << QString();
+                o.splitOrders << made;
+            } else {
+                const QStringList made = SplitByPaymentTerm();
+                if (!made.isEmpty())
+                    notices << QStringLiteral("Os itens em negociação foram sepadarados por prazos em %1 novo(s) pedidos(s): ")
+                                   .arg(made.size())
+                            << made << QString();
+                o.splitOrders << made;
+            }
+        } else {
+            const QStringList made = SplitControlledItems();
+            if (!made.isEmpty())
+                notices << QStringLiteral("Os itens controlados foram movidos para o(s) seguinte(s) pedidos(s): ") << made
+                        << QString();
+            o.splitOrders << made;
+        }
+        QStringList excess;
+        MoveItemsToNewOrder({}, true, 0, excess);
+        if (!excess.isEmpty())
+            notices << QStringLiteral("O pedido foi separado pois excedeu o limite de itens. Pedido(s): ") << excess << QString();
+        o.splitOrders << excess;
+
+        if (!m_hasOrder || qryPedido.PED_PEDPAL != number)
+            reloadCurrent(number);
+
+        bool close = true;
+        if (check) {
+            const MinimumAnswer minimum = checkMinimums();
+            const FlexBalanceAnswer flex = checkFlexBalance();
+            minimumMessage = minimum.message;
+            flexMessage = flex.message;
+            close = minimum.ok && flex.ok;
+        }
+        const bool kitOrder = OrderMode == QLatin1String("PREPEDIDO") || qryPedido.PED_KCB_IDENTI >= 1;
+        const bool kitMissing = qryPedido.PED_KCB_IDENTI == 0
+            || (qryPedido.PED_KCP_IDENTI == 0 && m_rules->KitHasPaymentTerms(*m_ref, qryPedido.PED_KCB_IDENTI));
+        if (close && kitOrder && kitMissing) {
+            // A pre-order closes with the kit chosen on its screen; without
+            // one it stays open and says why.
+            const bool termNeeded = KitChoice != 0 && m_rules->KitHasPaymentTerms(*m_ref, KitChoice);
+            if (KitChoice == 0 || (termNeeded && KitTermChoice == 0)) {
+                close = false;
+                notices.prepend(QString());
+                notices.prepend(QStringLiteral("Escolha o kit e a condição do kit para fechar o pré-pedido."));
+            } else {
+                qryPedido.PED_KCB_IDENTI = KitChoice;
+                qryPedido.PED_KCP_IDENTI = KitTermChoice;
+                qryPedido.PED_MODDIG = QStringLiteral("8");
+            }
+        }
+        if (close) {
+            qryPedido.PED_STATUS = QStringLiteral("2");
+            PostOrder();
+        }
+    }
+
+    QStringList head;
+    if (!flexMessage.isEmpty())
+        head << flexMessage << QString();
+    if (!minimumMessage.isEmpty())
+        head << minimumMessage << QString();
+    o.notices = head + notices;
+    return firstInactive;
+}
+
+QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome)
+{
+    CloseOutcome local;
+    CloseOutcome &o = outcome ? *outcome : local;
+    o.number = number;
+    if (!locate(number))
+        throw VeskError(QStringLiteral("Pedido %1 não encontrado").arg(number));
+    FlagScope silent(Interactive, false);
+    FlagScope automatic(AutoClosing, true);
+    FlagScope quiet(m_listQuiet, true);
+
+    // Repricing, splits and the state change are one step: an order that
+    // fails to close is neither repriced nor split.
+    try {
+        Sql::Transaction tx(m_db);
+        copyHeaderToContext();
+        CheckHeader(false);
+        if (qryPedido.PED_PEDIMP == QLatin1String("S")) {
+            FlagScope batch(BatchMode, true);
+            qryPedido.PED_MODDIG = QStringLiteral("3");
+            PostOrder();
+        }
+        RefreshTotals(false);
+        if (refresh) {
+            RefreshItemsFromProducts(number);
+            reopenItems();
+            CloseOrder(false, &o);
+            o.result = QStringLiteral("Fechado com sucesso");
+        } else {
+            LoadApplicableMethods();
+            reopenItems();
+            RecalculateOrder();
+            CloseOrder(false, &o);
+            const MinimumAnswer minimum = checkMinimums();
+            o.result = minimum.ok && minimum.message.isEmpty() ? QStringLiteral("Fechado com sucesso")
+                                                               : QStringLiteral("Fechou mas não atingiu o mínimo");
+        }
+        // An order the close left open is no success to report.
+        if (qryPedido.PED_STATUS != QLatin1String("2")) {
+            const QString why = o.notices.isEmpty() ? QStringLiteral("o pedido não tem itens") : o.notices.first();
+            throw VeskError(QStringLiteral("Pedido %1 não foi fechado: %2").arg(number, why));
+        }
+        tx.commit();
+    } catch (...) {
+        reloadCurrent(number);
+        throw;
+    }
+    o.status = qryPedido.PED_STATUS;
+    return o.result;
+}
+
+} // namespace vesk

@@ -1,0 +1,108 @@
+// Buying the store's shortage list into the current order.
+#include "UDmPedido.h"
+
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "orders/FlagScope.h"
+
+#include <cmath>
+
+namespace vesk {
+
+QStringList TdmPedido::BuyShortages()
+{
+    QStringList notBought;
+    if (!m_hasOrder || qryFaltas.empty())
+        return notBought;
+    const std::vector<ShortageRow> shortages = qryFaltas;
+    const int total = int(shortages.size());
+    const Saved before = save();
+    QString failure;
+    {
+        FlagScope batch(BatchMode, true);
+        if (Interactive)
+            m_ui.progress(QStringLiteral("Importando faltas..."), 0, total);
+        try {
+            // The items and the shortage rows they came from change together.
+            Sql::Transaction tx(m_db);
+            std::vector<int> bought;
+            int done = 0;
+            for (const ShortageRow &f : shortages) {
+                const ProductRow *product = m_ref->productOf(f.FAL_PRO_IDENTI);
+                const bool exists = findItem(f.FAL_PRO_IDENTI) != nullptr;
+                bool ok = exists ? EditItem(f.FAL_PRO_IDENTI) : InsertItem();
+                QString reason;
+                if (ok) {
+                    OrderItem &row = m_edit->row;
+                    if (!exists)
+                        row.ITP_PRO_CODEXT = f.FAL_PRO_CODEXT;
+                    // Whole sales packages: 25 units in packages of 12 are 3.
+                    double q = f.FAL_QTDFAL;
+                    if (q > 0 && product && product->PRO_QTDEMB > 0)
+                        q = std::ceil(f.FAL_QTDFAL / product->PRO_QTDEMB);
+                    row.ITP_QTDPED += q;
+                    row.ITP_COMFAL += f.FAL_QTDFAL;
+                    try {
+                        repriceEdit();
+                    } catch (const VeskError &e) {
+                        ok = false;
+                        reason = e.message();
+                    }
+                    const OrderItem &priced = m_edit->row;
+                    if (ok && (priced.ITP_PRO_IDENTI == 0 || (priced.ITP_SITPRO == QLatin1String("S")
+                                                             && OrderMode != QLatin1String("PREPEDIDO"))))
+                        ok = false;
+                    if (!priced.ITP_MSGERR.isEmpty())
+                        reason = priced.ITP_MSGERR;
+                    if (ok && findItem(priced.ITP_PRO_IDENTI) && !exists)
+                        ok = false; // the code names a product already in the order under another id
+                    ok = ok && PostItem();
+                }
+                if (ok) {
+                    bought.push_back(f.FAL_PRO_IDENTI);
+                } else {
+                    CancelItem();
+                    notBought << QStringLiteral("Produto: %1 - %2")
+                                     .arg(f.FAL_PRO_CODEXT, product ? product->PRO_DESCRI : QStringLiteral("SEM DESCRIÇÃO"))
+                              << QStringLiteral("  Motivo: ") + reason;
+                }
+                if (Interactive)
+                    m_ui.progress(QStringLiteral("Importando faltas..."), ++done, total + 1);
+            }
+            if (Interactive)
+                m_ui.progress(QStringLiteral("Gravando faltas importadas..."), total, total + 1);
+            for (int productId : bought)
+                Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+                          {qryPedido.PED_CLI_IDENTI, productId});
+            qryPedido.PED_MODDIG = QStringLiteral("4");
+            writeItemsBatch();
+            if (m_orderInDb)
+                Sql::exec(m_db, QStringLiteral("UPDATE TPD_PEDIDO SET PED_MODDIG = ? WHERE PED_PEDPAL = ?"),
+                          {qryPedido.PED_MODDIG, qryPedido.PED_PEDPAL});
+            tx.commit();
+        } catch (const VeskError &e) {
+            if (Interactive)
+                m_ui.progress(QStringLiteral("Cancelando importação das faltas..."), total, total);
+            restore(before);
+            failure = e.message();
+            notBought.clear();
+        }
+        if (Interactive)
+            m_ui.progress(QString(), total, total);
+    }
+    loadShortages();
+    SyncListWithItems();
+    if (!failure.isEmpty()) {
+        if (Interactive)
+            m_ui.error(QStringLiteral("Erro ao importar as faltas: ") + failure);
+        return notBought;
+    }
+    if (Interactive && !notBought.isEmpty())
+        m_ui.warning(QStringLiteral("Os produtos abaixo não puderam ser importados, acesse a opção \"Minhas Faltas\" para "
+                                    "consultá-los e caso necessário você pode excluí-los da lista de faltas.\n")
+                         + notBought.join(u'\n'),
+                     QStringLiteral("Faltas não importadas"));
+    return notBought;
+}
+
+} // namespace vesk

@@ -1,0 +1,495 @@
+// The product list of the order screen: building it from the catalogue or
+// its cache file, the smart search, its filters, the per-row prices and how
+// it follows the order's items; and the discount methods that apply to the
+// order.
+#include "UDmPedido.h"
+
+#include "common/DbDateTime.h"
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "orders/FlagScope.h"
+#include "rules/RoundPrice.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTime>
+
+namespace vesk {
+
+namespace {
+
+const char *const CacheFile = "CACHE.DAT";
+const char *const FilterFile = "CACHEFILTER.DAT";
+const char *const OrderFile = "CACHEORDER.DAT";
+
+// A text searched for as typed: LIKE's wildcards in it are plain characters.
+QString likeContaining(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- files and stamp
+
+QString TdmPedido::cachePath(const char *name) const
+{
+    // Without a cache folder (tests, tools) the list lives in memory only.
+    if (m_global.CacheDir.isEmpty())
+        return {};
+    return m_global.CacheDir + QLatin1String(name);
+}
+
+QString TdmPedido::checkedProductColumn(const QString &name) const
+{
+    // Option columns come from the parameter table: only a plain name that
+    // the catalogue table really has may reach the statement.
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_]{0,29}$"));
+    const QString n = name.trimmed().toUpper();
+    if (n.isEmpty() || !plain.match(n).hasMatch() || !Sql::columnExists(m_db, QStringLiteral("TPD_PRODUT"), n))
+        return {};
+    return n;
+}
+
+ProductListStamp TdmPedido::listStamp() const
+{
+    ProductListStamp stamp;
+    stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(m_db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
+    stamp.installType = m_global.InstallType;
+    stamp.optionColumn = checkedProductColumn(m_ref->filterOptionColumn);
+    stamp.similarColumn = checkedProductColumn(m_ref->similarColumn);
+    return stamp;
+}
+
+void TdmPedido::DiscardSearchCaches()
+{
+    const QString filter = cachePath(FilterFile);
+    if (!filter.isEmpty())
+        QFile::remove(filter);
+    DiscardOrderCache();
+}
+
+void TdmPedido::DiscardOrderCache()
+{
+    const QString order = cachePath(OrderFile);
+    if (!order.isEmpty())
+        QFile::remove(order);
+}
+
+// ---------------------------------------------------------------- building
+
+std::unique_ptr<ProductList> TdmPedido::readCatalogue(const QString *search)
+{
+    const ProductListStamp stamp = listStamp();
+    QString columns = QStringLiteral(
+        "PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_DESDET, PRO_CODREF, PRO_SIGPOR, PRO_FOR_IDENTI, PRO_EMBVEN, "
+        "PRO_QTDEMB, PRO_SITPRO, PRO_FILAUT, PRO_FARPOP");
+    const bool hasOption = !stamp.optionColumn.isEmpty();
+    const bool hasSimilar = !stamp.similarColumn.isEmpty();
+    if (hasOption)
+        columns += QStringLiteral(", ") + stamp.optionColumn;
+    if (hasSimilar)
+        columns += QStringLiteral(", ") + stamp.similarColumn;
+    columns += QStringLiteral(", PRO_SITREG");
+    const int sitregColumn = 12 + int(hasOption) + int(hasSimilar);
+
+    // An operator buys only from the suppliers it represents.
+    const bool operatorInstall = m_global.InstallType == QLatin1String("3");
+    QSet<int> suppliers;
+    if (operatorInstall) {
+        QSqlQuery s = Sql::exec(m_db, QStringLiteral("SELECT DISTINCT OFO_FOR_IDENTI FROM TPD_OPLFOR"));
+        while (s.next())
+            suppliers.insert(s.value(0).toInt());
+    }
+
+    QSqlQuery q(m_db);
+    if (search) {
+        // The typed text is bound, never part of the statement. A product
+        // is found once, however many of its barcodes match; one without
+        // any barcode is not found.
+        const QString like = likeContaining(*search);
+        q = Sql::exec(m_db, QStringLiteral("SELECT ") + columns + QStringLiteral(
+            " FROM TPD_PRODUT WHERE EXISTS (SELECT 1 FROM TPD_CODBAR WHERE BAR_PRO_IDENTI = PRO_IDENTI) AND ("
+            "EXISTS (SELECT 1 FROM TPD_CODBAR WHERE BAR_PRO_IDENTI = PRO_IDENTI AND BAR_CODBAR LIKE ? ESCAPE '\\') "
+            "OR PRO_DESDET LIKE ? ESCAPE '\\' OR PRO_DESCRI LIKE ? ESCAPE '\\' OR PRO_CODEXT = ?) "
+            "ORDER BY PRO_DESCRI, PRO_IDENTI"),
+            {like, like, like, *search});
+    } else {
+        q = Sql::exec(m_db, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM TPD_PRODUT ORDER BY PRO_DESCRI, PRO_IDENTI"));
+    }
+    q.setForwardOnly(true);
+
+    ProductList::Builder builder;
+    const int total = search ? 0 : int(m_ref->products.size());
+    int read = 0;
+    while (q.next()) {
+        if (Interactive && !search && ++read % 2000 == 0)
+            m_ui.progress(QStringLiteral("Por favor aguarde, preparando o sistema..."), read, total + 1);
+        if (q.value(sitregColumn).toString() == QLatin1String("D"))
+            continue;
+        if (operatorInstall && !suppliers.contains(q.value(6).toInt()))
+            continue;
+        builder.append(q, hasOption, hasSimilar);
+    }
+    return builder.finish();
+}
+
+void TdmPedido::prepareList(bool preferFile, bool showNotice)
+{
+    // Filters that the screen set (similar products, supplier) go with the
+    // list that is replaced.
+    const QString path = cachePath(CacheFile);
+    const ProductListStamp stamp = listStamp();
+    std::unique_ptr<ProductList> list;
+    if (preferFile && !path.isEmpty()) {
+        if (showNotice && Interactive)
+            m_ui.progress(QStringLiteral("Aguarde enquanto a lista de produtos é carregada..."), 0, 0);
+        // A damaged, foreign or stale file is no error: the list is built
+        // again from the catalogue and the file replaced.
+        list = ProductList::load(path, stamp);
+    }
+    if (!list) {
+        list = readCatalogue(nullptr);
+        if (!path.isEmpty()) {
+            if (Interactive)
+                m_ui.progress(QStringLiteral("Aguarde, salvando dados do sistema..."), 0, 0);
+            list->save(path, stamp);
+        }
+        if (Interactive)
+            m_ui.progress(QStringLiteral("Por favor aguarde, preparando o sistema..."), 1, 1);
+    }
+    m_list = std::move(list);
+    ListBuiltAt = Now();
+    applyListFilter();
+}
+
+void TdmPedido::BuildProductList()
+{
+    // An empty catalogue has no list to show.
+    if (m_ref->products.empty())
+        return;
+    prepareList(true, false);
+}
+
+void TdmPedido::ReloadProductList()
+{
+    if (m_ref->products.empty())
+        return;
+    prepareList(true, true);
+}
+
+void TdmPedido::SearchProductList(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (Interactive)
+        m_ui.progress(QStringLiteral("Aguarde, carregando lista de produtos..."), 0, 0);
+    DiscardSearchCaches();
+    const ProductListStamp stamp = listStamp();
+    if (m_list && !cachePath(OrderFile).isEmpty())
+        m_list->save(cachePath(OrderFile), stamp, true);
+    m_list = readCatalogue(&t);
+    if (!cachePath(FilterFile).isEmpty())
+        m_list->save(cachePath(FilterFile), stamp);
+    applyListFilter();
+    SyncListWithItems();
+    if (Interactive)
+        m_ui.progress(QStringLiteral("Aguarde, carregando lista de produtos..."), 1, 1);
+}
+
+QString TdmPedido::UnitFilter() const
+{
+    if (m_global.ShowInactive)
+        return {};
+    const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
+    return QStringLiteral("PRO_SITP%1 <> 'S' ").arg(unit ? unit->CUN_UNI_COLLOG : 0);
+}
+
+void TdmPedido::applyListFilter()
+{
+    if (!m_list)
+        return;
+    ProductListFilter f;
+    PromotionFilterOn = LaunchFilterOn = false;
+    if (PromotionRequest || LaunchRequest) {
+        for (int i = 0; i < m_list->rowCount(); ++i)
+            m_list->state(i).promotionMark = 0;
+        if (PromotionRequest) {
+            MarkListedProducts(QStringLiteral("P"));
+            PromotionFilterOn = true;
+        }
+        if (LaunchRequest) {
+            MarkListedProducts(QStringLiteral("L"));
+            LaunchFilterOn = true;
+        }
+        f.mark = PromotionRequest ? 'S' : 'L';
+    }
+    if (!m_global.ShowInactive) {
+        const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
+        f.unitColumn = unit ? unit->CUN_UNI_COLLOG : 0;
+    }
+    if (qryClient.store)
+        f.autoFilter = qryClient.store->CLI_FILAUT;
+    f.similarTo = m_similarTo;
+    f.supplierId = m_supplierFilter;
+    m_list->clearPrices();
+    m_list->setFilter(f);
+}
+
+void TdmPedido::SetSimilarFilter(const std::optional<QString> &value)
+{
+    m_similarTo = value;
+    applyListFilter();
+}
+
+void TdmPedido::SetSupplierFilter(int supplierId)
+{
+    m_supplierFilter = supplierId;
+    applyListFilter();
+}
+
+void TdmPedido::MarkListedProducts(const QString &kind)
+{
+    if (!m_list)
+        return;
+    const char mark = kind == QLatin1String("P") ? 'S' : 'L';
+    for (const DiscountMethodRow &m : methodList) {
+        if (m.MDE_TIPMET != kind || (mark == 'S' && m.MDE_FILTRA != QLatin1String("S")))
+            continue;
+        QSqlQuery q = Sql::exec(m_db, QStringLiteral(
+            "SELECT MPR_PROD01, MPR_PROD02, MPR_PROD03, MPR_PROD04, MPR_PROD05, MPR_PROD06, MPR_PROD07, MPR_PROD08, "
+            "MPR_PROD09, MPR_PROD10 FROM TPD_METPRO WHERE MPR_MDE_IDENTI = ?"), {m.MDE_IDENTI});
+        while (q.next()) {
+            // A 0 ends the row's list.
+            for (int c = 0; c < 10; ++c) {
+                const int productId = q.value(c).toInt();
+                if (productId == 0)
+                    break;
+                const int index = m_list->indexOfProduct(productId);
+                if (index >= 0)
+                    m_list->state(index).promotionMark = mark;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- following the items
+
+void TdmPedido::SyncListWithItems()
+{
+    if (!m_list)
+        return;
+    if (Interactive)
+        m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 0, 0);
+    for (int i = 0; i < m_list->rowCount(); ++i) {
+        ProductListState &s = m_list->state(i);
+        if (s.ITP_QTDPED != 0 || s.ITP_COMFAL != 0 || s.ITP_AJTFLX != 0 || s.ITP_AUTPER != 0 || s.ITP_IFLAPL != 0) {
+            const char mark = s.promotionMark;
+            s = ProductListState{};
+            s.promotionMark = mark;
+            m_list->markStale(i);
+        }
+    }
+    for (const OrderItem &item : qryItePed) {
+        const int index = m_list->indexOfProduct(item.ITP_PRO_IDENTI);
+        if (index < 0)
+            continue;
+        ProductListState &s = m_list->state(index);
+        s.ITP_QTDPED = item.ITP_QTDPED;
+        s.ITP_COMFAL = item.ITP_COMFAL;
+        s.ITP_AJTFLX = item.ITP_AJTFLX;
+        s.ITP_AUTPER = item.ITP_AUTPER;
+        s.ITP_IFLAPL = item.ITP_IFLAPL;
+        m_list->markStale(index);
+    }
+    if (Interactive)
+        m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 1, 1);
+}
+
+void TdmPedido::mirrorItemToList(const OrderItem &item)
+{
+    if (!m_list || !ProductListSync)
+        return;
+    const int index = m_list->indexOfProduct(item.ITP_PRO_IDENTI);
+    if (index < 0)
+        return;
+    ProductListState &s = m_list->state(index);
+    s.ITP_QTDPED = item.ITP_QTDPED;
+    s.ITP_COMFAL = item.ITP_COMFAL;
+    s.ITP_AJTFLX = item.ITP_AJTFLX;
+    s.ITP_AUTPER = item.ITP_AUTPER;
+    s.ITP_IFLAPL = 1;
+    m_list->markStale(index);
+}
+
+void TdmPedido::mirrorDeleteToList(int productId)
+{
+    if (!m_list || !ProductListSync)
+        return;
+    const int index = m_list->indexOfProduct(productId);
+    if (index < 0)
+        return;
+    const OrderItem *prices = m_list->cachedPrices(index);
+    ProductListState &s = m_list->state(index);
+    s.ITP_QTDPED = 0;
+    s.ITP_COMFAL = -1;
+    s.ITP_AJTFLX = RoundPrice(prices ? prices->ITP_VLRIFL : 0, 4, 2);
+    s.ITP_AUTPER = 0;
+    s.ITP_IFLAPL = 0;
+    m_list->markStale(index);
+}
+
+void TdmPedido::rebuildListAfterPost()
+{
+    // A header change rebuilds the list once the post is written, so no
+    // catalogue read holds the write transaction open.
+    if (!m_listStale || m_listQuiet || BatchMode)
+        return;
+    m_listStale = false;
+    BuildProductList();
+    SyncListWithItems();
+}
+
+OrderItem TdmPedido::ShowListRow(int index)
+{
+    OrderItem row = m_list->itemOf(index);
+    const OrderItem *cached = m_list->cachedPrices(index);
+    if (!cached && !BatchMode && m_hasOrder && qryPedido.PED_VALIDO == QLatin1String("S")) {
+        OrderItem priced = row;
+        try {
+            RecalculateItem(priced, false, nullptr);
+            m_list->storePrices(index, priced);
+            cached = m_list->cachedPrices(index);
+        } catch (const VeskError &) {
+            // The row shows no prices.
+        }
+    }
+    if (!cached)
+        return row;
+    const ProductListState &s = m_list->state(index);
+    OrderItem shown = *cached;
+    shown.ITP_QTDPED = s.ITP_QTDPED;
+    shown.ITP_COMFAL = s.ITP_COMFAL;
+    shown.ITP_AJTFLX = s.ITP_AJTFLX;
+    shown.ITP_AUTPER = s.ITP_AUTPER;
+    shown.ITP_IFLAPL = s.ITP_IFLAPL;
+    return shown;
+}
+
+bool TdmPedido::SetListQuantity(int index, double quantity)
+{
+    if (!m_list || index < 0 || index >= m_list->rowCount())
+        return false;
+    OrderItem row = ShowListRow(index);
+    row.ITP_QTDPED = quantity;
+    const bool ok = PostListQuantity(row);
+    ProductListState &s = m_list->state(index);
+    if (const OrderItem *item = findItem(row.ITP_PRO_IDENTI)) {
+        s.ITP_QTDPED = item->ITP_QTDPED;
+        s.ITP_COMFAL = item->ITP_COMFAL;
+        s.ITP_AJTFLX = item->ITP_AJTFLX;
+        s.ITP_AUTPER = item->ITP_AUTPER;
+        s.ITP_IFLAPL = item->ITP_IFLAPL;
+    } else {
+        s.ITP_QTDPED = ok ? 0 : row.ITP_QTDPED;
+        s.ITP_AJTFLX = row.ITP_AJTFLX;
+        s.ITP_AUTPER = row.ITP_AUTPER;
+        s.ITP_IFLAPL = row.ITP_IFLAPL;
+    }
+    m_list->markStale(index);
+    return ok;
+}
+
+// ---------------------------------------------------------------- discount methods
+
+void TdmPedido::LoadApplicableMethods()
+{
+    if (!m_hasOrder || qryPedido.PED_VALIDO == QLatin1String("N"))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    methodList.clear();
+    methodLog.clear();
+    const QString today = DbDateTime::toText(Now().date());
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral(
+        "SELECT MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_FILTRA, MDE_SITREG FROM TPD_METDES "
+        "WHERE (MDE_DATINI IS NULL OR substr(MDE_DATINI, 1, 10) <= ?) AND (MDE_DATFIM IS NULL OR substr(MDE_DATFIM, 1, 10) >= ?) "
+        "ORDER BY MDE_SEQUEN, MDE_IDENTI"),
+        {today, today});
+    const OrderTypeRow *type = m_ref->orderTypeOf(qryPedido.PED_TIPPED);
+    const bool restrictedType = type && type->DPA_PARCH3 == QLatin1String("RESTRITO");
+    const PricingContext ctx = pricingContext(false);
+    auto log = [this](const QString &id, const char *state, const QString &reason) {
+        methodLog << QStringLiteral("Método: %1 Situação: %2 Motivo: %3").arg(id, 6).arg(QLatin1String(state), reason);
+    };
+    bool filtering = false;
+    bool restricted = false;
+    bool launch = false;
+    while (q.next()) {
+        DiscountMethodRow m{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                            q.value(4).toString()};
+        if (m.MDE_SITREG == QLatin1String("D")) {
+            log(m.MDE_IDENTI, "INVALIDO", QStringLiteral("DELETADO"));
+            continue;
+        }
+        const RuleAnswer answer = MethodRestriction ? MethodRestriction(m, ctx) : RuleAnswer{};
+        if (!answer.allowed) {
+            log(m.MDE_IDENTI, "INVALIDO", answer.reason);
+            continue;
+        }
+        log(m.MDE_IDENTI, "VALIDO", answer.reason);
+        if (m.MDE_FILTRA == QLatin1String("S")) {
+            filtering = true;
+            restricted = restricted || restrictedType;
+        }
+        launch = launch || m.MDE_TIPMET == QLatin1String("L");
+        methodList.push_back(std::move(m));
+    }
+    // A restricted order type shows only the products its filtering
+    // methods reach.
+    PromotionRequest = restricted && !methodList.empty();
+    PromotionFilterAvailable = filtering && !PromotionRequest;
+    LaunchFilterAvailable = launch;
+    methodLog << QStringLiteral("Tempo total: ") + QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("mm:ss:zzz"));
+}
+
+void TdmPedido::SwitchPromotionFilter()
+{
+    if (!PromotionFilterAvailable)
+        return;
+    PromotionRequest = !PromotionFilterOn;
+    try {
+        BuildProductList();
+        SyncListWithItems();
+    } catch (...) {
+        PromotionRequest = false;
+        throw;
+    }
+    PromotionRequest = false;
+}
+
+void TdmPedido::SwitchLaunchFilter()
+{
+    if (!LaunchFilterAvailable)
+        return;
+    LaunchRequest = !LaunchFilterOn;
+    try {
+        BuildProductList();
+        SyncListWithItems();
+    } catch (...) {
+        LaunchRequest = false;
+        throw;
+    }
+    LaunchRequest = false;
+}
+
+} // namespace vesk

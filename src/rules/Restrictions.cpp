@@ -1,0 +1,494 @@
+// Restriction checks, the allowed payment terms and the minimum values of
+// an order.
+#include "DistributorRules.h"
+
+#include "common/VeskError.h"
+#include "rules/ReferenceData.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+const QString PrePedido = QStringLiteral("PREPEDIDO");
+
+KeyRows keyRowsOf(const ReferenceData &ref, const PricingContext &ctx, const PaymentTermRow *term = nullptr)
+{
+    KeyRows rows;
+    rows.store = ctx.store;
+    rows.product = ctx.product;
+    rows.order = ctx.order;
+    rows.term = term ? term : (ctx.order ? ref.paymentTermOf(ctx.order->PED_CPG_IDENTI) : nullptr);
+    return rows;
+}
+
+int kitOf(const PricingContext &ctx)
+{
+    if (ctx.kitScreenKit != 0)
+        return ctx.kitScreenKit;
+    return ctx.order ? ctx.order->PED_KCB_IDENTI : 0;
+}
+
+bool isKitOrder(const PricingContext &ctx)
+{
+    return ctx.OrderMode == PrePedido || (ctx.order && ctx.order->PED_KCB_IDENTI >= 1);
+}
+
+int storeOf(const PricingContext &ctx)
+{
+    return ctx.store ? ctx.store->CLI_IDENTI : (ctx.order ? ctx.order->PED_CLI_IDENTI : 0);
+}
+
+/// The walk over a key list that the rule, flex and product checks share.
+/// Keys of one non-empty group are alternatives: the group passes when one
+/// of its keys has its value in its allowed list before the group ends.
+/// Keys without a group must each pass; a blocked value always refuses.
+/// `Tests` answers, for one key code and value: involved (the subject has
+/// rows for the key at all), blocked, hasAllowed, inAllowed.
+template <class Tests>
+RuleAnswer walkKeys(const std::vector<RestrictionKey> &keys, const QString *level, const KeyRows &rows,
+                    const Tests &tests, QString &error)
+{
+    bool allowed = true;
+    bool pending = false;
+    QString group;
+    QSet<QString> satisfied;
+    QString reason;
+    try {
+        for (const RestrictionKey &key : keys) {
+            if (!allowed)
+                break;
+            if (level && key.CHV_CABDET != *level)
+                continue;
+            if (key.CHV_GRUPO != group) {
+                if (pending) {
+                    allowed = false;
+                    break;
+                }
+                group = key.CHV_GRUPO;
+            }
+            // A key the subject has no row for can neither block nor
+            // satisfy anything.
+            if (!tests.involved(key.CHV_CODEXT))
+                continue;
+            if (!group.isEmpty() && satisfied.contains(group))
+                continue;
+            const QString value = key.column.value(rows);
+            if (tests.blocked(key.CHV_CODEXT, value)) {
+                allowed = false;
+                reason = QStringLiteral("BLQ") + key.CHV_CODEXT;
+            } else if (tests.hasAllowed(key.CHV_CODEXT)) {
+                if (!tests.inAllowed(key.CHV_CODEXT, value)) {
+                    reason = QStringLiteral("RES") + key.CHV_CODEXT;
+                    if (group.isEmpty())
+                        allowed = false;
+                    else
+                        pending = true;
+                } else if (!group.isEmpty()) {
+                    pending = false;
+                    reason.clear();
+                    satisfied.insert(group);
+                }
+            }
+        }
+        if (pending)
+            allowed = false;
+    } catch (const VeskError &e) {
+        // What was allowed stays allowed; the cause goes to the log.
+        reason = QStringLiteral("ERR(") + e.message() + u')';
+        error = reason;
+    }
+    if (allowed)
+        reason.clear();
+    return {allowed, reason};
+}
+
+struct SimpleTests {
+    const QHash<QString, KeyRestriction> &byKey;
+    bool involved(const QString &key) const { return byKey.contains(key); }
+    bool blocked(const QString &key, const QString &value) const { return byKey.value(key).blocked.contains(value); }
+    bool hasAllowed(const QString &key) const { return byKey.value(key).hasAllowed; }
+    bool inAllowed(const QString &key, const QString &value) const { return byKey.value(key).allowed.contains(value); }
+};
+
+struct FlexTests {
+    const QHash<QString, QHash<QString, KeyRestriction>> &byKey;
+    QString packaging;
+    template <class F>
+    bool any(const QString &key, F f) const
+    {
+        const auto it = byKey.constFind(key);
+        if (it == byKey.cend())
+            return false;
+        for (const QString &p : {QStringLiteral("*"), packaging}) {
+            const auto r = it->constFind(p);
+            if (r != it->cend() && f(*r))
+                return true;
+        }
+        return false;
+    }
+    bool involved(const QString &key) const { return byKey.contains(key); }
+    bool blocked(const QString &key, const QString &value) const
+    {
+        return any(key, [&](const KeyRestriction &r) { return r.blocked.contains(value); });
+    }
+    bool hasAllowed(const QString &key) const
+    {
+        return any(key, [](const KeyRestriction &r) { return r.hasAllowed; });
+    }
+    bool inAllowed(const QString &key, const QString &value) const
+    {
+        return any(key, [&](const KeyRestriction &r) { return r.allowed.contains(value); });
+    }
+};
+
+struct ProductTests {
+    const QHash<QString, StoreKeyRestriction> &byKey;
+    int store;
+    bool forStore(const QSet<int> &stores) const { return stores.contains(0) || stores.contains(store); }
+    bool involved(const QString &key) const { return byKey.contains(key); }
+    bool blocked(const QString &key, const QString &value) const
+    {
+        const auto it = byKey.constFind(key);
+        if (it == byKey.cend())
+            return false;
+        const auto v = it->blocked.constFind(value);
+        return v != it->blocked.cend() && forStore(*v);
+    }
+    bool hasAllowed(const QString &key) const
+    {
+        const auto it = byKey.constFind(key);
+        return it != byKey.cend() && forStore(it->allowedStores);
+    }
+    bool inAllowed(const QString &key, const QString &value) const
+    {
+        const auto it = byKey.constFind(key);
+        if (it == byKey.cend())
+            return false;
+        const auto v = it->allowed.constFind(value);
+        return v != it->allowed.cend() && forStore(*v);
+    }
+};
+
+QStringList splitCodes(const QString &list)
+{
+    QStringList codes;
+    for (const QString &c : list.split(u';'))
+        if (!c.trimmed().isEmpty())
+            codes << c.trimmed();
+    return codes;
+}
+
+const RestrictionKey *generalKey(const RuleTables &t, const QString &code, const QString &cabDet)
+{
+    for (const RestrictionKey &k : t.generalKeys)
+        if (k.CHV_CODEXT == code && (cabDet.isEmpty() || k.CHV_CABDET == cabDet))
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
+void DistributorRules::reportError(const QString &message) const
+{
+    if (m_onError)
+        m_onError(message);
+}
+
+RuleAnswer DistributorRules::CheckRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx,
+                                                   const QString &ruleId, const QString &level) const
+{
+    const auto it = ref.commercial.ruleRestrictions.constFind(ruleId);
+    if (it == ref.commercial.ruleRestrictions.cend())
+        return {};
+    QString error;
+    const RuleAnswer a = walkKeys(ref.commercial.generalKeys, &level, keyRowsOf(ref, ctx), SimpleTests{*it}, error);
+    if (!error.isEmpty())
+        reportError(QStringLiteral("Restrição do método %1: %2").arg(ruleId, error));
+    return a;
+}
+
+RuleAnswer DistributorRules::CheckFlexRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx,
+                                                       const QString &flexRuleId, const QString &level) const
+{
+    const auto it = ref.commercial.flexRestrictions.constFind(flexRuleId);
+    if (it == ref.commercial.flexRestrictions.cend())
+        return {};
+    KeyRows rows = keyRowsOf(ref, ctx);
+    rows.installType = &ctx.InstallType;
+    QString error;
+    const RuleAnswer a = walkKeys(ref.commercial.generalKeys, &level, rows,
+                                  FlexTests{*it, ctx.product ? ctx.product->PRO_EMBVEN : QString()}, error);
+    if (!error.isEmpty())
+        reportError(QStringLiteral("Restrição da regra flex %1: %2").arg(flexRuleId, error));
+    return a;
+}
+
+RuleAnswer DistributorRules::CheckProductRestrictions(const ReferenceData &ref, const PricingContext &ctx,
+                                                      int productId) const
+{
+    const auto it = ref.commercial.productRestrictions.constFind(productId);
+    if (it == ref.commercial.productRestrictions.cend())
+        return {};
+    PricingContext withProduct = ctx;
+    if (!withProduct.product || withProduct.product->PRO_IDENTI != productId)
+        withProduct.product = ref.productOf(productId);
+    QString error;
+    const RuleAnswer a = walkKeys(ref.commercial.productKeys, nullptr, keyRowsOf(ref, withProduct),
+                                  ProductTests{*it, storeOf(ctx)}, error);
+    if (!error.isEmpty())
+        reportError(QStringLiteral("Restrição do produto %1: %2").arg(productId).arg(error));
+    return a;
+}
+
+bool DistributorRules::KitHasPaymentTerms(const ReferenceData &ref, int kitId) const
+{
+    const auto it = ref.commercial.kitTerms.constFind(kitId);
+    return it != ref.commercial.kitTerms.cend() && !it->empty();
+}
+
+RuleAnswer DistributorRules::CheckPaymentTermRestrictions(const ReferenceData &ref, const PricingContext &ctx,
+                                                          int paymentTermId, const QString &kind) const
+{
+    // A kit with terms of its own fixes them.
+    if (isKitOrder(ctx) && KitHasPaymentTerms(ref, kitOf(ctx)))
+        return {};
+    RuleAnswer a{paymentTermId != 0, QString()};
+    const auto it = ref.commercial.termRestrictions.constFind(paymentTermId);
+    if (it == ref.commercial.termRestrictions.cend() || it->empty())
+        return a;
+    const bool item = kind == QLatin1String("D");
+    const int store = storeOf(ctx);
+    const auto forStore = [store](const TermRestrictionRow &r) { return r.RCP_CLI_IDENTI == 0 || r.RCP_CLI_IDENTI == store; };
+    try {
+        // The term's own columns are what "TPD_CONPGT" keys judge.
+        const KeyRows rows = keyRowsOf(ref, ctx, ref.paymentTermOf(paymentTermId));
+        const TermRestrictionRow &first = it->front();
+        QString headerCodes, headerValues, itemCodes, itemValues, lastCode;
+        for (const QString &code : splitCodes(first.RCP_CHAVEC)) {
+            const RestrictionKey *k = generalKey(ref.commercial, code, item ? QString() : QStringLiteral("C"));
+            if (!k)
+                continue;
+            headerCodes += code + u';';
+            headerValues += k->column.value(rows) + u';';
+            lastCode = code;
+        }
+        if (item) {
+            for (const QString &code : splitCodes(first.RCP_CHAVED)) {
+                const RestrictionKey *k = generalKey(ref.commercial, code, QStringLiteral("D"));
+                if (!k)
+                    continue;
+                itemCodes += code + u';';
+                itemValues += k->column.value(rows) + u';';
+            }
+        }
+        // Rows that name item keys restrict items, not the header.
+        const auto sameKeys = [&](const TermRestrictionRow &r) {
+            return r.RCP_CHAVEC == headerCodes && (item ? r.RCP_CHAVED == itemCodes : r.RCP_CHAVED.isEmpty());
+        };
+        const auto sameValues = [&](const TermRestrictionRow &r) {
+            return r.RCP_VLRCHC == headerValues && (!item || r.RCP_VLRCHD == itemValues);
+        };
+        for (const TermRestrictionRow &r : *it) {
+            if (r.RCP_RESBLQ == QLatin1String("B") && sameKeys(r) && sameValues(r) && forStore(r)) {
+                a = {false, QStringLiteral("BLQ") + r.RCP_CODEXT};
+                break;
+            }
+        }
+        if (a.allowed) {
+            const TermRestrictionRow *list = nullptr;
+            bool inList = false;
+            for (const TermRestrictionRow &r : *it) {
+                if (r.RCP_RESBLQ != QLatin1String("R") || !sameKeys(r) || !forStore(r))
+                    continue;
+                // At item level the allowed list is the one of the order's
+                // header values.
+                if (item && r.RCP_VLRCHC != headerValues)
+                    continue;
+                if (!list)
+                    list = &r;
+                if (sameValues(r))
+                    inList = true;
+            }
+            if (list && !inList)
+                a = {false, QStringLiteral("RES") + (item ? list->RCP_CODEXT : lastCode)};
+        }
+    } catch (const VeskError &e) {
+        reportError(QStringLiteral("Restrição da condição %1: ERR(%2)").arg(paymentTermId).arg(e.message()));
+    }
+    if (a.allowed)
+        a.reason.clear();
+    return a;
+}
+
+AllowedPaymentTerms DistributorRules::LoadAllowedPaymentTerms(const ReferenceData &ref, const PricingContext &ctx) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    AllowedPaymentTerms out;
+    const Order *order = ctx.order;
+    if (!order)
+        return out;
+    auto finish = [&clock](AllowedPaymentTerms &a) {
+        const qint64 ms = clock.elapsed();
+        a.log << QStringLiteral("Tempo total: %1:%2:%3")
+                     .arg(ms / 60000, 2, 10, QChar(u'0'))
+                     .arg((ms / 1000) % 60, 2, 10, QChar(u'0'))
+                     .arg(ms % 1000, 3, 10, QChar(u'0'));
+    };
+
+    if (isKitOrder(ctx)) {
+        const auto kit = ref.commercial.kitTerms.constFind(kitOf(ctx));
+        if (kit != ref.commercial.kitTerms.cend() && !kit->empty()) {
+            for (int id : *kit)
+                if (const PaymentTermRow *t = ref.paymentTermOf(id))
+                    out.terms.push_back(*t);
+            finish(out);
+            return out;
+        }
+    }
+
+    if (m_allowedRef != &ref || m_allowedLoadedAt != ref.loadedAt || m_allowedDay != ctx.today) {
+        m_allowed.clear();
+        m_allowedRef = &ref;
+        m_allowedLoadedAt = ref.loadedAt;
+        m_allowedDay = ctx.today;
+    }
+    const QString cacheKey = QStringLiteral("%1/%2/%3").arg(storeOf(ctx)).arg(order->PED_UNI_IDENTI).arg(order->PED_TIPPED);
+    const auto cached = m_allowed.constFind(cacheKey);
+    if (cached != m_allowed.cend()) {
+        out.terms = cached->terms;
+        out.log = cached->log;
+        finish(out);
+        return out;
+    }
+
+    const OrderTypeRow *type = ref.orderTypeOf(order->PED_TIPPED);
+    if (!type || type->DPA_PARCH1 != QLatin1String("E")) {
+        for (const PaymentTermRow &t : ref.paymentTerms) {
+            const bool notYet = t.CPG_DATINI.isValid() && ctx.today < t.CPG_DATINI.date();
+            const bool over = t.CPG_DATFIM.isValid() && ctx.today > t.CPG_DATFIM.date();
+            if (notYet || over) {
+                out.log << QStringLiteral("Condição: %1 Situação: VENCIDA Motivo: ").arg(t.CPG_CODEXT, 6);
+                continue;
+            }
+            const RuleAnswer a = CheckPaymentTermRestrictions(ref, ctx, t.CPG_IDENTI, QStringLiteral("C"));
+            if (a.allowed && t.CPG_CATEG1 == QLatin1String("B2B"))
+                out.terms.push_back(t);
+            out.log << QStringLiteral("Condição: %1 Situação: %2 Motivo: %3")
+                           .arg(t.CPG_CODEXT, 6)
+                           .arg(a.allowed ? QStringLiteral("VALIDO") : QStringLiteral("INVALIDO"), a.reason);
+        }
+    } else if (const Negotiation *n = ref.commercial.currentNegotiation(storeOf(ctx), ctx.today)) {
+        // A negotiated order uses the negotiation's one term: the term of
+        // the first line of the order's supplier, else the header's.
+        int term = n->NGE_CPG_IDENTI;
+        if (order->PED_FOR_IDENTI > 0) {
+            const auto line = ref.commercial.firstLineOfSupplier.constFind(qMakePair(n->NGE_IDENTI, order->PED_FOR_IDENTI));
+            if (line != ref.commercial.firstLineOfSupplier.cend())
+                term = line->NDT_CPG_IDENTI;
+        }
+        if (const PaymentTermRow *t = ref.paymentTermOf(term))
+            out.terms.push_back(*t);
+    }
+    m_allowed.insert(cacheKey, out);
+    finish(out);
+    return out;
+}
+
+DistributorRules::MinimumByKey DistributorRules::FindMinimumByKey(const ReferenceData &ref, const PricingContext &ctx) const
+{
+    MinimumByKey found;
+    if (!ctx.order)
+        return found;
+    const auto it = ref.commercial.minimumsByKey.constFind(ctx.order->PED_CPG_IDENTI);
+    if (it == ref.commercial.minimumsByKey.cend())
+        return found;
+    const KeyRows rows = keyRowsOf(ref, ctx);
+    try {
+        for (const RestrictionKey &key : ref.commercial.generalKeys) {
+            const auto byKey = it->constFind(key.CHV_CODEXT);
+            if (byKey == it->cend())
+                continue;
+            const auto row = byKey->constFind(key.column.value(rows));
+            if (row == byKey->cend())
+                continue;
+            if (!found.found || row->VMI_VLRMIN < found.minimum) {
+                found.found = true;
+                found.minimum = row->VMI_VLRMIN;
+                found.kind = int(row->VMI_TIPLIM.trimmed().toDouble());
+                found.control = row->VMI_CTRMIN;
+            }
+        }
+    } catch (const VeskError &e) {
+        reportError(QStringLiteral("Valor mínimo por chave: %1").arg(e.message()));
+    }
+    return found;
+}
+
+QString DistributorRules::CurrencyText(double value)
+{
+    const bool negative = value < 0;
+    const qint64 cents = qint64(std::llround(std::fabs(value) * 100));
+    QString whole = QString::number(cents / 100);
+    for (int i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, u'.');
+    return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + whole + u','
+        + QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
+}
+
+MinimumAnswer DistributorRules::CheckMinimums(const ReferenceData &ref, const PricingContext &ctx) const
+{
+    MinimumAnswer answer;
+    if (!ctx.order)
+        return answer;
+    try {
+        const Order &order = *ctx.order;
+        int kind = 0;
+        double minimum = 0;
+        std::optional<QString> control;
+        if (const PaymentTermRow *term = ref.paymentTermOf(order.PED_CPG_IDENTI)) {
+            kind = int(term->CPG_TIPLIM.trimmed().toDouble());
+            minimum = term->CPG_VLRLIM;
+            control = term->CPG_CTRMIN;
+        }
+        const MinimumByKey byKey = FindMinimumByKey(ref, ctx);
+        if (byKey.found) {
+            kind = byKey.kind;
+            minimum = byKey.minimum;
+            control = byKey.control;
+        }
+        // No control, or "N", checks nothing; an empty control only warns.
+        if (!control || *control == QLatin1String("N"))
+            return answer;
+        const bool blocks = *control == QLatin1String("B");
+        if (kind == 0 && minimum > 0) {
+            if (isKitOrder(ctx)) {
+                const KitRow *kit = ref.commercial.kitOf(kitOf(ctx));
+                minimum = kit ? kit->KCB_VLRMIN : 0;
+            }
+            answer.minimum = CurrencyText(minimum).rightJustified(10);
+            if (order.PED_TOTLIQ < minimum - 0.000001) {
+                answer.message = QStringLiteral("Valor do pedido é inferior ao mínimo de ") + CurrencyText(minimum);
+                answer.ok = !blocks;
+            }
+        } else if (kind == 1 && minimum > 0) {
+            const qint64 whole = qint64(minimum);
+            answer.minimum = QString::number(whole);
+            if (order.PED_QTDITE < minimum) {
+                answer.message = QStringLiteral("Qtd. de itens no pedido é inferior ao mínimo de ") + QString::number(whole);
+                answer.ok = !blocks;
+            }
+        }
+    } catch (const VeskError &e) {
+        reportError(e.message());
+        answer = MinimumAnswer{true, QStringLiteral("0"), QString()};
+    }
+    return answer;
+}
+
+} // namespace vesk

@@ -1,0 +1,74 @@
+#include "ShortageList.h"
+
+#include "common/DbDateTime.h"
+#include "common/Sql.h"
+
+namespace vesk::ShortageList {
+
+QString listSql(int storeId, int supplierId, bool onlyNoted, QVariantList &values)
+{
+    values = {storeId};
+    QString sql = QStringLiteral(
+        "SELECT P.PRO_IDENTI, P.PRO_CODEXT, P.PRO_DESCRI, P.PRO_CODBAR, P.PRO_SIGPOR, P.PRO_FOR_IDENTI, "
+        "P.PRO_EMBVEN || ' ' || COALESCE(CAST(CAST(P.PRO_QTDEMB AS INTEGER) AS TEXT), '') AS PRO_EMBVEN, "
+        "'UN' AS UNIDADE, F.FAL_QTDFAL, NULL AS QTDFAL "
+        "FROM TPD_PRODUT P "
+        "LEFT JOIN TPD_FALTAS F ON F.FAL_PRO_IDENTI = P.PRO_IDENTI AND F.FAL_CLI_IDENTI = ? "
+        // Listed once per product: the noted quantity is the product's,
+        // whatever its packaging.
+        "WHERE EXISTS (SELECT 1 FROM TPD_PROEMB E WHERE E.PEM_PRO_IDENTI = P.PRO_IDENTI)");
+    if (supplierId != 0) {
+        sql += QStringLiteral(" AND P.PRO_FOR_IDENTI = ?");
+        values << supplierId;
+    }
+    if (onlyNoted)
+        sql += QStringLiteral(" AND F.FAL_QTDFAL > 0");
+    return sql + QStringLiteral(" ORDER BY P.PRO_DESCRI, P.PRO_IDENTI");
+}
+
+Change add(double noted, double typed)
+{
+    Change c;
+    if (typed == 0)
+        return c;
+    const double result = noted + typed;
+    if (result < 0)
+        return c;
+    c.accepted = true;
+    c.newQuantity = result;
+    return c;
+}
+
+void save(const QSqlDatabase &db, int storeId, int productId, const QString &productCode, double quantity, int userId,
+          const QDateTime &now)
+{
+    Sql::Transaction tx(db);
+    if (quantity <= 0) {
+        Sql::exec(db, QStringLiteral("DELETE FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+                  {storeId, productId});
+    } else {
+        const int updated = Sql::execCount(db, QStringLiteral(
+            "UPDATE TPD_FALTAS SET FAL_QTDFAL = ?, FAL_DATALT = ?, FAL_USUALT = ? WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+            {quantity, DbDateTime::toValue(now), userId, storeId, productId});
+        if (updated == 0)
+            Sql::exec(db, QStringLiteral(
+                "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL, FAL_DATALT, FAL_USUALT) "
+                "VALUES (?, ?, ?, ?, ?, ?)"),
+                {storeId, productId, productCode, quantity, DbDateTime::toValue(now), userId});
+    }
+    tx.commit();
+}
+
+int productOfBarcode(const QSqlDatabase &db, const QString &barcode)
+{
+    return Sql::scalar(db, QStringLiteral("SELECT MIN(BAR_PRO_IDENTI) FROM TPD_CODBAR WHERE BAR_CODBAR = ?"),
+                       {barcode.trimmed()}).toInt();
+}
+
+bool isControlled(const QString &sign)
+{
+    const QString s = sign.trimmed().toUpper();
+    return !s.isEmpty() && s != QLatin1String("NC") && s != QLatin1String("SC") && s != QLatin1String("MED");
+}
+
+} // namespace vesk::ShortageList

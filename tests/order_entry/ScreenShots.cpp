@@ -1,0 +1,119 @@
+// Shows each order entry dialog on the demo data and saves a picture of it:
+//   order_entry_screenshots <folder>
+// Run it under a real X server (xvfb-run) for the program's fonts.
+#include "DemoDesk.h"
+#include "common/Sql.h"
+#include "order_entry/OrderDiagnostics.h"
+#include "order_entry/UCadObsNot.h"
+#include "order_entry/UCadPedido2.h"
+#include "order_entry/ULOVClient.h"
+#include "order_entry/UPesqCpgMet.h"
+#include "order_entry/UPesqProdut.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vesk;
+
+namespace {
+
+QString g_folder;
+
+void shoot(QWidget &w, const QString &name)
+{
+    w.show();
+    w.raise();
+    QTest::qWait(300);
+    const QString path = QDir(g_folder).filePath(name);
+    if (!w.grab().save(path))
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+void addItems(TdmPedido &engine, QSqlDatabase &db, int count, int firstProduct = 0)
+{
+    QSqlQuery products = Sql::exec(db, "SELECT PRO_CODEXT FROM TPD_PRODUT WHERE PRO_IDENTI >= ? ORDER BY PRO_IDENTI",
+                                   {firstProduct});
+    int added = 0;
+    while (added < count && products.next()) {
+        if (!engine.InsertItem())
+            return;
+        if (engine.SetItemCode(products.value(0).toString()) && engine.SetItemQuantity(added + 2) && engine.PostItem())
+            ++added;
+        else
+            engine.CancelItem();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: order_entry_screenshots <folder>\n");
+        return 2;
+    }
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_folder);
+
+    {
+        test::DemoDesk desk;
+        TfrmLOVClient lov(*desk.dm, nullptr, "frmCadPedido", "PEDIDO");
+        shoot(lov, "order-entry-store-list.png");
+    }
+    {
+        // A new order whose store's default unit does not serve it.
+        test::DemoDesk desk;
+        desk.exec("UPDATE TPD_CONTRO SET CTR_UNI_IDENTI = 99 WHERE CTR_CODCLI = '10007'");
+        try {
+            desk.engine->CreateOrder(1);
+        } catch (const VeskError &) {
+        }
+        TfrmCadPedido2 header(*desk.engine);
+        shoot(header, "order-header-dialog.png");
+    }
+    {
+        test::DemoDesk desk;
+        desk.engine->CreateOrder(1);
+        desk.engine->qryPedido.PED_OBSNOT = "ENTREGAR PELA MANHÃ, RECEBIMENTO ATÉ AS 11H";
+        TfrmCadObsNot note(*desk.engine);
+        shoot(note, "order-note-dialog.png");
+    }
+    {
+        test::DemoDesk desk;
+        desk.engine->CreateOrder(1);
+        addItems(*desk.engine, desk.db(), 4);
+        EngineDiagnostics diagnostics(*desk.engine);
+        TfrmPesqCpgMet diag(diagnostics);
+        diag.show();
+        diag.pgcPrincipal->setCurrentIndex(4);
+        shoot(diag, "order-diagnostics.png");
+    }
+    {
+        test::DemoDesk desk;
+        const int product = desk.scalar("SELECT MIN(PIM_PRO_IDENTI) FROM TPD_PROIMG").toInt();
+        desk.engine->CreateOrder(1);
+        addItems(*desk.engine, desk.db(), 1, product);
+        OrderItem row;
+        if (const OrderItem *item = desk.engine->findItem(product))
+            row = *item;
+        TfrmPesqProdut details(desk.db(), desk.dm->global().ImageDir, product, row);
+        details.show();
+        details.TimerImg->stop();
+        details.Proximo();
+        shoot(details, "product-details.png");
+        details.pgcProduto->setCurrentWidget(details.tabImpostos);
+        shoot(details, "product-details-taxes.png");
+    }
+    return 0;
+}
