@@ -1,5 +1,7 @@
 #include "common/Sql.h"
+#include "common/VeskError.h"
 #include "reports/ReportData.h"
+#include "reports/InquiryReports.h"
 #include "reports/ReportLayout.h"
 #include "reports/UBaseRel.h"
 #include "reports/UImpPedido.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -201,6 +204,18 @@ TEST_F(ReportsTest, PdfReadsBackWithTheReportText)
     EXPECT_TRUE(text.contains("DIPIRONA"));
     EXPECT_TRUE(text.contains("Brannox"));
     EXPECT_FALSE(QFile::exists(file + ".part"));
+}
+
+TEST_F(ReportsTest, InquiryPrintsOneOrderWithTheReportOfItsState)
+{
+    InquiryReportPrinter printer([this] { return t.db(); });
+    const QString orders = t.dir() + "/pedido.pdf";
+    printer.savePdf(OrderInquiry::Report::Orders, "00000000125", orders);
+    const QString invoices = t.dir() + "/notas.pdf";
+    printer.savePdf(OrderInquiry::Report::Invoices, "00000000123", invoices);
+    EXPECT_GT(QFileInfo(orders).size(), 0);
+    EXPECT_GT(QFileInfo(invoices).size(), 0);
+    EXPECT_THROW(printer.savePdf(OrderInquiry::Report::Orders, "00000000125", t.dir() + "/nada/x.pdf"), VeskError);
 }
 
 TEST_F(ReportsTest, BatchCommandWritesTheSameReportWithoutAScreen)
