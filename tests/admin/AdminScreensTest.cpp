@@ -1,13 +1,17 @@
 #include "admin/UCadContro.h"
 #include "admin/UCadUsuari.h"
 #include "admin/ULimpaBase.h"
+#include "admin/USobre.h"
+#include "common/IniFile.h"
 #include "shell/UserPassword.h"
 #include "shell/ShellFixture.h"
 
 #include "common/Sql.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QComboBox>
@@ -107,4 +111,31 @@ TEST(StartupMaintenance, ScriptDroppedOnTheServerIsAppliedAtTheNextStart)
     EXPECT_EQ(dm.config().value("VESK", "Versao"), "5");
     EXPECT_FALSE(QFile::exists(inst.path("TMP/atualiza.sql")));
     EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join('\n').toStdString();
+}
+
+TEST(AboutWindow, ParticularsFollowTheMachineRoleAndSkipOldFiles)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString &name, const QByteArray &content) {
+        QFile f(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    write("vesk", "");
+    write("vesk.OLD", "");
+    write("libleiautex.so", "");
+    QFile::setPermissions(QDir(dir.path()).filePath("vesk"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write("ConfDb.ini", "[VESK]\r\nMaquina=CLIENTE\r\nPathServer=/srv/vesk\r\nVersao=14\r\n");
+    IniFile client(QDir(dir.path()).filePath("ConfDb.ini"));
+    const QString lines = TfrmSobre::Particulars(dir.path(), client).join('\n');
+    EXPECT_TRUE(lines.contains(TfrmSobre::line("Dir. do servidor", "/srv/vesk"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("Versão da base de dados..............: 14"));
+    EXPECT_FALSE(lines.contains("Tamanho da base de dados")); // no database file there
+    EXPECT_TRUE(lines.contains("libleiautex.so"));
+    EXPECT_FALSE(lines.contains("OLD"));
+
+    write("ConfDb.ini", "[VESK]\r\nMaquina=SERVIDOR\r\n");
+    IniFile server(QDir(dir.path()).filePath("ConfDb.ini"));
+    EXPECT_FALSE(TfrmSobre::Particulars(dir.path(), server).join('\n').contains("Dir. do servidor"));
+    EXPECT_EQ(TfrmSobre::line("Memória", "12MB"), "Memória..............................: 12MB      ");
 }
