@@ -21,6 +21,7 @@ packages=(
   libgtest-dev googletest
   python3 python3-pyftpdlib sqlite3 xvfb xauth fonts-dejavu-core xdg-utils
   clang libclang-rt-14-dev
+  poppler-utils
 )
 
 install_packages() {

@@ -1,46 +1,158 @@
 #include "DatabaseMaintenance.h"
 
+#include "DatabaseScripts.h"
+#include "HistoryCleaning.h"
+#include "common/DbDateTime.h"
+#include "common/IniFile.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/UVeskConst.h"
 #include "shell/UDmVesk.h"
+#include "shell/ULogFile.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vesk::DatabaseMaintenance {
 
 namespace {
 
-// Shows the waiting window for the life of the object.
+const QString kUpdateFailed = QStringLiteral(
+    "Não foi possível atualizar sua base. Por favor verifique se existem outros usuários utilizando o sistema, "
+    "ou entre em contato com o suporte.\r\n\r\nDESCR. DO ERRO: ");
+
+// The waiting window: "Aguarde...." with the current step, for the life of
+// the object. Steps are shown between transactions, never inside one.
 class WaitWindow {
 public:
-    explicit WaitWindow(Interaction &ui) : m_ui(ui) { m_ui.progress(QStringLiteral("Aguarde...."), 0, 0); }
+    explicit WaitWindow(Interaction &ui, const QString &first) : m_ui(ui) { show(first); }
     ~WaitWindow() { m_ui.progress(QString(), 1, 1); }
+    void show(const QString &step) { m_ui.progress(step, 0, 0); }
 
 private:
     Interaction &m_ui;
 };
 
+bool updatePending(const QString &programDir)
+{
+    return !DatabaseScripts::pendingScriptFiles(programDir).isEmpty();
+}
+
+QString cleaningOutcome(const QString &lastError)
+{
+    return lastError.isEmpty() ? QStringLiteral("Limpeza concluída com sucesso.")
+                               : QStringLiteral("Limpeza concluída com erros (%1)").arg(lastError);
+}
+
+std::function<double()> stopwatch()
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return timer->elapsed() / 1000.0; };
+}
+
+QString markerFor(const QSqlDatabase &db)
+{
+    return QFileInfo(db.databaseName()).absoluteDir().filePath(UVeskConst::CompactionMarkerName());
+}
+
 } // namespace
+
+bool DoneToday(const QSqlDatabase &db, const QDate &today)
+{
+    try {
+        const QVariant v = Sql::scalar(db, QStringLiteral("select SIS_DATATU as datatu from TPD_SISTEM"));
+        const QDateTime updated = DbDateTime::fromValue(v);
+        return updated.isValid() && today <= updated.date();
+    } catch (const VeskError &) {
+        return false;
+    }
+}
+
+bool IsServerMachine(const IniFile &config)
+{
+    return config.value(QString::fromLatin1(TdmVesk::ConfigSection), QStringLiteral("Maquina"), QStringLiteral("CLIENTE"))
+               .trimmed()
+               .toUpper()
+        == QLatin1String("SERVIDOR");
+}
+
+void RunStartupMaintenance(const Run &run)
+{
+    Interaction &ui = *run.ui;
+    WaitWindow wait(ui, QStringLiteral("Aguarde preparando o sistema..."));
+    const TLogFile log(run.programDir);
+    // Script files are applied on the server machine only, and never
+    // deleted on a client.
+    const bool pending = IsServerMachine(*run.config) && updatePending(run.programDir);
+    try {
+        const bool doneToday = DoneToday(run.db, run.now.date());
+        if (!doneToday) {
+            const QString lastError = HistoryCleaning::Run(
+                run.db, ui, run.now.date(), HistoryCleaning::StoreScope::Maintenance,
+                [&](const QString &step) { wait.show(step); }, run.elapsed ? run.elapsed : stopwatch());
+            wait.show(cleaningOutcome(lastError));
+        }
+        QString previous;
+        try {
+            const QVariant version = Sql::scalar(run.db, QStringLiteral("select SIS_VERSBD from TPD_SISTEM"));
+            previous = DatabaseScripts::SyncVersionKey(*run.config, version.isNull() ? QString() : version.toString());
+        } catch (const VeskError &e) {
+            ui.error(e.message());
+        }
+        if (pending)
+            DatabaseScripts::ApplyScriptFiles(run.db, run.programDir, *run.config, log, previous);
+        DatabaseScripts::ApplyQueuedStatements(run.db, log);
+        if (!doneToday) {
+            wait.show(QStringLiteral("Compactando banco de dados"));
+            try {
+                compact(run.db, run.marker.isEmpty() ? markerFor(run.db) : run.marker);
+            } catch (const VeskError &) {
+                // A compaction that did not happen leaves the file as it was.
+            }
+        }
+    } catch (const VeskError &e) {
+        if (!pending)
+            return;
+        ui.error(kUpdateFailed + e.message());
+        throw VeskError(QStringLiteral("Erro ao inicializar o banco"));
+    }
+}
+
+void RunExitMaintenance(const Run &run)
+{
+    Interaction &ui = *run.ui;
+    WaitWindow wait(ui, QStringLiteral("Aguarde, não desligue sua maquina"));
+    try {
+        const QString lastError = HistoryCleaning::Run(
+            run.db, ui, run.now.date(), HistoryCleaning::StoreScope::Maintenance,
+            [&](const QString &step) { wait.show(step); }, run.elapsed ? run.elapsed : stopwatch());
+        (void)lastError;
+        wait.show(QStringLiteral("Otimizando sistema para próxima utilização"));
+        compact(run.db, run.marker.isEmpty() ? markerFor(run.db) : run.marker);
+    } catch (const VeskError &) {
+        throw VeskError(QStringLiteral("Erro ao finalizar o banco"));
+    }
+}
 
 void RunStartupMaintenance(TdmVesk &dm)
 {
-    WaitWindow wait(dm.ui());
+    Run run{dm.connection(), dm.programDir(), &dm.config(), &dm.ui(), QDateTime::currentDateTime(), QString(), {}};
     try {
-        // Database scripts and repairs run here.
+        RunStartupMaintenance(run);
     } catch (const VeskError &e) {
+        // The start goes on with the database as it is.
         dm.ui().error(e.message());
     }
 }
 
 void RunExitMaintenance(TdmVesk &dm, const QString &marker)
 {
-    WaitWindow wait(dm.ui());
-    try {
-        compact(dm.connection(), marker);
-    } catch (const VeskError &e) {
-        dm.ui().error(e.message());
-    }
+    RunExitMaintenance(Run{dm.connection(), dm.programDir(), &dm.config(), &dm.ui(), QDateTime::currentDateTime(),
+                           marker, {}});
 }
 
 void compact(const QSqlDatabase &db, const QString &marker)

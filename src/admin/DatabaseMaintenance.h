@@ -1,23 +1,55 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace vesk {
 
+class IniFile;
+class Interaction;
 class TdmVesk;
 
-/// What runs while the database is held exclusively: at start (database
-/// scripts, repairs) and at exit when the file grew (cleaning, compaction).
+/// What runs while the database is held exclusively: at start (history
+/// cleaning once a day, database scripts on the server machine, queued
+/// statements, compaction once a day) and at exit when the file grew
+/// (cleaning, compaction).
 namespace DatabaseMaintenance {
 
-/// Start-up maintenance on the exclusive connection. Errors are shown and
-/// do not stop the start.
-void RunStartupMaintenance(TdmVesk &dm);
+/// Everything a maintenance run works with; the data module fills it, tests
+/// build it by hand.
+struct Run {
+    QSqlDatabase db;
+    QString programDir;
+    IniFile *config = nullptr;
+    Interaction *ui = nullptr;
+    QDateTime now;
+    /// The file that tells other installations a compaction is running.
+    QString marker;
+    /// Seconds since the discount step started (the step stops at 60).
+    std::function<double()> elapsed;
+};
 
-/// Exit maintenance on the exclusive connection: compaction. `marker` is
-/// the file that tells other installations a compaction is running.
-/// Errors are shown.
+/// Whether the data was already updated today: today ≤ the day of
+/// `SIS_DATATU`; false when it is missing or cannot be read.
+bool DoneToday(const QSqlDatabase &db, const QDate &today);
+/// The machine is the server ("Maquina" = "SERVIDOR").
+bool IsServerMachine(const IniFile &config);
+
+/// The start-up run. Step texts go to the interaction's progress. When a
+/// script update was pending and something failed, shows "Não foi possível
+/// atualizar sua base. ..." and throws VeskError "Erro ao inicializar o
+/// banco"; other failures are dropped.
+void RunStartupMaintenance(const Run &run);
+/// The exit run; throws VeskError "Erro ao finalizar o banco".
+void RunExitMaintenance(const Run &run);
+
+/// Start-up maintenance on the data module's exclusive connection. Errors
+/// are shown and do not stop the start.
+void RunStartupMaintenance(TdmVesk &dm);
+/// Exit maintenance on the exclusive connection. Errors are thrown.
 void RunExitMaintenance(TdmVesk &dm, const QString &marker);
 
 /// Rewrites the database compactly. SQLite's VACUUM goes through the

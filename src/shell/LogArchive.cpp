@@ -147,6 +147,11 @@ bool LogArchive::BuildLogArchive(const QString &mode)
     }
 }
 
+QFileInfoList ProgramFiles(const QString &programDir)
+{
+    return programFiles(programDir);
+}
+
 QString InstallationFolder(const QString &accessCode, int installationId)
 {
     QString name = accessCode.trimmed();

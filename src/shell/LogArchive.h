@@ -2,6 +2,7 @@
 
 
 #include <QDate>
+#include <QFileInfoList>
 #include <QString>
 
 namespace vesk {
@@ -44,6 +45,10 @@ private:
 /// into the installation's own folder and removes it. Every message goes to
 /// the data module's interaction; the FTP password never appears.
 void SendLogArchive(TdmVesk &dm);
+
+/// The program files of the installation (programs and libraries, without
+/// the old copies an update leaves behind), in name order.
+QFileInfoList ProgramFiles(const QString &programDir);
 
 /// The installation's folder on the distributor's server: its access code
 /// reduced to a plain name.

@@ -14,6 +14,14 @@
 #include "database/UGlobal.h"
 #include "orders/UDmPedido.h"
 #include "database/UVeskConst.h"
+#include "admin/UCadContro.h"
+#include "admin/UCadUsuari.h"
+#include "admin/UContato.h"
+#include "admin/ULimpaBase.h"
+#include "admin/USobre.h"
+#include "reports/UImpFaltas.h"
+#include "reports/UImpPedido.h"
+#include "reports/UImpPreNot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,6 +99,20 @@ TfrmMain::TfrmMain(TdmVesk &dm, Interaction &ui, QWidget *parent)
     wireAction(QStringLiteral("actExpArq"), [this] { ExportReturnFiles(); });
     wireAction(QStringLiteral("Layout1"), [this] { OpenLayoutEditor(); });
     wireAction(QStringLiteral("mnuLog"), [this] { SendLog(); });
+    wireAction(QStringLiteral("Orcamentos1"), [this] { TfrmImpPedido(m_dm.connection(), m_dm.qryClient, this).exec(); });
+    wireAction(QStringLiteral("PrNotas2"), [this] { TfrmImpPreNot(m_dm.connection(), m_dm.qryClient, this).exec(); });
+    wireAction(QStringLiteral("Faltas1"), [this] { TfrmImpFaltas(m_dm.connection(), m_dm.qryClient, this).exec(); });
+    wireAction(QStringLiteral("mnuCadContro"), [this] {
+        TfrmCadContro(m_dm, [this] { SendAndReceive(0); }, this).exec();
+    });
+    wireAction(QStringLiteral("mnuCadUsuari"), [this] { TfrmCadUsuari(m_dm.connection(), m_dm.global().UserId, this).exec(); });
+    wireAction(QStringLiteral("Limpezadohistorico1"), [this] { TfrmLimpaBase(m_dm.connection(), true, this).exec(); });
+    wireAction(QStringLiteral("mnuContatos"), [this] {
+        TfrmContato contacts(m_dm.programDir(), m_ui, this);
+        if (contacts.Load())
+            contacts.exec();
+    });
+    wireAction(QStringLiteral("Sobre1"), [this] { TfrmSobre(m_dm.programDir(), m_dm.config(), this).exec(); });
 
     // Coming back to the program brings its open windows forward together,
     // except while a library or the module has the screen.

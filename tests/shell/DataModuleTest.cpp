@@ -323,6 +323,8 @@ TEST(DataModule, StoreListsStartWithAllStoresRow)
 {
     Installation inst;
     inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA'), (6, '0006', 'DROGA SUL')");
+    // Installed stores: the start-up cleaning keeps them.
+    inst.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI) VALUES ('0005', 5), ('0006', 6)");
     inst.data.exec("INSERT INTO TPD_ATUCLI (ACL_CLI_IDENTI, ACL_LIMCRE, ACL_CREUTI, ACL_TITVEN, ACL_TITAVC) VALUES (5, 1000, 250, 0, 80), (6, 500, 0, 0, 0)");
     inst.data.exec("INSERT INTO TPD_UNIDAD (UNI_IDENTI, UNI_CODEXT, UNI_DESRED) VALUES (1, '02', 'CAMPINAS'), (2, '01', 'SAO PAULO')");
     inst.data.close();
@@ -350,6 +352,7 @@ TEST(DataModule, PreOrderListHoldsStoresWithACurrentKitOfTheirOwn)
     Installation inst;
     const QString yesterday = "2026-02-28 23:59:59";
     inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA'), (6, '0006', 'DROGA SUL'), (7, '0007', 'VIDA')");
+    inst.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI) VALUES ('0005', 5), ('0006', 6), ('0007', 7)");
     // A validity end of 0 is open, like NULL; an end of yesterday is over.
     inst.data.exec("INSERT INTO TPD_KITCAB (KCB_IDENTI, KCB_GLOBAL, KCB_TIPUSU, KCB_DATINI, KCB_DATFIM) VALUES "
                    "(1, 'N', '0', 0, 0), (2, 'N', '0', NULL, ?), (3, 'N', '0', NULL, NULL)", {yesterday});

@@ -47,6 +47,7 @@ TEST(LogArchive, HoldsTodaysLogWithTheReportAndIsReplacedOnTheSameDay)
     Clock::Fixed clock(QDateTime(QDate(2026, 8, 20), QTime(15, 0)));
     test::Installation inst;
     inst.write("ConfDb.ini", "[VESK]\nMaquina=SERVIDOR\nPathServer=/srv\nVersao=7\n");
+    inst.data.exec("UPDATE TPD_SISTEM SET SIS_VERSBD = 7"); // the start-up keeps the key in step with it
     inst.write("vesk", "");
     inst.write("vesk.OLD", "");
     inst.write("libleiautex.so", "");

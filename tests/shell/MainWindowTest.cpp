@@ -91,14 +91,14 @@ TEST(MainWindow, EntriesAreEnabledOnlyWhenPermittedAndWired)
     Desk desk("0");
     EXPECT_TRUE(desk.action("actCompraArq")->isEnabled());
     EXPECT_TRUE(desk.action("mnuLog")->isEnabled());
-    // The settings screen is not plugged in: permitted but not usable.
-    EXPECT_TRUE(desk.main->isPermitted("mnuCadContro"));
-    EXPECT_FALSE(desk.action("mnuCadContro")->isEnabled());
+    // "Ajuda" has no screen plugged in: permitted but not usable.
+    EXPECT_TRUE(desk.main->isPermitted("mnuAjuda"));
+    EXPECT_FALSE(desk.action("mnuAjuda")->isEnabled());
     bool opened = false;
-    desk.main->wireAction("mnuCadContro", [&] { opened = true; });
+    desk.main->wireAction("mnuAjuda", [&] { opened = true; });
     desk.main->ApplyPermissions();
-    ASSERT_TRUE(desk.action("mnuCadContro")->isEnabled());
-    desk.action("mnuCadContro")->trigger();
+    ASSERT_TRUE(desk.action("mnuAjuda")->isEnabled());
+    desk.action("mnuAjuda")->trigger();
     EXPECT_TRUE(opened);
 }
 

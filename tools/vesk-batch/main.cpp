@@ -6,6 +6,7 @@
 #include "database/DatabaseSchema.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 using namespace vesk;
@@ -31,6 +32,14 @@ const BatchCommand createDb("create-db", "create-db CAMINHO", [](const QStringLi
 
 int main(int argc, char *argv[])
 {
+    // The reports lay out text with fonts, which need a GUI application; on
+    // a machine without a display it runs on the offscreen platform.
+    if (argc > 1 && qstrcmp(argv[1], "report") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return dispatch(app.arguments().mid(1));
+    }
     QCoreApplication app(argc, argv);
     return dispatch(app.arguments().mid(1));
 }

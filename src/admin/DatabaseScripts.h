@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vesk {
+
+class IniFile;
+class TLogFile;
+
+/// How the distributor changes the local database: script files dropped
+/// into the installation (applied on the server machine, in version order,
+/// the last version recorded in `SIS_VERSBD` and in "Versao" of
+/// "ConfDb.ini"), and single statements queued in `TPD_SCRIPT`. Every
+/// message goes to the application log.
+namespace DatabaseScripts {
+
+/// A complete statement of a script file and the line it ended on
+/// (counting from 0 after the version line).
+struct ScriptStatement {
+    QString sql;
+    int line = 0;
+};
+
+/// "VERSAO=<n>" or "VERSAO=LAYOUT" (name and word in any case); the value
+/// upper-cased, or empty when the line is no version line.
+QString versionOf(const QString &firstLine);
+
+/// Cuts the lines after the version line into statements: "--" comments to
+/// the end of the line, a "#" ends the script (the statement being built is
+/// dropped), a ";" not followed by a double quote completes a statement and
+/// the rest of its line is ignored, line breaks become blanks.
+std::vector<ScriptStatement> parseStatements(const QStringList &lines);
+
+/// Whether a statement runs: one with "DROP TABLE" runs only when the ten
+/// characters from its first "TPD_" name an existing table.
+bool shouldRun(const QSqlDatabase &db, const QString &statement);
+
+/// Reads "Versao" (default "0"), writes `databaseVersion` into it when they
+/// differ, and returns the value read.
+QString SyncVersionKey(IniFile &config, const QString &databaseVersion);
+
+/// The script files waiting: "*.SQL" in TMP/ and "*.LAY" in the program
+/// folder.
+QStringList pendingScriptFiles(const QString &programDir);
+
+/// Applies every waiting script file whose version is at least `version`
+/// (blank counts as "0"; "LAYOUT" files always run and record `version`),
+/// each file's statements and its version update in one transaction; a
+/// failing statement is logged ("Erro na linha n: ...") and skipped. A file
+/// that fails as a whole is rolled back and the backup restored; its version
+/// is still recorded. Every file is deleted afterwards. A file whose first
+/// line is no version line is deleted and stops the run with "Arquivo
+/// inválido". Returns the last version recorded (or `version`).
+QString ApplyScriptFiles(const QSqlDatabase &db, const QString &programDir, IniFile &config, const TLogFile &log,
+                         const QString &version);
+
+/// Runs and then deletes every queued statement; errors are logged only.
+void ApplyQueuedStatements(const QSqlDatabase &db, const TLogFile &log);
+
+/// Extracts "BKP/BACKUP.ZIP" of the program folder into the program folder.
+/// Entries with absolute paths, drive letters or ".." are refused and
+/// logged; each file is written under a temporary name and then put in
+/// place. True when restored.
+bool RestoreBackup(const QString &programDir, const TLogFile &log);
+
+} // namespace DatabaseScripts
+} // namespace vesk

@@ -1,0 +1,141 @@
+#include "admin/UCadContro.h"
+#include "admin/UCadUsuari.h"
+#include "admin/ULimpaBase.h"
+#include "admin/USobre.h"
+#include "common/IniFile.h"
+#include "shell/UserPassword.h"
+#include "shell/ShellFixture.h"
+
+#include "common/Sql.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTimer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+TEST(UsersScreen, SecondUserWithAnothersPasswordIsRefusedAtOnce)
+{
+    test::TestDatabase t;
+    t.exec("insert into TPD_USUARI (USU_IDENTI, USU_DESCRI, USU_CODACE, USU_SENACE, USU_TIPACE, USU_STATUS) "
+           "values (2, 'ANA', 'ANA', ?, '0', '0')",
+           {UserPassword::hash("SOL")});
+    TfrmCadUsuari screen(t.db(), 2);
+    test::ScriptedInteraction ui;
+    screen.setInteraction(&ui);
+    int confirmations = 0;
+    screen.confirmPassword = [&] {
+        ++confirmations;
+        return QStringLiteral("LUA");
+    };
+    ASSERT_EQ(screen.dbgUsuari->rowCount(), 1);
+
+    screen.Incluir();
+    EXPECT_TRUE(screen.isEditing());
+    screen.edtNome->setText("BETO");
+    screen.edtCodAce->setText("BETO");
+    screen.cbxTipo->setCurrentIndex(screen.cbxTipo->findData("1"));
+    emit screen.cbxTipo->activated(screen.cbxTipo->currentIndex());
+    // Type "1" can never be the default user.
+    EXPECT_FALSE(screen.chkPadrao->isEnabled());
+    screen.edtSenha->setText("SOL");
+    emit screen.edtSenha->editingFinished();
+    EXPECT_EQ(ui.errors, QStringList{"Senha já utilizada por outro usuário, redigite"});
+    EXPECT_TRUE(screen.edtSenha->text().isEmpty());
+    EXPECT_EQ(confirmations, 0);
+
+    screen.edtSenha->setText("LUA");
+    emit screen.edtSenha->editingFinished();
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_TRUE(screen.Gravar());
+    EXPECT_EQ(screen.dbgUsuari->rowCount(), 2);
+    EXPECT_EQ(t.scalar("select USU_PADRAO from TPD_USUARI where USU_CODACE = 'BETO'").toString(), "0");
+    EXPECT_TRUE(UserPassword::matches(t.scalar("select USU_SENACE from TPD_USUARI where USU_CODACE = 'BETO'").toString(),
+                                      "LUA"));
+}
+
+TEST(SettingsScreen, BlankServerKeepsTheScreenOpenOnServerAndFoldersGetTheirSeparator)
+{
+    test::Installation inst;
+    TdmVesk &dm = inst.open();
+    ASSERT_TRUE(dm.isOpen());
+    TfrmCadContro screen(dm, {});
+    screen.setInteraction(&inst.ui);
+    screen.show();
+    screen.pnlConexao->setCurrentIndex(1);
+    screen.edtDirImp->setText("/dados/entrada");
+    screen.dbUsuFtp->setText("LOJA");
+    screen.dbSenFtp->setText("x");
+    EXPECT_FALSE(screen.SaveSettings());
+    EXPECT_EQ(inst.ui.warnings, QStringList{"Url do servidor não pode ficar em branco"});
+    EXPECT_EQ(screen.pnlConexao->currentIndex(), 0);
+    EXPECT_EQ(screen.focusWidget(), screen.dbSrvFtp);
+    screen.dbSrvFtp->setText("https://servidor");
+    EXPECT_TRUE(screen.SaveSettings());
+    EXPECT_EQ(Sql::scalar(dm.connection(), "select SIS_DIRIMP from TPD_SISTEM").toString(), "/dados/entrada/");
+}
+
+TEST(CleaningWindow, RunsAtOnceAndReportsTheOutcome)
+{
+    test::TestDatabase t;
+    t.exec("insert into TPD_CLIENT (CLI_IDENTI) values (1)");
+    TfrmLimpaBase window(t.db(), true);
+    test::ScriptedInteraction ui;
+    window.setInteraction(&ui);
+    window.Apagar();
+    EXPECT_EQ(window.pnlAcao->text(), "Limpeza concluída com sucesso.");
+    EXPECT_FALSE(window.btnApagar->isVisible());
+    EXPECT_TRUE(window.tmrFechar->isActive());
+    EXPECT_EQ(t.scalar("select count(*) from TPD_CLIENT").toInt(), 0);
+}
+
+TEST(StartupMaintenance, ScriptDroppedOnTheServerIsAppliedAtTheNextStart)
+{
+    test::Installation inst;
+    inst.write("ConfDb.ini", "[VESK]\r\nMaquina=SERVIDOR\r\nVersao=0\r\n");
+    inst.write("TMP/atualiza.sql", "VERSAO=5\r\nCREATE TABLE TPD_NOVIDA (NOV_IDENTI INTEGER);\r\n");
+    TdmVesk &dm = inst.open();
+    ASSERT_TRUE(dm.isOpen());
+    EXPECT_TRUE(dm.connection().tables().contains("TPD_NOVIDA"));
+    EXPECT_EQ(Sql::scalar(dm.connection(), "select SIS_VERSBD from TPD_SISTEM").toInt(), 5);
+    dm.config().reload();
+    EXPECT_EQ(dm.config().value("VESK", "Versao"), "5");
+    EXPECT_FALSE(QFile::exists(inst.path("TMP/atualiza.sql")));
+    EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join('\n').toStdString();
+}
+
+TEST(AboutWindow, ParticularsFollowTheMachineRoleAndSkipOldFiles)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString &name, const QByteArray &content) {
+        QFile f(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    write("vesk", "");
+    write("vesk.OLD", "");
+    write("libleiautex.so", "");
+    QFile::setPermissions(QDir(dir.path()).filePath("vesk"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write("ConfDb.ini", "[VESK]\r\nMaquina=CLIENTE\r\nPathServer=/srv/vesk\r\nVersao=14\r\n");
+    IniFile client(QDir(dir.path()).filePath("ConfDb.ini"));
+    const QString lines = TfrmSobre::Particulars(dir.path(), client).join('\n');
+    EXPECT_TRUE(lines.contains(TfrmSobre::line("Dir. do servidor", "/srv/vesk"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("Versão da base de dados..............: 14"));
+    EXPECT_FALSE(lines.contains("Tamanho da base de dados")); // no database file there
+    EXPECT_TRUE(lines.contains("libleiautex.so"));
+    EXPECT_FALSE(lines.contains("OLD"));
+
+    write("ConfDb.ini", "[VESK]\r\nMaquina=SERVIDOR\r\n");
+    IniFile server(QDir(dir.path()).filePath("ConfDb.ini"));
+    EXPECT_FALSE(TfrmSobre::Particulars(dir.path(), server).join('\n').contains("Dir. do servidor"));
+    EXPECT_EQ(TfrmSobre::line("Memória", "12MB"), "Memória..............................: 12MB      ");
+}

@@ -1,0 +1,238 @@
+#include "admin/DatabaseMaintenance.h"
+#include "admin/DatabaseScripts.h"
+#include "common/IniFile.h"
+#include "common/VeskError.h"
+#include "shell/ULogFile.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace vesk;
+using namespace vesk::DatabaseScripts;
+
+namespace {
+
+class DatabaseScriptsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = t.dir();
+        QDir(program).mkpath("TMP");
+        writeFile("ConfDb.ini", "[VESK]\r\nMaquina=SERVIDOR\r\nVersao=12\r\n");
+        config = std::make_unique<IniFile>(QDir(program).filePath("ConfDb.ini"));
+    }
+    void writeFile(const QString &relative, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(QDir(program).filePath(relative)).absolutePath());
+        QFile f(QDir(program).filePath(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QString logText() const
+    {
+        QFile f(log.fileFor(QDate::currentDate()));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll());
+    }
+    int version() { return t.scalar("select SIS_VERSBD from TPD_SISTEM").toInt(); }
+    bool tableExists(const QString &name) { return t.db().tables().contains(name, Qt::CaseInsensitive); }
+
+    test::TestDatabase t;
+    QString program;
+    std::unique_ptr<IniFile> config;
+    TLogFile log{t.dir()};
+};
+
+TEST(ScriptParser, StatementsCommentsAndTheEndMark)
+{
+    struct Case {
+        const char *why;
+        QStringList lines;
+        QStringList statements;
+        QList<int> lines_at;
+    };
+    const Case cases[] = {
+        {"a statement spread over lines is joined with blanks",
+         {"create table TPD_NOVA1", "  (A int);"}, {"create table TPD_NOVA1   (A int)"}, {1}},
+        {"two statements on one line: the rest after ';' is ignored",
+         {"insert into X values (1); insert into X values (2);"}, {"insert into X values (1)"}, {0}},
+        {"'--' comments to the end of the line", {"delete from X -- ; not the end", "where A = 1;"},
+         {"delete from X  where A = 1"}, {1}},
+        {"';\"' does not end a statement", {"update X set B = ';\"';"}, {"update X set B = ';\"'"}, {0}},
+        {"'#' on line 5 ends the script and drops the statement being built",
+         {"insert into X values (1);", "insert into X values (2);", "", "insert into X", "values (3) # x;",
+          "insert into X values (4);"},
+         {"insert into X values (1)", "insert into X values (2)"}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        QStringList got;
+        QList<int> at;
+        for (const ScriptStatement &s : parseStatements(c.lines)) {
+            got << s.sql;
+            at << s.line;
+        }
+        EXPECT_EQ(got, c.statements) << c.why;
+        EXPECT_EQ(at, c.lines_at) << c.why;
+    }
+    EXPECT_EQ(versionOf("versao=13"), "13");
+    EXPECT_EQ(versionOf("VERSAO = Layout"), "LAYOUT");
+    EXPECT_EQ(versionOf("VERSION=13"), "");
+    EXPECT_EQ(versionOf("VERSAO=treze"), "");
+}
+
+TEST_F(DatabaseScriptsTest, VersionsAgainstTwelve)
+{
+    t.exec("update TPD_SISTEM set SIS_VERSBD = 12");
+    writeFile("TMP/a11.sql", "VERSAO=11\r\ncreate table TPD_V11 (A int);\r\n");
+    writeFile("TMP/b12.sql", "VERSAO=12\r\ncreate table TPD_V12 (A int);\r\n");
+    writeFile("TMP/c13.sql", "VERSAO=13\r\ncreate table TPD_V13 (A int);\r\n");
+    writeFile("TMP/d14.SQL", "VERSAO=14\r\ncreate table TPD_V14 (A int);\r\n");
+    writeFile("e.lay", "versao=layout\r\ncreate table TPD_VLAY (A int);\r\n");
+
+    const QString recorded = ApplyScriptFiles(t.db(), program, *config, log, "12");
+    EXPECT_FALSE(tableExists("TPD_V11"));
+    EXPECT_TRUE(tableExists("TPD_V12"));
+    EXPECT_TRUE(tableExists("TPD_V13"));
+    EXPECT_TRUE(tableExists("TPD_V14"));
+    EXPECT_TRUE(tableExists("TPD_VLAY"));
+    // The layout file ran last and recorded the version it was given.
+    EXPECT_EQ(recorded, "12");
+    EXPECT_EQ(version(), 12);
+    EXPECT_EQ(config->value("VESK", "Versao"), "12");
+    EXPECT_TRUE(pendingScriptFiles(program).isEmpty()); // every file deleted, run or not
+    EXPECT_TRUE(logText().contains("Script " + QDir(program).filePath("TMP/d14.SQL") + " executado com êxito."));
+}
+
+TEST_F(DatabaseScriptsTest, StatementErrorsAreLoggedWithTheirLineAndSkipped)
+{
+    writeFile("TMP/s.sql",
+              "VERSAO=20\r\n"
+              "create table TPD_OK (A int);\r\n"
+              "insert into TPD_NONE values (1);\r\n"
+              "DROP TABLE TPD_GONE;\r\n"
+              "drop table tpd_ok2;\r\n"
+              "insert into TPD_OK values (7);\r\n");
+    t.exec("create table TPD_OK2 (A int)");
+    ApplyScriptFiles(t.db(), program, *config, log, "12");
+    EXPECT_EQ(t.scalar("select A from TPD_OK").toInt(), 7);
+    // Without an upper-case "TPD_" a DROP TABLE never runs.
+    EXPECT_TRUE(tableExists("TPD_OK2"));
+    EXPECT_EQ(version(), 20);
+    EXPECT_EQ(config->value("VESK", "Versao"), "20");
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("Erro na linha 3: ")) << text.toStdString();
+    // The missing table of the DROP TABLE is not even tried.
+    EXPECT_FALSE(text.contains("Erro na linha 4"));
+}
+
+TEST_F(DatabaseScriptsTest, InvalidFileIsDeletedAndStopsTheRun)
+{
+    writeFile("TMP/a.sql", "create table TPD_X (A int);\r\n");
+    writeFile("TMP/b.sql", "VERSAO=30\r\ncreate table TPD_Y (A int);\r\n");
+    try {
+        ApplyScriptFiles(t.db(), program, *config, log, "12");
+        FAIL() << "no error";
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Arquivo inválido");
+    }
+    EXPECT_FALSE(QFile::exists(QDir(program).filePath("TMP/a.sql")));
+    EXPECT_FALSE(tableExists("TPD_Y"));
+}
+
+TEST_F(DatabaseScriptsTest, QueuedStatementsRunOnceEvenWhenOneFails)
+{
+    t.exec("insert into TPD_SCRIPT (SCR_IDENTI, SCR_SCRIPT) values (1, 'update TPD_SISTEM set SIS_HISTOR = 44'), "
+           "(2, 'update TPD_NADA set X = 1'), (3, 'update TPD_SISTEM set SIS_DIACON = 5')");
+    ApplyQueuedStatements(t.db(), log);
+    EXPECT_EQ(t.scalar("select SIS_HISTOR from TPD_SISTEM").toInt(), 44);
+    EXPECT_EQ(t.scalar("select SIS_DIACON from TPD_SISTEM").toInt(), 5);
+    EXPECT_EQ(t.scalar("select count(*) from TPD_SCRIPT").toInt(), 0);
+    EXPECT_TRUE(logText().contains("ERRO (AplicaScript) - Script: update TPD_NADA set X = 1. ## ERRO: "));
+}
+
+TEST_F(DatabaseScriptsTest, BackupRestoresInsideTheInstallationOnly)
+{
+    QDir(program).mkpath("BKP");
+    const QByteArray archive = QFile::encodeName(QDir(program).filePath("BKP/BACKUP.ZIP"));
+    int error = 0;
+    zip_t *zip = zip_open(archive.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(zip);
+    auto add = [&](const char *name, const char *content) {
+        zip_source_t *src = zip_source_buffer(zip, content, strlen(content), 0);
+        ASSERT_GE(zip_file_add(zip, name, src, ZIP_FL_OVERWRITE), 0);
+    };
+    add("LAYOUTS/modelo.txt", "novo");
+    add("../fora.txt", "x");
+    add("/tmp/absoluto.txt", "x");
+    ASSERT_EQ(zip_close(zip), 0);
+    writeFile("LAYOUTS/modelo.txt", "antigo");
+
+    EXPECT_TRUE(RestoreBackup(program, log));
+    QFile restored(QDir(program).filePath("LAYOUTS/modelo.txt"));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), "novo");
+    EXPECT_FALSE(QFile::exists(QDir(program).filePath("../fora.txt")));
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("entrada recusada fora da instalação: ../fora.txt"));
+    EXPECT_TRUE(text.contains("Backup restaurado com êxito."));
+
+    QFile::remove(QString::fromLocal8Bit(archive));
+    EXPECT_FALSE(RestoreBackup(program, log));
+}
+
+TEST_F(DatabaseScriptsTest, StartupAppliesScriptsOnTheServerOnlyAndSkipsCleaningWhenDoneToday)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+    t.exec("update TPD_SISTEM set SIS_VERSBD = 12, SIS_DATATU = '2026-03-10 06:00:00'");
+    t.exec("insert into TPD_CLIENT (CLI_IDENTI) values (8)"); // no control row: cleaning would remove it
+    t.exec("insert into TPD_SCRIPT (SCR_IDENTI, SCR_SCRIPT) values (1, 'update TPD_SISTEM set SIS_HISTOR = 9')");
+    writeFile("TMP/v13.sql", "VERSAO=13\r\ncreate table TPD_V13 (A int);\r\n");
+    test::ScriptedInteraction ui;
+    DatabaseMaintenance::Run run{t.db(), program, config.get(), &ui, now, QDir(program).filePath("marca"), {}};
+
+    writeFile("ConfDb.ini", "[VESK]\r\nMaquina=CLIENTE\r\nVersao=12\r\n");
+    config->reload();
+    DatabaseMaintenance::RunStartupMaintenance(run);
+    EXPECT_FALSE(tableExists("TPD_V13"));
+    EXPECT_TRUE(QFile::exists(QDir(program).filePath("TMP/v13.sql"))); // never deleted on a client
+    EXPECT_EQ(t.scalar("select SIS_HISTOR from TPD_SISTEM").toInt(), 9); // queued statements always run
+    EXPECT_EQ(t.scalar("select count(*) from TPD_CLIENT").toInt(), 1);
+
+    writeFile("ConfDb.ini", "[VESK]\r\nMaquina=servidor\r\nVersao=12\r\n");
+    config->reload();
+    DatabaseMaintenance::RunStartupMaintenance(run);
+    EXPECT_TRUE(tableExists("TPD_V13"));
+    EXPECT_EQ(version(), 13);
+    config->reload();
+    EXPECT_EQ(config->value("VESK", "Versao"), "13");
+    EXPECT_TRUE(ui.errors.isEmpty());
+
+    // Not updated today: the cleaning runs.
+    t.exec("update TPD_SISTEM set SIS_DATATU = '2026-03-09 23:00:00'");
+    DatabaseMaintenance::RunStartupMaintenance(run);
+    EXPECT_EQ(t.scalar("select count(*) from TPD_CLIENT").toInt(), 0);
+}
+
+TEST_F(DatabaseScriptsTest, InvalidScriptOnTheServerFailsTheMaintenanceWithBothMessages)
+{
+    writeFile("TMP/x.sql", "nada\r\n");
+    test::ScriptedInteraction ui;
+    DatabaseMaintenance::Run run{t.db(), program, config.get(), &ui, QDateTime(QDate(2026, 3, 10), QTime(9, 0)),
+                                 QDir(program).filePath("marca"), {}};
+    try {
+        DatabaseMaintenance::RunStartupMaintenance(run);
+        FAIL() << "no error";
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Erro ao inicializar o banco");
+    }
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].endsWith("DESCR. DO ERRO: Arquivo inválido"));
+}
+
+} // namespace

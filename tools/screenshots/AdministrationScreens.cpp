@@ -1,0 +1,148 @@
+// vesk-screenshots-admin: shows the report, settings, users, cleaning,
+// "Sobre" and "Contatos" screens on an installation (a program folder with
+// its database) and saves each as a PNG, for the documentation.
+//   vesk-screenshots-admin PROGRAM_DIR OUT_DIR
+#include "admin/UCadContro.h"
+#include "admin/UCadUsuari.h"
+#include "admin/UContato.h"
+#include "admin/ULimpaBase.h"
+#include "admin/USobre.h"
+#include "common/ui/MessageBoxInteraction.h"
+#include "reports/UBaseRel.h"
+#include "reports/UImpFaltas.h"
+#include "reports/UImpPedido.h"
+#include "reports/UImpPreNot.h"
+#include "shell/UDmVesk.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vesk;
+
+namespace {
+
+QString g_out;
+
+void settle(int ms = 300)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+void save(QWidget *w, const QString &name)
+{
+    w->show();
+    w->raise();
+    settle();
+    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
+    if (!w->grab().save(file))
+        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (argc < 3) {
+        std::fprintf(stderr, "uso: vesk-screenshots-admin PASTA_DO_PROGRAMA PASTA_DE_SAIDA\n");
+        return 2;
+    }
+    const QString programDir = QString::fromLocal8Bit(argv[1]);
+    g_out = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(g_out);
+    MessageBoxInteraction ui;
+    TdmVesk dm(programDir, ui);
+    if (!dm.isOpen())
+        return 1;
+    dm.global().UserId = 2;
+
+    {
+        TfrmImpPedido dialog(dm.connection(), dm.qryClient);
+        dialog.showReport = [](TfrmBaseRel &) {};
+        dialog.show();
+        settle();
+        dialog.cbxClient->setCurrentIndex(1);
+        save(&dialog, QStringLiteral("frmImpPedido"));
+    }
+    {
+        TfrmImpPreNot dialog(dm.connection(), dm.qryClient);
+        save(&dialog, QStringLiteral("frmImpPreNot"));
+    }
+    {
+        TfrmImpFaltas dialog(dm.connection(), dm.qryClient);
+        save(&dialog, QStringLiteral("frmImpFaltas"));
+    }
+    {
+        ReportRequest request;
+        request.pageBreak = true;
+        TfrmRelFaltas report(dm.connection(), request);
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer);
+        preview.setWindowTitle(report.caption());
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&](QPrinter *p) { report.Print(*p); });
+        preview.resize(1000, 860);
+        save(&preview, QStringLiteral("frmRelFaltas-preview"));
+    }
+    {
+        ReportRequest request;
+        TfrmRelPedido report(dm.connection(), request);
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer);
+        preview.setWindowTitle(report.caption());
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&](QPrinter *p) { report.Print(*p); });
+        preview.resize(1000, 860);
+        save(&preview, QStringLiteral("frmRelPedido-preview"));
+        report.ExportToPdf(QDir(g_out).filePath(QStringLiteral("frmRelPedido.pdf")));
+    }
+    {
+        TfrmCadContro settings(dm, {});
+        save(&settings, QStringLiteral("frmCadContro"));
+        settings.pgeControle->setCurrentIndex(1);
+        save(&settings, QStringLiteral("frmCadContro-lojas"));
+    }
+    {
+        TfrmCadUsuari users(dm.connection(), 2);
+        save(&users, QStringLiteral("frmCadUsuari"));
+    }
+    {
+        TfrmLimpaBase cleaning(dm.connection(), false);
+        cleaning.tmrFechar->setInterval(60000);
+        cleaning.show();
+        settle();
+        cleaning.btnApagar->click();
+        cleaning.tmrFechar->stop();
+        save(&cleaning, QStringLiteral("frmLimpaBase"));
+    }
+    {
+        TfrmSobre about(programDir, dm.config());
+        save(&about, QStringLiteral("frmSobre"));
+    }
+    {
+        TfrmContato contacts(programDir, ui);
+        if (contacts.Load())
+            save(&contacts, QStringLiteral("frmContato"));
+    }
+    return 0;
+}

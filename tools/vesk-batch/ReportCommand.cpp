@@ -1,0 +1,113 @@
+// vesk-batch report: writes the printed reports into PDF files without a
+// screen: the same data, pages and text as the program's preview.
+#include "BatchCommands.h"
+
+#include "common/Sql.h"
+#include "common/VeskError.h"
+#include "database/DatabaseSchema.h"
+#include "reports/ReportData.h"
+#include "reports/ReportLayout.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QUuid>
+
+#include <cstdio>
+
+using namespace vesk;
+using namespace vesk::batch;
+
+namespace {
+
+const char *Usage = "report orders|returns|shortages BANCO [--order N] [--store CÓDIGO] [--date DD/MM/AAAA] "
+                    "[--page-break] --pdf ARQUIVO";
+
+QDate parseDate(const QString &text)
+{
+    QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(text, Qt::ISODate);
+    return d;
+}
+
+int run(const QStringList &args)
+{
+    const Options o(args, {QStringLiteral("order"), QStringLiteral("store"), QStringLiteral("date"), QStringLiteral("pdf"),
+                           QStringLiteral("today")},
+                    {QStringLiteral("page-break")});
+    if (!o.ok())
+        return fail(o.error());
+    if (o.positional().size() != 2 || o.value(QStringLiteral("pdf")).isEmpty())
+        return fail(QStringLiteral("uso: vesk-batch ") + QString::fromUtf8(Usage));
+    const QString kind = o.positional().at(0);
+    const QString path = o.positional().at(1);
+    if (kind != QLatin1String("orders") && kind != QLatin1String("returns") && kind != QLatin1String("shortages"))
+        return fail(QStringLiteral("relatório desconhecido: %1").arg(kind));
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
+
+    reports::ReportFilter filter;
+    filter.pageBreak = o.has(QStringLiteral("page-break"));
+    const std::optional<QString> order = reports::orderNumberFilter(o.value(QStringLiteral("order")));
+    if (!order)
+        return fail(QStringLiteral("número de pedido inválido: %1").arg(o.value(QStringLiteral("order"))));
+    filter.orderNumber = *order;
+    if (o.has(QStringLiteral("date"))) {
+        filter.date = parseDate(o.value(QStringLiteral("date")));
+        if (!filter.date.isValid())
+            return fail(QStringLiteral("data inválida: %1").arg(o.value(QStringLiteral("date"))));
+    }
+    QDate today = QDate::currentDate();
+    if (o.has(QStringLiteral("today"))) {
+        today = parseDate(o.value(QStringLiteral("today")));
+        if (!today.isValid())
+            return fail(QStringLiteral("data inválida: %1").arg(o.value(QStringLiteral("today"))));
+    }
+
+    const QString name = QStringLiteral("vesk-report-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString failure;
+    int pages = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open() || !DatabaseSchema::hasApplicationId(db)) {
+            failure = QStringLiteral("não é um banco de dados do Vesk: %1").arg(path);
+        } else {
+            try {
+                if (o.has(QStringLiteral("store"))) {
+                    const QVariant id = Sql::scalar(db, QStringLiteral("select CLI_IDENTI from TPD_CLIENT where CLI_CODEXT = ?"),
+                                                    {o.value(QStringLiteral("store"))});
+                    if (!id.isValid())
+                        throw VeskError(QStringLiteral("loja não encontrada: %1").arg(o.value(QStringLiteral("store"))));
+                    filter.storeId = id.toInt();
+                }
+                reports::ReportDocument doc;
+                if (kind == QLatin1String("orders"))
+                    doc = reports::ordersReport(db, filter, today);
+                else if (kind == QLatin1String("returns"))
+                    doc = reports::returnsReport(db, filter, today);
+                else
+                    doc = reports::shortagesReport(db, filter, today);
+                const reports::PageModel model = reports::layOutReport(doc);
+                reports::writePdf(model, o.value(QStringLiteral("pdf")), doc.title);
+                pages = model.pageCount();
+            } catch (const VeskError &e) {
+                failure = e.message();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        return fail(failure);
+    std::printf("%s: %d página(s)\n", QDir::toNativeSeparators(o.value(QStringLiteral("pdf"))).toLocal8Bit().constData(),
+                pages);
+    return 0;
+}
+
+const BatchCommand report("report", Usage, run);
+
+} // namespace
