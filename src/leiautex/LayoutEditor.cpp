@@ -116,7 +116,7 @@ EditedLayout LayoutEditor::layout(int id) const
     EditedLayout l;
     QSqlQuery q = Sql::exec(m_db, QStringLiteral(
         "SELECT LPA_IDENTI, LPA_DESCRI, LPA_PADRAO, LPA_TIPARQ, LPA_INOUT, LPA_CONSUL, LPA_CLIDEF, LPA_SEPDEC, LPA_MULPED, "
-        "LPA_MULFIL, LCF_EXPAUT, LCF_ITEZER FROM TPD_LAYPAR "
+        "LPA_MULFIL, LCF_EXPAUT, LCF_ITEZER, LCF_DIRETO FROM TPD_LAYPAR "
         "LEFT JOIN TPD_LAYCON ON LCF_TIPARQ = LPA_TIPARQ AND LCF_INOUT = LPA_INOUT WHERE LPA_IDENTI = ?"), {id});
     if (!q.next())
         return l;
@@ -132,6 +132,7 @@ EditedLayout LayoutEditor::layout(int id) const
     l.splitByStore = q.value(9).toInt() == 1;
     l.autoExport = q.value(10).toInt() == 1;
     l.exportZeroItems = q.value(11).toInt() == 1;
+    l.folder = q.value(12).toString().trimmed();
     return l;
 }
 

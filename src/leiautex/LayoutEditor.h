@@ -25,6 +25,7 @@ struct EditedLayout {
     bool splitByStore = false;
     bool autoExport = false;    // LCF_EXPAUT
     bool exportZeroItems = false; // LCF_ITEZER
+    QString folder;             // LCF_DIRETO, shown only
 };
 
 /// A field as the editor shows and saves it (TPD_LAYDET, vocabulary codes).

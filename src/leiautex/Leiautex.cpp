@@ -1,5 +1,6 @@
 // The two functions the program calls. Nothing else of the library is
 // visible from outside, and nothing thrown inside crosses this boundary.
+#include "UCadLayOut.h"
 #include "UDMArq.h"
 #include "UExpArq.h"
 #include "UExpPro.h"
@@ -103,10 +104,18 @@ LEIAUTEX_EXPORT bool ShowFrmCadLayOut(QApplication *app, QSqlDatabase *connectio
 {
     if (!app || app != qApp || !connection || !connection->isOpen())
         return false;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    bool result = false;
     try {
         MessageBoxInteraction ui;
-        ui.warning(QStringLiteral("Cadastro de lay-out's ainda não disponível nesta versão."));
+        auto screen = std::make_unique<TfrmCadLayOut>(*connection, ui, QApplication::activeWindow());
+        result = screen->initialise() && screen->exec() == QDialog::Accepted;
+    } catch (...) {
+        result = false;
+    }
+    try {
+        reportLeftovers(before);
     } catch (...) {
     }
-    return false;
+    return result;
 }

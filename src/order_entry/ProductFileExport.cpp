@@ -4,6 +4,8 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/UGlobal.h"
+#include "orders/UDmPedido.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -93,6 +95,37 @@ int BuildPriceSnapshot(QSqlDatabase db, const Header &h, const QList<OrderItem> 
     tx.commit();
     ui.progress(QString(), total, total);
     return written;
+}
+
+QList<OrderItem> PriceCatalogue(QSqlDatabase db, TGlobal &global, Interaction &ui, int storeId, Header &header)
+{
+    QList<OrderItem> rows;
+    Sql::Transaction dryRun(db);
+    TdmPedido engine(db, global, ui);
+    try {
+        engine.CreateOrder(storeId);
+    } catch (const VeskError &) {
+        if (!engine.hasOrder())
+            throw;
+    }
+    if (engine.qryPedido.PED_VALIDO != QLatin1String("S"))
+        throw VeskError(QStringLiteral("cabeçalho padrão da loja inválido: unidade, tipo ou condição"));
+    header.termCode = engine.qryPedido.PED_CPG_CODEXT;
+    header.unitCode = engine.qryPedido.PED_UNI_CODEXT;
+    header.storeWord = storeWord(engine.qryPedido.PED_CLI_DESCRI);
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT PRO_CODEXT FROM TPD_PRODUT ORDER BY PRO_CODEXT"));
+    while (q.next()) {
+        OrderItem row;
+        row.ITP_PRO_CODEXT = q.value(0).toString();
+        row.ITP_QTDPED = 1;
+        try {
+            engine.RecalculateItem(row, true, nullptr);
+        } catch (const VeskError &) {
+            continue;
+        }
+        rows << row;
+    }
+    return rows;
 }
 
 Upload::Upload(FtpTarget target, QString ownFolder) : m_target(std::move(target)), m_ownFolder(std::move(ownFolder)) {}

@@ -13,6 +13,7 @@
 namespace vesk {
 
 class Interaction;
+class TGlobal;
 
 /// The product file of an order: the priced product list kept as a
 /// snapshot (TPD_PCACHE) for the layout-file library to write, then sent
@@ -41,6 +42,13 @@ QString fileName(const Header &header);
 /// above 0, in one transaction (progress is reported before it opens).
 /// Returns the rows written; throws VeskError.
 int BuildPriceSnapshot(QSqlDatabase db, const Header &header, const QList<OrderItem> &rows, Interaction &ui);
+
+/// Every product of the catalogue priced for the store's default order
+/// header, in the order of its code; products the store may not buy are
+/// left out. The order this needs is made inside a transaction that is
+/// rolled back, so nothing of it remains. Fills the header's codes and,
+/// from the store's text, its store word. Throws VeskError.
+QList<OrderItem> PriceCatalogue(QSqlDatabase db, TGlobal &global, Interaction &ui, int storeId, Header &header);
 
 /// Sends a written product file to the server and checks the copy there.
 class Upload {

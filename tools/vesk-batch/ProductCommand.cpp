@@ -12,7 +12,6 @@
 #include "leiautex/ProductFileWriter.h"
 #include "leiautex/UDMArq.h"
 #include "order_entry/ProductFileExport.h"
-#include "orders/UDmPedido.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -29,43 +28,6 @@ using namespace vesk::batch;
 namespace {
 
 constexpr const char *Usage = "export-products BANCO --store CODIGO [--folder PASTA] [--order codigo|descricao]";
-
-// Every product of the catalogue priced for the store's default header,
-// inside a transaction that is never committed: the order it needs is
-// only a means to price.
-QList<OrderItem> pricedCatalogue(QSqlDatabase db, TGlobal &global, Interaction &ui, int store,
-                                 ProductFileExport::Header &header)
-{
-    QList<OrderItem> rows;
-    Sql::Transaction dryRun(db);
-    {
-        TdmPedido engine(db, global, ui);
-        try {
-            engine.CreateOrder(store);
-        } catch (const VeskError &) {
-            if (!engine.hasOrder())
-                throw;
-        }
-        if (engine.qryPedido.PED_VALIDO != QLatin1String("S"))
-            throw VeskError(QStringLiteral("cabeçalho padrão da loja inválido: unidade, tipo ou condição"));
-        header.termCode = engine.qryPedido.PED_CPG_CODEXT;
-        header.unitCode = engine.qryPedido.PED_UNI_CODEXT;
-        header.storeWord = ProductFileExport::storeWord(engine.qryPedido.PED_CLI_DESCRI);
-        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT PRO_CODEXT FROM TPD_PRODUT ORDER BY PRO_CODEXT"));
-        while (q.next()) {
-            OrderItem row;
-            row.ITP_PRO_CODEXT = q.value(0).toString();
-            row.ITP_QTDPED = 1;
-            try {
-                engine.RecalculateItem(row, true, nullptr);
-            } catch (const VeskError &) {
-                continue; // refused for this store: not in its list
-            }
-            rows << row;
-        }
-    }
-    return rows;
-}
 
 int exportProducts(const QStringList &args)
 {
@@ -104,7 +66,7 @@ int exportProducts(const QStringList &args)
 
             ProductFileExport::Header header;
             header.start = QDateTime::currentDateTime();
-            const QList<OrderItem> rows = pricedCatalogue(db, global, ui, store.toInt(), header);
+            const QList<OrderItem> rows = ProductFileExport::PriceCatalogue(db, global, ui, store.toInt(), header);
             if (header.storeWord.isEmpty())
                 header.storeWord = o.value(QStringLiteral("store"));
             ProductFileExport::BuildPriceSnapshot(db, header, rows, ui);
