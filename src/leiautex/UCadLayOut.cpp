@@ -239,6 +239,7 @@ void TfrmCadLayOut::buildWidgets()
     auto *layout = new QVBoxLayout(pnlConteudo);
     layout->setContentsMargins(0, 0, 0, 0);
     pages = new QTabWidget(pnlConteudo);
+    pages->setObjectName(QStringLiteral("pages"));
     layout->addWidget(pages);
     pages->addTab(buildQueryPage(), QStringLiteral("Consulta"));
     pages->addTab(buildEditPage(), QStringLiteral("Cadastro"));
@@ -448,6 +449,18 @@ QWidget *TfrmCadLayOut::buildEditPage()
     putField(QStringLiteral("Oper."), edtOperac, 4);
     putField(QStringLiteral("Fator"), edtFator, 4);
     v->addWidget(pnlField);
+
+    // Names as the screen's controls are known (and found by tests).
+    const std::pair<QWidget *, const char *> names[] = {
+        {edtCodigo, "edtCodigo"}, {cbxPadrao, "cbxPadrao"}, {edtDescri, "edtDescri"}, {edtCliDef, "edtCliDef"},
+        {cbxTipArq, "cbxTipArq"}, {edtConsul, "edtConsul"}, {edtInOut, "edtInOut"}, {edtSepDec, "edtSepDec"},
+        {chkMulPed, "chkMulPed"}, {chkMulFil, "chkMulFil"}, {chkExpAut, "chkExpAut"}, {chkIteZer, "chkIteZer"},
+        {edtSequen, "edtSequen"}, {edtRegist, "edtRegist"}, {cbxRegAss, "cbxRegAss"}, {edtDadFix, "edtDadFix"},
+        {edtVisual, "edtVisual"}, {edtFuncao, "edtFuncao"}, {cbxCamGra, "cbxCamGra"}, {edtTabela, "edtTabela"},
+        {cbxTipDad, "cbxTipDad"}, {cbxTipFor, "cbxTipFor"}, {edtMascara, "edtMascara"}, {edtOperac, "edtOperac"},
+        {edtFator, "edtFator"}};
+    for (const auto &[w, name] : names)
+        w->setObjectName(QString::fromLatin1(name));
 
     preview = new LayoutPreview;
     preview->setObjectName(QStringLiteral("preview"));
