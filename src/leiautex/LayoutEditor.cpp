@@ -21,11 +21,12 @@ QList<Choice> readChoices(QSqlDatabase db, const QString &group, const QString &
 {
     QList<Choice> out;
     QSqlQuery q = Sql::exec(db, QStringLiteral(
-        "SELECT DPA_IDENTI, DPA_DESRED, DPA_PARCH1, DPA_PARCH2, DPA_PARNB1 FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ? ORDER BY ")
+        "SELECT DPA_IDENTI, DPA_DESRED, DPA_PARCH1, DPA_PARCH2, DPA_PARNB1, DPA_DESCRI FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ? ORDER BY ")
         + order, {group});
     while (q.next())
         out << Choice{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                      q.value(3).toString().trimmed(), q.value(4).isNull() ? QString() : QString::number(q.value(4).toDouble(), 'g', 15)};
+                      q.value(3).toString().trimmed(), q.value(4).isNull() ? QString() : QString::number(q.value(4).toDouble(), 'g', 15),
+                      q.value(5).toString().trimmed()};
     return out;
 }
 

@@ -51,6 +51,7 @@ struct Choice {
     QString extra;   // kinds: source view; catalogue: table; formats: mask
     QString extra2;  // kinds: direction; catalogue: kinds allowed; formats: operator
     QString extra3;  // catalogue: proposed data type; formats: factor
+    QString description; // DPA_DESCRI
 };
 
 /// The layout editor's rules, without widgets: the vocabulary lists, the

@@ -263,6 +263,7 @@ QWidget *TfrmCadLayOut::buildQueryPage()
     grdLayPar->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Padrão"), QStringLiteral("Nome do lay-out"),
                                           QStringLiteral("Tipo"), QStringLiteral("Importaçao/Geraçao"), QStringLiteral("Ped."),
                                           QStringLiteral("Filiais")});
+    grdLayPar->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdLayPar->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     grdLayPar->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLayPar->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -282,6 +283,7 @@ QWidget *TfrmCadLayOut::buildQueryPage()
     grdLayDet->setHorizontalHeaderLabels({QStringLiteral("Reg."), QStringLiteral("Associado a"), QStringLiteral("Col.inicial"),
                                           QStringLiteral("Col.final"), QStringLiteral("Largura"), QStringLiteral("Descrição do campo"),
                                           QStringLiteral("Campo")});
+    grdLayDet->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdLayDet->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     grdLayDet->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLayDet->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -620,11 +622,14 @@ void TfrmCadLayOut::showFields(int selectSequence)
         grdLayDet->insertRow(r);
         QString description, column;
         for (const Choice &c : catalogue)
-            if (c.code == f.field)
+            if (c.code == f.field) {
                 column = c.name;
-        description = f.fixed.isEmpty() ? column : QStringLiteral("Dado fixo \"%1\"").arg(f.fixed);
+                description = c.description;
+            }
+        if (!f.fixed.isEmpty())
+            description = QStringLiteral("Dado fixo \"%1\"").arg(f.fixed);
         const QStringList cells{QString::number(f.record), choiceName(roles, QString::number(f.role)), QString::number(f.firstColumn),
-                                QString::number(f.lastColumn), QString::number(f.width()), description, f.comment};
+                                QString::number(f.lastColumn), QString::number(f.width()), description, column};
         for (int c = 0; c < cells.size(); ++c)
             grdLayDet->setItem(r, c, new QTableWidgetItem(cells[c]));
         grdLayDet->item(r, 1)->setForeground(roleColour(f.role));
@@ -689,6 +694,16 @@ void TfrmCadLayOut::fillField(const EditedField &f)
     fillCombo(cbxTipFor, m_editor->formats(f.dataType), true);
     selectCode(cbxTipFor, f.format);
     formatChosen();
+    const QString typeName = cbxTipDad->currentText();
+    lblTipo->setText(QStringLiteral("Tipo: ") + typeName);
+    const QString typeColour = f.dataType == QLatin1String("10") ? QStringLiteral("green")
+        : f.dataType == QLatin1String("20") ? QStringLiteral("magenta")
+        : f.dataType == QLatin1String("30") ? QStringLiteral("red")
+        : f.dataType == QLatin1String("40") ? QStringLiteral("blue") : QStringLiteral("black");
+    lblTipo->setStyleSheet(QStringLiteral("color: ") + typeColour + u';');
+    lblFormat->setText(QStringLiteral("Formatação: ") + cbxTipFor->currentText());
+    lblFixo->setText(QStringLiteral("Fixo: ") + f.fixed);
+    lblVisual->setText(QStringLiteral("Visual: ") + f.visual);
     const bool exporting = m_layout.direction == Direction::Export;
     const bool free = f.fixed.trimmed().isEmpty();
     cbxCamGra->setEnabled(free);
@@ -790,8 +805,10 @@ void TfrmCadLayOut::setPanel(Panel p)
     btnIncluir->setText(header ? QStringLiteral(" Incluir lay-out") : QStringLiteral(" Incluir detalhe"));
     btnGravar->setText(header ? QStringLiteral(" Gravar lay-out") : QStringLiteral(" Gravar detalhe"));
     btnExcluir->setText(header ? QStringLiteral(" Excluir lay-out") : QStringLiteral(" Excluir detalhe"));
-    pnlHeader->setStyleSheet(header ? QString() : QStringLiteral("QGroupBox { background: silver; }"));
-    pnlField->setStyleSheet(header ? QStringLiteral("QGroupBox { background: silver; }") : QString());
+    // The panel without the focus is silver; its disabled captions stay legible.
+    const QString silver = QStringLiteral("QGroupBox { background: silver; } *:disabled { color: #606060; }");
+    pnlHeader->setStyleSheet(header ? QString() : silver);
+    pnlField->setStyleSheet(header ? silver : QString());
 }
 
 void TfrmCadLayOut::setEditing(bool editing)

@@ -468,3 +468,41 @@ TEST_F(HostTest, LayoutEditorMakesAnImportLayoutThatBuysTheFile)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_QTDPED = 7")).toInt(), 1);
 }
 
+
+// Pictures of the editor on the sample layouts a technician would set up;
+// runs only when VESK_SCREENSHOT_DIR is set.
+TEST_F(HostTest, LayoutEditorPicturesOnTheSampleLayouts)
+{
+    if (qEnvironmentVariable("VESK_SCREENSHOT_DIR").isEmpty())
+        GTEST_SKIP() << "only for pictures";
+    QProcess batch;
+    batch.start(QDir(binDir()).filePath(QStringLiteral("vesk-batch")), {QStringLiteral("sample-layouts"), db.path()});
+    ASSERT_TRUE(batch.waitForFinished(60000));
+    QLibrary library(libraryPath());
+    ASSERT_TRUE(library.load());
+    using ShowFrmCadLayOutFn = bool (*)(QApplication *, QSqlDatabase *);
+    auto fn = reinterpret_cast<ShowFrmCadLayOutFn>(library.resolve("ShowFrmCadLayOut"));
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        poll.stop();
+        w->resize(1100, 720);
+        auto *grid = child<QTableWidget>(w, "grdLayPar");
+        grid->setCurrentCell(1, 0);  // the pre-invoice return
+        child<QTableWidget>(w, "grdLayDet")->setCurrentCell(4, 0);
+        QApplication::processEvents();
+        screenshot(w, QStringLiteral("layout-editor-sample-list.png"));
+        child<QTabWidget>(w, "pages")->setCurrentIndex(1);
+        QApplication::processEvents();
+        screenshot(w, QStringLiteral("layout-editor-sample.png"));
+        w->close();
+    });
+    poll.start();
+    QSqlDatabase conn = db.db();
+    fn(qApp, &conn);
+    poll.stop();
+    library.unload();
+}
