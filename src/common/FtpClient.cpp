@@ -63,8 +63,15 @@ FtpTarget FtpClient::parseAddress(const QString &address, const QString &user, c
     if (a.contains(QStringLiteral("ftp://"), Qt::CaseInsensitive))
         a = a.mid(a.indexOf(QStringLiteral("ftp://"), 0, Qt::CaseInsensitive) + 6);
     const qsizetype slash = a.indexOf(u'/');
-    if (slash >= 0)
+    if (slash >= 0) {
+        QString folder = a.mid(slash + 1).trimmed();
+        while (folder.startsWith(u'/'))
+            folder.remove(0, 1);
+        while (folder.endsWith(u'/'))
+            folder.chop(1);
+        t.folder = folder;
         a = a.left(slash);
+    }
     const qsizetype colon = a.indexOf(u':');
     if (colon >= 0) {
         const int port = a.mid(colon + 1).toInt();
@@ -110,6 +117,8 @@ bool perform(Handle &c, const QByteArray &url, const FtpTarget &t, int timeout, 
     curl_easy_setopt(c.h, CURLOPT_TIMEOUT, static_cast<long>(timeout * 6));
     curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, c.errbuf);
+    // TLS whenever the server offers it; plain FTP otherwise.
+    curl_easy_setopt(c.h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     const CURLcode rc = curl_easy_perform(c.h);
     if (rc != CURLE_OK) {
         *error = QString::fromUtf8(c.errbuf[0] ? c.errbuf : curl_easy_strerror(rc));
@@ -161,6 +170,21 @@ bool FtpClient::upload(const QString &remotePath, const QByteArray &data)
     curl_easy_setopt(c.h, CURLOPT_READDATA, &r);
     curl_easy_setopt(c.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
     curl_easy_setopt(c.h, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    QString err;
+    const bool ok = perform(c, baseUrl().toUtf8() + encodedPath(remotePath), m_target, m_timeout, &err);
+    m_lastError = ok ? QString() : scrub(err);
+    return ok;
+}
+
+bool FtpClient::exists(const QString &remotePath)
+{
+    Handle c;
+    if (!c.h) {
+        m_lastError = QStringLiteral("libcurl indisponível");
+        return false;
+    }
+    curl_easy_setopt(c.h, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c.h, CURLOPT_WRITEFUNCTION, discard);
     QString err;
     const bool ok = perform(c, baseUrl().toUtf8() + encodedPath(remotePath), m_target, m_timeout, &err);
     m_lastError = ok ? QString() : scrub(err);

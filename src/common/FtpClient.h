@@ -11,6 +11,7 @@ struct FtpTarget {
     int port = 0; // 0: the protocol's default
     QString user;
     QString password;
+    QString folder; // the remote folder after the first "/", without slashes at its ends
 };
 
 /// The distributor's FTP server, reached through libcurl in passive mode.
@@ -18,7 +19,7 @@ struct FtpTarget {
 class FtpClient {
 public:
     /// Reads the forms people type: "host", "host:port", "ftp://host:port/path".
-    /// The path is dropped; a port of 0 or less keeps the default.
+    /// The path becomes `folder`; a port of 0 or less keeps the default.
     static FtpTarget parseAddress(const QString &address, const QString &user, const QString &password);
 
     explicit FtpClient(FtpTarget target, int timeoutSeconds = 20);
@@ -28,6 +29,8 @@ public:
     /// Uploads `data` as `remotePath` ("dir/sub/file.zip"), creating the
     /// folders that are missing.
     bool upload(const QString &remotePath, const QByteArray &data);
+    /// True when the remote file exists (its size can be read).
+    bool exists(const QString &remotePath);
     /// Downloads a file into memory.
     bool download(const QString &remotePath, QByteArray *data);
 

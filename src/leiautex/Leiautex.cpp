@@ -1,7 +1,9 @@
 // The two functions the program calls. Nothing else of the library is
 // visible from outside, and nothing thrown inside crosses this boundary.
+#include "UCadLayOut.h"
 #include "UDMArq.h"
 #include "UExpArq.h"
+#include "UExpPro.h"
 #include "UImpArq.h"
 #include "common/ui/MessageBoxInteraction.h"
 
@@ -56,7 +58,6 @@ bool showScreen(std::unique_ptr<Screen> screen)
 
 bool runLeiautex(QSqlDatabase *connection, const QVariantList *params, const QVariantList *extra, QString *output)
 {
-    Q_UNUSED(output); // only the product export (a later screen) answers with a file name
     if (!connection || !connection->isOpen())
         return false;
     const QVariantList p = params ? *params : QVariantList();
@@ -65,8 +66,13 @@ bool runLeiautex(QSqlDatabase *connection, const QVariantList *params, const QVa
     MessageBoxInteraction ui;
     if (element(params, 2) == QLatin1String("1")) {
         if (kind == QLatin1String("5") || kind == QLatin1String("7")) {
-            ui.warning(QStringLiteral("Exportação de produtos ainda não disponível nesta versão."));
-            return false;
+            auto screen = std::make_unique<TfrmExpPro>(*connection, ui, p, x, QApplication::activeWindow());
+            if (!screen->initialise())
+                return false;
+            const bool accepted = screen->exec() == QDialog::Accepted;
+            if (output)
+                *output = screen->chosenFile();
+            return accepted;
         }
         return showScreen(std::make_unique<TfrmExpArq>(*connection, ui, p, x, QApplication::activeWindow()));
     }
@@ -98,10 +104,18 @@ LEIAUTEX_EXPORT bool ShowFrmCadLayOut(QApplication *app, QSqlDatabase *connectio
 {
     if (!app || app != qApp || !connection || !connection->isOpen())
         return false;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    bool result = false;
     try {
         MessageBoxInteraction ui;
-        ui.warning(QStringLiteral("Cadastro de lay-out's ainda não disponível nesta versão."));
+        auto screen = std::make_unique<TfrmCadLayOut>(*connection, ui, QApplication::activeWindow());
+        result = screen->initialise() && screen->exec() == QDialog::Accepted;
+    } catch (...) {
+        result = false;
+    }
+    try {
+        reportLeftovers(before);
     } catch (...) {
     }
-    return false;
+    return result;
 }

@@ -30,18 +30,6 @@ bool isGroupRole(int role)
     return role == Role::FiscalOperations || role == Role::Titles || role == Role::TitlesAfterTrailer;
 }
 
-// A file name built from data stays a plain name inside the chosen folder.
-QString plainName(QString name)
-{
-    for (QChar &c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32)
-            c = u'_';
-    name = name.trimmed();
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
-    return name;
-}
-
 } // namespace
 
 QVariant ReturnFileWriter::Row::value(const QString &column) const
@@ -437,32 +425,12 @@ bool ReturnFileWriter::openExportFile(const Row &row)
         log.error(QStringLiteral("Diretório ") + folder + QStringLiteral(" não existe."), ActivityLog::Both);
         return false;
     }
-    QString name;
-    QString extension;
-    int firstNamed = 0;
-    while (firstNamed < lay.fields.size() && lay.fields[firstNamed].role < 0)
-        ++firstNamed;
-    if (firstNamed < lay.fields.size() && lay.fields[firstNamed].role == Role::FileName) {
-        for (const LayoutField &f : lay.fields) {
-            if (f.role != Role::FileName)
-                continue;
-            if (f.hasFixed()) {
-                if (f.fixed.startsWith(u'.'))
-                    extension = f.fixed.mid(1).trimmed();
-                else
-                    name += f.fixed.trimmed();
-            } else if (f.hasColumn()) {
-                name += m_arq.renderField(row.value(f.column), f);
-            }
-        }
-    }
-    name = plainName(name);
-    extension = plainName(extension);
+    const QString name = m_arq.fileNameFromFields([&row](const QString &column) { return row.value(column); });
     if (name.isEmpty()) {
         log.notice(QStringLiteral("Nome do arquivo não informado, exportação cancelada."));
         return false;
     }
-    const QString path = QDir(folder).filePath(extension.isEmpty() ? name : name + u'.' + extension);
+    const QString path = QDir(folder).filePath(name);
     // A file of an earlier run is replaced; one this run has already
     // completed goes on, or the documents in it (marked exported, in the
     // automatic mode) would be lost.

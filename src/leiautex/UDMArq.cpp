@@ -191,6 +191,45 @@ bool TDMArq::loadDefaultLayout(const QString &fileKind, const QString &dir, bool
     return true;
 }
 
+QString TDMArq::plainFileName(QString name)
+{
+    for (QChar &c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32)
+            c = u'_';
+    name = name.trimmed();
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    return name;
+}
+
+QString TDMArq::fileNameFromFields(const RowValue &row)
+{
+    QString name;
+    QString extension;
+    int firstNamed = 0;
+    while (firstNamed < layout.fields.size() && layout.fields[firstNamed].role < 0)
+        ++firstNamed;
+    if (firstNamed < layout.fields.size() && layout.fields[firstNamed].role == Role::FileName) {
+        for (const LayoutField &f : std::as_const(layout.fields)) {
+            if (f.role != Role::FileName)
+                continue;
+            if (f.hasFixed()) {
+                if (f.fixed.startsWith(u'.'))
+                    extension = f.fixed.mid(1).trimmed();
+                else
+                    name += f.fixed.trimmed();
+            } else if (f.hasColumn()) {
+                name += renderField(row(f.column), f);
+            }
+        }
+    }
+    name = plainFileName(name);
+    extension = plainFileName(extension);
+    if (name.isEmpty())
+        return {};
+    return extension.isEmpty() ? name : name + u'.' + extension;
+}
+
 QString TDMArq::boundsError(int layoutId, const QList<LayoutField> &fields)
 {
     for (const LayoutField &f : fields) {

@@ -64,6 +64,14 @@ public:
     /// renderField. False, with nothing appended, when the record is blank.
     bool appendRecord(const FieldPlan &plan, int position, const QVariant *values, QString &out);
 
+    /// The name a file gets from the layout's file-name fields (role 0)
+    /// and the row, with its extension: "" when the first field of role 0
+    /// or more is not a file-name field. Each part is reduced to a plain
+    /// name, so that data never leads the file out of its folder.
+    QString fileNameFromFields(const RowValue &row);
+    /// A text from data made a plain file name.
+    static QString plainFileName(QString name);
+
     /// The text that refuses a layout whose columns lie outside 1 to
     /// MaskFormatter::MaxWidth; empty when every field is inside them.
     static QString boundsError(int layoutId, const QList<LayoutField> &fields);

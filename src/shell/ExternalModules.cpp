@@ -42,7 +42,8 @@ CallResult ShowFrmLeiautex(const QString &programDir, QApplication *app, QSqlDat
     if (!fn)
         return {};
     QString output;
-    return {true, fn(app, db, &params, &extra, &output)};
+    const bool result = fn(app, db, &params, &extra, &output);
+    return {true, result, output};
 }
 
 CallResult ShowFrmCadLayOut(const QString &programDir, QApplication *app, QSqlDatabase *db)
@@ -51,7 +52,7 @@ CallResult ShowFrmCadLayOut(const QString &programDir, QApplication *app, QSqlDa
     auto fn = library.resolve<ShowFrmCadLayOutFn>("ShowFrmCadLayOut");
     if (!fn)
         return {};
-    return {true, fn(app, db)};
+    return {true, fn(app, db), {}};
 }
 
 CallResult ShowFrmVeskWeb(const QString &programDir, QApplication *app, QWidget *mainWindow,
@@ -63,7 +64,7 @@ CallResult ShowFrmVeskWeb(const QString &programDir, QApplication *app, QWidget 
     if (!fn)
         return {};
     fn(app, mainWindow, &connectionString, mode, restart);
-    return {true, true};
+    return {true, true, {}};
 }
 
 } // namespace vesk::ExternalModules

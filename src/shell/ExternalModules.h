@@ -28,6 +28,7 @@ inline const QString VeskWebLibrary = QStringLiteral("veskweb");
 struct CallResult {
     bool called = false;
     bool result = false;
+    QString output; // ShowFrmLeiautex: the file name the product export's save dialog gave
 };
 
 /// Calls `ShowFrmLeiautex`. Exceptions from the library pass through to the

@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "ExternalModules.h"
+#include "inquiries/UPesqExpTab.h"
 #include "LogArchive.h"
 #include "MarketingPictures.h"
 #include "HttpDownload.h"
@@ -308,6 +309,11 @@ void TfrmMain::buildStatusBar()
 
 void TfrmMain::setOrderEngine(TdmPedido &engine)
 {
+    // "Exporta produtos" prices with the order engine.
+    wireAction(QStringLiteral("mnuExpTab"), [this, &engine] {
+        TfrmPesqExpTab screen(m_dm, engine, m_ui, this);
+        screen.exec();
+    });
     reloadOrders = [this, &engine] {
         try {
             engine.LoadReferenceData();

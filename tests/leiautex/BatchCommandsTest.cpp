@@ -142,3 +142,33 @@ TEST(BatchCommands, ImportTakesItsFoldersFromTheDatabaseNotFromScreenSettings)
     EXPECT_TRUE(QFile::exists(QDir(in).filePath(QStringLiteral("BKP/A.TXT"))));
     EXPECT_FALSE(QFileInfo::exists(other));
 }
+
+TEST(BatchCommands, ExportProductsPricesTheStoreAndWritesTheProductTable)
+{
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString path = tmp.filePath(QStringLiteral("demo.db"));
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_EQ(batch(home, {QStringLiteral("demo-data"), path, QStringLiteral("--profile"), QStringLiteral("small"),
+                           QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--today"), QStringLiteral("2026-12-13")})
+                  .code,
+              0);
+    ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), path}).code, 0);
+    const BatchRun run = batch(home, {QStringLiteral("export-products"), path, QStringLiteral("--store"), QStringLiteral("10007"),
+                                      QStringLiteral("--folder"), out, QStringLiteral("--order"), QStringLiteral("descricao")});
+    ASSERT_EQ(run.code, 0) << run.out.toStdString();
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("DIC"))) << files[0].toStdString();
+    EXPECT_TRUE(files[0].contains(QStringLiteral("10007"))) << files[0].toStdString();
+    const QList<QByteArray> lines = readFile(QDir(out).filePath(files[0])).split('\n');
+    ASSERT_GT(lines.size(), 100);
+    // Every line has the layout's 86 columns, in description order.
+    EXPECT_EQ(lines[0].size(), 87);
+    EXPECT_LE(lines[0].mid(13, 40), lines[1].mid(13, 40));
+
+    EXPECT_NE(batch(home, {QStringLiteral("export-products"), path, QStringLiteral("--store"), QStringLiteral("nenhuma"),
+                           QStringLiteral("--folder"), out}).code,
+              0);
+}

@@ -20,6 +20,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -359,4 +363,146 @@ TEST_F(HostTest, ExportScreenFiltersByPeriodAndStore)
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("0/0/0"), QStringLiteral("3/3/1"), QStringLiteral("1/1/1"),
                                  QStringLiteral("1/0/0"), QStringLiteral("2030-01-01")}));
+}
+
+namespace {
+
+// Saves a picture of the screen when VESK_SCREENSHOT_DIR names a folder
+// (how docs/screens is made); does nothing otherwise.
+void screenshot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VESK_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name));
+}
+
+template <class T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void choose(QComboBox *box, const QString &code)
+{
+    box->setCurrentIndex(box->findData(code));
+    emit box->activated(box->currentIndex());
+}
+
+} // namespace
+
+TEST_F(HostTest, LayoutEditorMakesAnImportLayoutThatBuysTheFile)
+{
+    QLibrary library(libraryPath());
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    using ShowFrmCadLayOutFn = bool (*)(QApplication *, QSqlDatabase *);
+    auto fn = reinterpret_cast<ShowFrmCadLayOutFn>(library.resolve("ShowFrmCadLayOut"));
+    ASSERT_NE(fn, nullptr);
+    QString title, fieldPanelCaption;
+    int fieldRows = -1;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        poll.stop();
+        title = w->windowTitle();
+        QApplication::setActiveWindow(w);
+        child<QTabWidget>(w, "pages")->setCurrentIndex(1);
+        // The header panel has the toolbar first.
+        child<QToolButton>(w, "btnIncluir")->click();
+        child<QLineEdit>(w, "edtDescri")->setText(QStringLiteral("Pedidos do balcão"));
+        child<QComboBox>(w, "cbxPadrao")->setCurrentIndex(1);
+        choose(child<QComboBox>(w, "cbxTipArq"), QStringLiteral("1"));
+        child<QToolButton>(w, "btnGravar")->click();
+
+        // The field panel takes the toolbar when it has the focus.
+        child<QSpinBox>(w, "edtRegist")->setFocus();
+        QApplication::processEvents();
+        fieldPanelCaption = child<QToolButton>(w, "btnIncluir")->text();
+        const auto addField = [&](int record, const QString &role, int first, int last, const QString &fixed, const QString &code) {
+            child<QToolButton>(w, "btnIncluir")->click();
+            child<QSpinBox>(w, "edtRegist")->setValue(record);
+            choose(child<QComboBox>(w, "cbxRegAss"), role);
+            child<QSpinBox>(w, "edtColIni")->setValue(first);
+            child<QSpinBox>(w, "edtColFim")->setValue(last);
+            if (!fixed.isEmpty())
+                QTest::keyClicks(child<QLineEdit>(w, "edtDadFix"), fixed);
+            if (!code.isEmpty())
+                choose(child<QComboBox>(w, "cbxCamGra"), code);
+            child<QToolButton>(w, "btnGravar")->click();
+        };
+        addField(1, QStringLiteral("1"), 1, 1, QStringLiteral("1"), {});
+        addField(1, QStringLiteral("1"), 2, 7, {}, QStringLiteral("1"));      // CTR_CODCLI
+        addField(2, QStringLiteral("2"), 1, 1, QStringLiteral("2"), {});
+        addField(2, QStringLiteral("2"), 2, 14, {}, QStringLiteral("43"));    // RIT_PRO_CODEXT
+        addField(2, QStringLiteral("2"), 15, 19, {}, QStringLiteral("45"));   // RIT_QTDPED
+        fieldRows = child<QTableWidget>(w, "grdLayDet")->rowCount();
+        w->resize(1100, 720);
+        QApplication::processEvents();
+        screenshot(w, QStringLiteral("layout-editor.png"));
+        child<QTabWidget>(w, "pages")->setCurrentIndex(0);
+        QApplication::processEvents();
+        screenshot(w, QStringLiteral("layout-editor-list.png"));
+        w->close();
+    });
+    poll.start();
+    QSqlDatabase conn = db.db();
+    fn(qApp, &conn);
+    poll.stop();
+    EXPECT_TRUE(library.unload());
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Cadastro de lay-out's"))) << title.toStdString();
+    EXPECT_EQ(fieldPanelCaption, QStringLiteral(" Incluir detalhe"));
+    EXPECT_EQ(fieldRows, 5);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT LPA_IDENTI || '/' || LPA_PADRAO || '/' || LPA_TIPARQ || '/' || LPA_INOUT FROM TPD_LAYPAR")).toString(),
+              QStringLiteral("1001/1/1/0"));
+
+    // The file the new layout describes is bought with it.
+    writeFile(importDir, QStringLiteral("PED.TXT"), "1000042\r\n2123          00007\r\n");
+    callLibrary(db.db(), {5, QStringLiteral("1"), QStringLiteral("0"), 0}, {}, [&](QWidget *w) {
+        w->findChild<QPushButton *>(QStringLiteral("btnInicia"))->click();
+        w->close();
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_QTDPED = 7")).toInt(), 1);
+}
+
+
+// Pictures of the editor on the sample layouts a technician would set up;
+// runs only when VESK_SCREENSHOT_DIR is set.
+TEST_F(HostTest, LayoutEditorPicturesOnTheSampleLayouts)
+{
+    if (qEnvironmentVariable("VESK_SCREENSHOT_DIR").isEmpty())
+        GTEST_SKIP() << "only for pictures";
+    QProcess batch;
+    batch.start(QDir(binDir()).filePath(QStringLiteral("vesk-batch")), {QStringLiteral("sample-layouts"), db.path()});
+    ASSERT_TRUE(batch.waitForFinished(60000));
+    QLibrary library(libraryPath());
+    ASSERT_TRUE(library.load());
+    using ShowFrmCadLayOutFn = bool (*)(QApplication *, QSqlDatabase *);
+    auto fn = reinterpret_cast<ShowFrmCadLayOutFn>(library.resolve("ShowFrmCadLayOut"));
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        poll.stop();
+        w->resize(1100, 720);
+        auto *grid = child<QTableWidget>(w, "grdLayPar");
+        grid->setCurrentCell(1, 0);  // the pre-invoice return
+        child<QTableWidget>(w, "grdLayDet")->setCurrentCell(4, 0);
+        QApplication::processEvents();
+        screenshot(w, QStringLiteral("layout-editor-sample-list.png"));
+        child<QTabWidget>(w, "pages")->setCurrentIndex(1);
+        QApplication::processEvents();
+        screenshot(w, QStringLiteral("layout-editor-sample.png"));
+        w->close();
+    });
+    poll.start();
+    QSqlDatabase conn = db.db();
+    fn(qApp, &conn);
+    poll.stop();
+    library.unload();
 }

@@ -115,6 +115,16 @@ void writeSampleLayouts(const QSqlDatabase &database, const QString &createdAt)
                     Direction::Export, QStringLiteral("V_FALTA"), 1, returnFields("FAL", "RPD_PRENOT"), createdAt);
     addSampleLayout(db, 9006, QStringLiteral("Retorno de notas com lote (exemplo)"), FileKind::InvoicesWithBatch,
                     Direction::Export, QStringLiteral("V_RETLTO"), 1, returnFields("LTE", "RPD_NOTFIS"), createdAt);
+    // Product table: code (13), description (40), bar code (13), list
+    // price and net price (10 each, two decimals).
+    addSampleLayout(db, 9007, QStringLiteral("Tabela de produtos (exemplo)"), FileKind::Products, Direction::Export,
+                    QStringLiteral("TPD_PCACHE"), 0,
+                    {{2, 2, 1, 13, "PCA_PRO_CODEXT", nullptr, "30", "%-*s"},
+                     {2, 2, 14, 53, "PCA_PRO_DESCRI", nullptr, "30", "#"},
+                     {2, 2, 54, 66, "PCA_PRO_CODBAR", nullptr, "30", "#"},
+                     {2, 2, 67, 76, "PCA_ITP_VLRTAB", nullptr, "40", "%*.2f"},
+                     {2, 2, 77, 86, "PCA_ITP_VLRLIQ", nullptr, "40", "%*.2f"}},
+                    createdAt);
     for (const QString &kind : {FileKind::PreInvoices, FileKind::Invoices, FileKind::Shortages, FileKind::InvoicesWithBatch})
         Sql::exec(db, QStringLiteral(
             "INSERT INTO TPD_LAYCON (LCF_TIPARQ, LCF_INOUT, LCF_EXPAUT, LCF_MOVARQ, LCF_ITEZER, LCF_PRGCRI) "
