@@ -28,12 +28,31 @@ const QString kUpdateFailed = QStringLiteral(
 // the object. Steps are shown between transactions, never inside one.
 class WaitWindow {
 public:
-    explicit WaitWindow(Interaction &ui, const QString &first) : m_ui(ui) { show(first); }
-    ~WaitWindow() { m_ui.progress(QString(), 1, 1); }
-    void show(const QString &step) { m_ui.progress(step, 0, 0); }
+    WaitWindow(Interaction &ui, const QString &title) : m_ui(ui)
+    {
+        if (waitDisplayFactory)
+            m_display = waitDisplayFactory();
+        if (m_display)
+            m_display->setTitle(title);
+        else
+            m_ui.progress(title, 0, 0);
+    }
+    ~WaitWindow()
+    {
+        if (!m_display)
+            m_ui.progress(QString(), 1, 1);
+    }
+    void show(const QString &step, bool done = false)
+    {
+        if (m_display)
+            m_display->setStep(step, done);
+        else
+            m_ui.progress(step, 0, 0);
+    }
 
 private:
     Interaction &m_ui;
+    std::unique_ptr<WaitDisplay> m_display;
 };
 
 bool updatePending(const QString &programDir)
@@ -60,6 +79,8 @@ QString markerFor(const QSqlDatabase &db)
 }
 
 } // namespace
+
+std::function<std::unique_ptr<WaitDisplay>()> waitDisplayFactory;
 
 bool DoneToday(const QSqlDatabase &db, const QDate &today)
 {
@@ -94,7 +115,7 @@ void RunStartupMaintenance(const Run &run)
             const QString lastError = HistoryCleaning::Run(
                 run.db, ui, run.now.date(), HistoryCleaning::StoreScope::Maintenance,
                 [&](const QString &step) { wait.show(step); }, run.elapsed ? run.elapsed : stopwatch());
-            wait.show(cleaningOutcome(lastError));
+            wait.show(cleaningOutcome(lastError), lastError.isEmpty());
         }
         QString previous;
         try {
@@ -130,7 +151,7 @@ void RunExitMaintenance(const Run &run)
         const QString lastError = HistoryCleaning::Run(
             run.db, ui, run.now.date(), HistoryCleaning::StoreScope::Maintenance,
             [&](const QString &step) { wait.show(step); }, run.elapsed ? run.elapsed : stopwatch());
-        (void)lastError;
+        wait.show(cleaningOutcome(lastError), lastError.isEmpty());
         wait.show(QStringLiteral("Otimizando sistema para próxima utilização"));
         compact(run.db, run.marker.isEmpty() ? markerFor(run.db) : run.marker);
     } catch (const VeskError &) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vesk {
 
@@ -31,6 +32,20 @@ struct Run {
     /// Seconds since the discount step started (the step stops at 60).
     std::function<double()> elapsed;
 };
+
+/// The waiting window of a maintenance run: a title line and the current
+/// step. It paints without taking input; steps change between transactions.
+class WaitDisplay {
+public:
+    virtual ~WaitDisplay() = default;
+    virtual void setTitle(const QString &text) = 0;
+    /// `done` shows the final "success" state (green).
+    virtual void setStep(const QString &text, bool done) = 0;
+};
+
+/// The program plugs its waiting window in here; without one the steps go
+/// to the interaction's progress.
+extern std::function<std::unique_ptr<WaitDisplay>()> waitDisplayFactory;
 
 /// Whether the data was already updated today: today ≤ the day of
 /// `SIS_DATATU`; false when it is missing or cannot be read.

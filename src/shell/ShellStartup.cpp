@@ -8,6 +8,7 @@
 #include "common/ui/MessageBoxInteraction.h"
 #include "inquiries/InquiryScreens.h"
 #include "reports/InquiryReports.h"
+#include "admin/UCompactaBD.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -32,6 +33,8 @@ int runProgram(QApplication &app)
 
     MessageBoxInteraction ui;
     // A start that failed ends with a status that says so.
+    // The database maintenance at start and exit shows its own window.
+    DatabaseMaintenance::waitDisplayFactory = [] { return std::make_unique<TfrmCompactaBD>(); };
     auto dm = std::make_unique<TdmVesk>(programDir, ui);
     if (!dm->isOpen())
         return 1;

@@ -236,3 +236,33 @@ TEST_F(DatabaseScriptsTest, InvalidScriptOnTheServerFailsTheMaintenanceWithBothM
 }
 
 } // namespace
+
+namespace {
+
+struct RecordedSteps : DatabaseMaintenance::WaitDisplay {
+    QStringList *log;
+    explicit RecordedSteps(QStringList *l) : log(l) {}
+    void setTitle(const QString &text) override { *log << "# " + text; }
+    void setStep(const QString &text, bool done) override { *log << (done ? "+ " : "") + text; }
+};
+
+TEST_F(DatabaseScriptsTest, WaitingWindowShowsEachStepAndTheOutcome)
+{
+    QStringList steps;
+    DatabaseMaintenance::waitDisplayFactory = [&] { return std::make_unique<RecordedSteps>(&steps); };
+    test::ScriptedInteraction ui;
+    DatabaseMaintenance::Run run{t.db(), program, config.get(), &ui, QDateTime(QDate(2026, 3, 10), QTime(9, 0)),
+                                 QDir(program).filePath("marca"), [] { return 0.0; }};
+    DatabaseMaintenance::RunStartupMaintenance(run);
+    DatabaseMaintenance::RunExitMaintenance(run);
+    DatabaseMaintenance::waitDisplayFactory = nullptr;
+    EXPECT_EQ(steps.mid(0, 8), (QStringList{"# Aguarde preparando o sistema...",
+                                            "Aguarde, limpando base: Controle de Importação",
+                                            "Aguarde, limpando base: Pedidos", "Aguarde, limpando base: Retornos",
+                                            "Aguarde, limpando base: Clientes", "Aguarde, limpando base: Descontos",
+                                            "+ Limpeza concluída com sucesso.", "Compactando banco de dados"}));
+    EXPECT_EQ(steps[8], "# Aguarde, não desligue sua maquina");
+    EXPECT_EQ(steps.last(), "Otimizando sistema para próxima utilização");
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 //   vesk-screenshots-admin PROGRAM_DIR OUT_DIR
 #include "admin/UCadContro.h"
 #include "admin/UCadUsuari.h"
+#include "admin/UCompactaBD.h"
 #include "admin/UContato.h"
 #include "admin/ULimpaBase.h"
 #include "admin/USobre.h"
@@ -134,6 +135,12 @@ int main(int argc, char *argv[])
         cleaning.btnApagar->click();
         cleaning.tmrFechar->stop();
         save(&cleaning, QStringLiteral("frmLimpaBase"));
+    }
+    {
+        TfrmCompactaBD wait;
+        wait.setTitle(QStringLiteral("Aguarde preparando o sistema..."));
+        wait.setStep(QStringLiteral("Aguarde, limpando base: Retornos"), false);
+        save(&wait, QStringLiteral("frmCompactaBD"));
     }
     {
         TfrmSobre about(programDir, dm.config());
