@@ -127,7 +127,6 @@ std::unique_ptr<ProductList> TdmPedido::readCatalogue(const QString *search)
     } else {
         q = Sql::exec(m_db, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM TPD_PRODUT ORDER BY PRO_DESCRI, PRO_IDENTI"));
     }
-    q.setForwardOnly(true);
 
     ProductList::Builder builder;
     const int total = search ? 0 : int(m_ref->products.size());
@@ -361,6 +360,8 @@ void TdmPedido::rebuildListAfterPost()
 
 OrderItem TdmPedido::ShowListRow(int index)
 {
+    if (!m_list || index < 0 || index >= m_list->rowCount())
+        return {};
     OrderItem row = m_list->itemOf(index);
     const OrderItem *cached = m_list->cachedPrices(index);
     if (!cached && !BatchMode && m_hasOrder && qryPedido.PED_VALIDO == QLatin1String("S")) {
