@@ -61,13 +61,19 @@ QString TdmPedido::checkedProductColumn(const QString &name) const
     return n;
 }
 
-ProductListStamp TdmPedido::listStamp() const
+ProductListStamp TdmPedido::listStamp()
 {
     ProductListStamp stamp;
     stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(m_db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
     stamp.installType = m_global.InstallType;
-    stamp.optionColumn = checkedProductColumn(m_ref->filterOptionColumn);
-    stamp.similarColumn = checkedProductColumn(m_ref->similarColumn);
+    // The option columns change only with the reference data.
+    if (m_stampRef.lock() != m_ref) {
+        m_optionColumn = checkedProductColumn(m_ref->filterOptionColumn);
+        m_similarColumn = checkedProductColumn(m_ref->similarColumn);
+        m_stampRef = m_ref;
+    }
+    stamp.optionColumn = m_optionColumn;
+    stamp.similarColumn = m_similarColumn;
     return stamp;
 }
 
