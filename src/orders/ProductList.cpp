@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace vesk {
 
@@ -177,7 +178,9 @@ void ProductList::finishLoading()
     m_state.assign(m_records.size(), ProductListState{});
     m_prices.clear();
     m_prices.resize(m_records.size());
-    setFilter(ProductListFilter{});
+    m_filter = ProductListFilter{};
+    m_visible.resize(m_records.size());
+    std::iota(m_visible.begin(), m_visible.end(), 0);
 }
 
 // ---------------------------------------------------------------- reading rows

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QSqlQuery;
@@ -44,6 +45,29 @@ struct ProductListRecord {
     char pad[7];
 };
 static_assert(sizeof(ProductListRecord) == 136, "the cache file's row layout");
+
+/// Leaves new elements uninitialised: rows about to be read from a file
+/// are not zeroed first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept {}
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 /// What a row holds besides the catalogue: the order's quantity and flex
 /// fields, and the promotion or launch mark of the last filter.
@@ -101,7 +125,7 @@ public:
 
     private:
         ListText text(const QString &s);
-        std::vector<ProductListRecord> m_records;
+        std::vector<ProductListRecord, UninitialisedAllocator<ProductListRecord>> m_records;
         QByteArray m_texts;
     };
 
@@ -152,8 +176,8 @@ private:
         qint32 productId;
         qint32 index;
     };
-    std::vector<ProductListRecord> m_records;
-    std::vector<Key> m_keys; // by product id
+    std::vector<ProductListRecord, UninitialisedAllocator<ProductListRecord>> m_records;
+    std::vector<Key, UninitialisedAllocator<Key>> m_keys; // by product id
     QByteArray m_texts;
     std::vector<ProductListState> m_state;
     std::vector<std::unique_ptr<OrderItem>> m_prices;

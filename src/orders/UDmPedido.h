@@ -313,7 +313,7 @@ private:
     std::vector<PaymentTermRow> LoadAllowedPaymentTerms() const;
     void reportRuleError(const QString &error) const;
     // Product list.
-    ProductListStamp listStamp() const;
+    ProductListStamp listStamp();
     QString cachePath(const char *name) const;
     std::unique_ptr<ProductList> readCatalogue(const QString *search);
     void prepareList(bool preferFile, bool showNotice);
@@ -347,6 +347,9 @@ private:
     std::unique_ptr<ProductList> m_list;
     bool m_listStale = false;
     bool m_listQuiet = false;
+    std::weak_ptr<const ReferenceData> m_stampRef; // snapshot the checked option columns belong to
+    QString m_optionColumn;
+    QString m_similarColumn;
     std::optional<QString> m_similarTo;
     int m_supplierFilter = 0;
     QString m_minimum;

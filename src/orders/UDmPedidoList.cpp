@@ -61,13 +61,19 @@ QString TdmPedido::checkedProductColumn(const QString &name) const
     return n;
 }
 
-ProductListStamp TdmPedido::listStamp() const
+ProductListStamp TdmPedido::listStamp()
 {
     ProductListStamp stamp;
     stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(m_db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
     stamp.installType = m_global.InstallType;
-    stamp.optionColumn = checkedProductColumn(m_ref->filterOptionColumn);
-    stamp.similarColumn = checkedProductColumn(m_ref->similarColumn);
+    // The option columns change only with the reference data.
+    if (m_stampRef.lock() != m_ref) {
+        m_optionColumn = checkedProductColumn(m_ref->filterOptionColumn);
+        m_similarColumn = checkedProductColumn(m_ref->similarColumn);
+        m_stampRef = m_ref;
+    }
+    stamp.optionColumn = m_optionColumn;
+    stamp.similarColumn = m_similarColumn;
     return stamp;
 }
 
@@ -127,7 +133,6 @@ std::unique_ptr<ProductList> TdmPedido::readCatalogue(const QString *search)
     } else {
         q = Sql::exec(m_db, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM TPD_PRODUT ORDER BY PRO_DESCRI, PRO_IDENTI"));
     }
-    q.setForwardOnly(true);
 
     ProductList::Builder builder;
     const int total = search ? 0 : int(m_ref->products.size());
@@ -361,6 +366,8 @@ void TdmPedido::rebuildListAfterPost()
 
 OrderItem TdmPedido::ShowListRow(int index)
 {
+    if (!m_list || index < 0 || index >= m_list->rowCount())
+        return {};
     OrderItem row = m_list->itemOf(index);
     const OrderItem *cached = m_list->cachedPrices(index);
     if (!cached && !BatchMode && m_hasOrder && qryPedido.PED_VALIDO == QLatin1String("S")) {
