@@ -32,9 +32,9 @@ int runProgram(QApplication &app)
     }
 
     MessageBoxInteraction ui;
-    // A start that failed ends with a status that says so.
     // The database maintenance at start and exit shows its own window.
     DatabaseMaintenance::waitDisplayFactory = [] { return std::make_unique<TfrmCompactaBD>(); };
+    // A start that failed ends with a status that says so.
     auto dm = std::make_unique<TdmVesk>(programDir, ui);
     if (!dm->isOpen())
         return 1;
