@@ -7,13 +7,19 @@
 //   transaction;
 // - the export of 2 000 pre-invoices of 30 items through the return file
 //   writer, beside a floor of reading the same view rows and writing the
-//   same bytes.
+//   same bytes;
+// - the product table of 30 000 priced products (the price snapshot) written
+//   by the product file writer in a kind "7" layout, beside a floor of
+//   reading the same snapshot rows and writing the same lines.
+// --export-only skips the import; --products-only measures the product file
+// alone.
 #include "common/Interaction.h"
 #include "common/OrderNumber.h"
 #include "common/Sql.h"
 #include "database/DatabaseSchema.h"
 #include "leiautex/ActivityLog.h"
 #include "leiautex/OrderFileReader.h"
+#include "leiautex/ProductFileWriter.h"
 #include "leiautex/ReturnFileWriter.h"
 #include "leiautex/UDMArq.h"
 #include "leiautex/UDmClient.h"
@@ -33,7 +39,7 @@
 
 using namespace vesk;
 using namespace vesk::leiautex;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 namespace {
 
@@ -42,10 +48,11 @@ constexpr int Products = 20000;
 constexpr int Lines = 200000;
 constexpr int Returns = 2000;
 constexpr int ItemsPerReturn = 30;
+constexpr int SnapshotRows = 30000;
 
-double msSince(Clock::time_point start)
+double msSince(Stopwatch::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
 }
 
 double median(std::vector<double> v)
@@ -142,6 +149,48 @@ void addLayouts(QSqlDatabase db)
     addField(db, 2, s, 9, 9, 7, 18, QStringLiteral("RPD_TOTLIQ"), {}, QStringLiteral("40"), QStringLiteral("%*.2f"));
 }
 
+// The product table a pharmacy system reads: code, description, bar code,
+// pack, supplier, list and net prices, discount, and a fixed separator.
+void addProductLayout(QSqlDatabase db)
+{
+    Sql::exec(db, QStringLiteral("INSERT INTO TPD_LAYPAR (LPA_IDENTI, LPA_DESCRI, LPA_PADRAO, LPA_TIPARQ, LPA_INOUT, LPA_MULPED, "
+                                 "LPA_MULFIL, LPA_CONSUL, LPA_SEPDEC) VALUES (3, 'produtos', 1, '7', '1', 0, 0, 'TPD_PCACHE', ',')"));
+    int s = 1;
+    s = addField(db, 3, s, 2, 2, 1, 13, QStringLiteral("PCA_PRO_CODEXT"), {}, QStringLiteral("30"), QStringLiteral("%-*s"));
+    s = addField(db, 3, s, 2, 2, 14, 53, QStringLiteral("PCA_PRO_DESCRI"), {}, QStringLiteral("30"), QStringLiteral("#"));
+    s = addField(db, 3, s, 2, 2, 54, 66, QStringLiteral("PCA_PRO_CODBAR"), {}, QStringLiteral("30"), QStringLiteral("#"));
+    s = addField(db, 3, s, 2, 2, 67, 70, QStringLiteral("PCA_ITP_QTDEMB"), {}, QStringLiteral("10"), QStringLiteral("%*.*d"));
+    s = addField(db, 3, s, 2, 2, 71, 76, QStringLiteral("PCA_FOR_CODEXT"), {}, QStringLiteral("30"), QStringLiteral("%-*s"));
+    s = addField(db, 3, s, 2, 2, 77, 86, QStringLiteral("PCA_ITP_VLRTAB"), {}, QStringLiteral("40"), QStringLiteral("%*.2f"));
+    s = addField(db, 3, s, 2, 2, 87, 92, QStringLiteral("PCA_ITP_PERDES"), {}, QStringLiteral("40"), QStringLiteral("%*.2f"));
+    s = addField(db, 3, s, 2, 2, 93, 102, QStringLiteral("PCA_ITP_VLRLIQ"), {}, QStringLiteral("40"), QStringLiteral("%*.2f"));
+    addField(db, 3, s, 2, 2, 103, 103, {}, QStringLiteral(";"), QStringLiteral("30"), {});
+}
+
+void fillSnapshot(QSqlDatabase db)
+{
+    Sql::Transaction tx(db);
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral("INSERT INTO TPD_PCACHE (PCA_PRO_CODEXT, PCA_PRO_DESCRI, PCA_PRO_CODBAR, PCA_ITP_QTDEMB, "
+                               "PCA_FOR_CODEXT, PCA_ITP_VLRTAB, PCA_ITP_PERDES, PCA_ITP_VLRLIQ, PCA_UNI_CODEXT, PCA_CPG_CODEXT, "
+                               "PCA_CLI_CODEXT, PCA_DATCRI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'U01', 'P30', '0042', "
+                               "'2026-12-13 09:08:07')"));
+    for (int p = 1; p <= SnapshotRows; ++p) {
+        const double list = 1.5 + (p % 997) * 0.37;
+        const double discount = (p % 25) * 0.5;
+        row.addBindValue(QString::number(100000 + p));
+        row.addBindValue(QStringLiteral("PRODUTO %1 COMPRIMIDO %2MG").arg(p).arg(50 * (1 + p % 20)));
+        row.addBindValue(p % 7 == 0 ? QStringLiteral("0000000000000") : QString::number(7890000000000LL + p));
+        row.addBindValue(1 + p % 12);
+        row.addBindValue(QString::number(1000 + p % 300));
+        row.addBindValue(list);
+        row.addBindValue(discount);
+        row.addBindValue(list * (1 - discount / 100));
+        row.exec();
+    }
+    tx.commit();
+}
+
 QByteArray orderFile()
 {
     QByteArray out;
@@ -167,7 +216,7 @@ QByteArray orderFile()
 // product look-up and an item insert, all prepared, in one transaction.
 double importFloor(QSqlDatabase db, const QByteArray &file)
 {
-    const auto start = Clock::now();
+    const auto start = Stopwatch::now();
     Sql::Transaction tx(db, true);
     QSqlQuery control(db), order(db), product(db), item(db);
     control.prepare(QStringLiteral("SELECT CTR_CODCLI, CTR_CLI_IDENTI, CTR_UNI_IDENTI FROM TPD_CONTRO WHERE CTR_CODCLI = ?"));
@@ -251,7 +300,7 @@ void fillReturns(QSqlDatabase db)
 double exportFloor(QSqlDatabase db, const QString &sql, const QVariantList &values, const QList<QByteArray> &lines,
                    const QString &path)
 {
-    const auto start = Clock::now();
+    const auto start = Stopwatch::now();
     QSqlQuery q = Sql::exec(db, sql, values);
     const int columns = q.record().count();
     QFile out(path);
@@ -274,6 +323,30 @@ double exportFloor(QSqlDatabase db, const QString &sql, const QVariantList &valu
     return msSince(start);
 }
 
+// The floor of the product file: the same snapshot rows read in the same
+// order with every value fetched, and the same lines written.
+double productFloor(QSqlDatabase db, const QList<QByteArray> &lines, const QString &path)
+{
+    const auto start = Stopwatch::now();
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT PCA_PRO_CODEXT, PCA_PRO_DESCRI, PCA_PRO_CODBAR, PCA_ITP_QTDEMB, "
+                                               "PCA_FOR_CODEXT, PCA_ITP_VLRTAB, PCA_ITP_PERDES, PCA_ITP_VLRLIQ FROM TPD_PCACHE "
+                                               "ORDER BY PCA_PRO_CODEXT"));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    qsizetype next = 0;
+    std::size_t sink = 0;
+    while (q.next()) {
+        for (int c = 0; c < 8; ++c)
+            sink += q.value(c).toString().size();
+        if (next < lines.size())
+            out.write(lines[next++] + "\r\n");
+    }
+    out.close();
+    static volatile std::size_t g_sink;
+    g_sink = g_sink + sink;
+    return msSince(start);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -288,11 +361,13 @@ int main(int argc, char *argv[])
     QTemporaryDir tmp;
     QSqlDatabase db = openDatabase(tmp.filePath(QStringLiteral("bench.db")), QStringLiteral("bench"));
     QSqlDatabase floorDb = openDatabase(tmp.filePath(QStringLiteral("floor.db")), QStringLiteral("floor"));
-    const auto setupStart = Clock::now();
+    const auto setupStart = Stopwatch::now();
     fillCatalogue(db);
     fillCatalogue(floorDb);
     addLayouts(db);
+    addProductLayout(db);
     fillReturns(db);
+    fillSnapshot(db);
     std::printf("set-up: %.0f ms\n", msSince(setupStart));
 
     HeadlessInteraction ui;
@@ -302,7 +377,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(importDir);
 
     // --export-only skips the import figures.
-    const bool importToo = !args.contains(QStringLiteral("--export-only"));
+    const bool productsOnly = args.contains(QStringLiteral("--products-only"));
+    const bool importToo = !args.contains(QStringLiteral("--export-only")) && !productsOnly;
     std::vector<double> reader, readerFloor;
     int orders = 0;
     for (int r = 0; importToo && r < rounds; ++r) {
@@ -319,7 +395,7 @@ int main(int argc, char *argv[])
         OrderFileReader rd(arq, client);
         rd.backupFolder = QDir(importDir).filePath(QStringLiteral("BKP"));
         rd.startRun();
-        const auto start = Clock::now();
+        const auto start = Stopwatch::now();
         rd.readOrderFile(f.fileName());
         reader.push_back(msSince(start));
         orders = rd.ordersRecorded();
@@ -335,7 +411,7 @@ int main(int argc, char *argv[])
         ids << QString::number(r);
     std::vector<double> writer, writerFloor;
     QByteArray written;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; !productsOnly && r < rounds; ++r) {
         const QString out = tmp.filePath(QStringLiteral("out%1").arg(r));
         QDir().mkpath(out);
         MemoryLog log;
@@ -344,7 +420,7 @@ int main(int argc, char *argv[])
         arq.openKindSettings(FileKind::PreInvoices, Direction::Export);
         ReturnFileWriter w(arq);
         w.returnNumbers = ids;
-        const auto start = Clock::now();
+        const auto start = Stopwatch::now();
         w.exportReturns();
         writer.push_back(msSince(start));
         QFile f(QDir(out).filePath(QStringLiteral("PRE.TXT")));
@@ -368,8 +444,43 @@ int main(int argc, char *argv[])
             lines.removeLast();
         writerFloor.push_back(exportFloor(db, sql, values, lines, tmp.filePath(QStringLiteral("floor%1.TXT").arg(r))));
     }
-    std::printf("export, %d pre-invoices x %d items, %lld bytes: writer %.0f ms, floor %.0f ms (median of %d)\n",
-                Returns, ItemsPerReturn, static_cast<long long>(written.size()), median(writer), median(writerFloor), rounds);
+    if (!productsOnly)
+        std::printf("export, %d pre-invoices x %d items, %lld bytes: writer %.0f ms, floor %.0f ms (median of %d)\n",
+                    Returns, ItemsPerReturn, static_cast<long long>(written.size()), median(writer), median(writerFloor), rounds);
+
+    std::vector<double> product, productFloorMs;
+    QByteArray productFile;
+    for (int r = 0; r < rounds; ++r) {
+        const QString out = tmp.filePath(QStringLiteral("products%1").arg(r));
+        QDir().mkpath(out);
+        MemoryLog log;
+        TDMArq arq(db, ui, log);
+        arq.openKindSettings(FileKind::Products, Direction::Export);
+        ProductFileWriter w(arq);
+        w.folder = out;
+        w.orderClause = QStringLiteral(" order by pro_codext");
+        // As on the screen, which shows the progress of the run.
+        int seen = 0;
+        w.progress = [&seen](int done, int) { seen = done; };
+        const auto start = Stopwatch::now();
+        const int result = w.exportTable();
+        product.push_back(msSince(start));
+        QFile f(w.writtenFile());
+        if (result != 1 || !f.open(QIODevice::ReadOnly)) {
+            std::printf("product file not written (%d)\n", result);
+            return 1;
+        }
+        productFile = f.readAll();
+        QList<QByteArray> lines = productFile.split('\n');
+        for (QByteArray &l : lines)
+            if (l.endsWith('\r'))
+                l.chop(1);
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        productFloorMs.push_back(productFloor(db, lines, tmp.filePath(QStringLiteral("pfloor%1.TXT").arg(r))));
+    }
+    std::printf("product file, %d products, %lld bytes: writer %.0f ms, floor %.0f ms (median of %d)\n", SnapshotRows,
+                static_cast<long long>(productFile.size()), median(product), median(productFloorMs), rounds);
     db = QSqlDatabase();
     floorDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));

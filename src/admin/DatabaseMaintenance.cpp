@@ -2,6 +2,7 @@
 
 #include "DatabaseScripts.h"
 #include "HistoryCleaning.h"
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/IniFile.h"
 #include "common/Interaction.h"
@@ -161,7 +162,7 @@ void RunExitMaintenance(const Run &run)
 
 void RunStartupMaintenance(TdmVesk &dm)
 {
-    Run run{dm.connection(), dm.programDir(), &dm.config(), &dm.ui(), QDateTime::currentDateTime(), QString(), {}};
+    Run run{dm.connection(), dm.programDir(), &dm.config(), &dm.ui(), Clock::now(), QString(), {}};
     try {
         RunStartupMaintenance(run);
     } catch (const VeskError &e) {
@@ -172,7 +173,7 @@ void RunStartupMaintenance(TdmVesk &dm)
 
 void RunExitMaintenance(TdmVesk &dm, const QString &marker)
 {
-    RunExitMaintenance(Run{dm.connection(), dm.programDir(), &dm.config(), &dm.ui(), QDateTime::currentDateTime(),
+    RunExitMaintenance(Run{dm.connection(), dm.programDir(), &dm.config(), &dm.ui(), Clock::now(),
                            marker, {}});
 }
 

@@ -1,5 +1,6 @@
 #include "UCadContro.h"
 
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/UpperCaseValidator.h"
@@ -280,7 +281,7 @@ void TfrmCadContro::storeEdited(int row, int column)
     InstalledStore s = m_stores[size_t(row)];
     s.CTR_CODREF = grdClientes->item(row, 3)->text().toUpper();
     try {
-        if (const auto problem = SettingsAdmin::SaveStore(m_dm.connection(), s, QDateTime::currentDateTime())) {
+        if (const auto problem = SettingsAdmin::SaveStore(m_dm.connection(), s, Clock::now())) {
             ui().warning(problem->message);
             return;
         }
@@ -305,7 +306,7 @@ bool TfrmCadContro::SaveSettings()
     s.SIS_CODACE = dbUsuFtp->text();
     s.SIS_SENACE = dbSenFtp->text();
     try {
-        if (const auto problem = SettingsAdmin::Save(m_dm.connection(), s, QDateTime::currentDateTime())) {
+        if (const auto problem = SettingsAdmin::Save(m_dm.connection(), s, Clock::now())) {
             ui().warning(problem->message);
             QWidget *focus = nullptr;
             switch (problem->field) {

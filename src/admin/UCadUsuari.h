@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserAdmin.h"
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QSqlDatabase>
@@ -39,7 +40,7 @@ public:
     /// "Confirmação de senha": the password typed again, or an empty text
     /// when cancelled. Tests replace it.
     std::function<QString()> confirmPassword;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> now = [] { return Clock::now(); };
 
     QTableWidget *dbgUsuari = nullptr;
     QLineEdit *edtNome = nullptr;

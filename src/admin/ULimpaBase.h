@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QDate>
@@ -25,7 +26,7 @@ public:
     /// "   &Limpar".
     void Apagar();
 
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = [] { return Clock::today(); };
 
     QLabel *pnlAcao = nullptr;
     QLabel *lblErro = nullptr;

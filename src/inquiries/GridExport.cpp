@@ -1,6 +1,7 @@
 #include "GridExport.h"
 
 #include "InquiryGrid.h"
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
@@ -48,7 +49,7 @@ QString ExportGridAndOpen(const GridModel &model, ExcelList list, const QString 
         grid.fields = model.fields();
         grid.rows = model.allRows();
         grid.title = title;
-        path = excelFileName(dataDir, list, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+        path = excelFileName(dataDir, list, Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
         ExportGridToExcel(grid, path);
     } catch (const VeskError &e) {
         QApplication::restoreOverrideCursor();

@@ -1,5 +1,6 @@
 #include "UPesqExpTab.h"
 
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -145,7 +146,7 @@ void TfrmPesqExpTab::exportPressed()
     prbexp->show();
     TimerAtuProgres->start();
     ProductFileExport::Header header;
-    header.start = QDateTime::currentDateTime();
+    header.start = Clock::now();
     QString failure;
     try {
         if (chkCalclista->isChecked())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderInquiry.h"
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QDate>
@@ -34,7 +35,7 @@ public:
     ~TfrmPesqPedido() override;
 
     /// Today, for the default period and the data's validity; tests fix it.
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = [] { return Clock::today(); };
 
     /// Builds the filter from the controls and reloads the list.
     void ApplyFilters();

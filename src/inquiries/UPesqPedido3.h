@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QDate>
@@ -28,7 +29,7 @@ class TfrmPesqPedido3 : public TfrmBase {
 public:
     TfrmPesqPedido3(QSqlDatabase db, TGlobal &global, TdmPedido &engine, int storeId, const QDate &start, const QDate &end,
                     const QString &source, QWidget *parent = nullptr,
-                    const QDateTime &now = QDateTime::currentDateTime());
+                    const QDateTime &now = Clock::now());
 
     /// Runs the transfer to the current row (`toNew` false) or to a new
     /// order; closes the screen when the engine reports an outcome.

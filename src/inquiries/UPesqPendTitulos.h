@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QDate>
@@ -26,7 +27,7 @@ class TfrmPesqPendTitulos : public TfrmBase {
 public:
     explicit TfrmPesqPendTitulos(TdmVesk &dm, QWidget *parent = nullptr);
 
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = [] { return Clock::today(); };
 
     /// Each time the tab is shown: the chosen store's name and its titles.
     void ShowTitles();

@@ -2,6 +2,7 @@
 
 #include "ExcelExport.h"
 #include "PendingTitles.h"
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ class TfrmPesqPendTitulos2 : public TfrmBase {
 public:
     explicit TfrmPesqPendTitulos2(TdmVesk &dm, QWidget *parent = nullptr);
 
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = [] { return Clock::today(); };
 
     enum Tab { TabGea = 0, TabRep = 1, TabCli = 2, TabTit = 3, TabAvan = 4 };
     void showTabFor(Tab tab);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -62,7 +63,7 @@ public:
     explicit LayoutEditor(QSqlDatabase db);
 
     /// The moment written into the audit columns.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> now = [] { return Clock::now(); };
     /// The program name of the audit columns.
     QString program = QStringLiteral("frmCadLayOut");
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldPlan.h"
+#include "common/Clock.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -29,7 +30,7 @@ public:
     /// "7", the kind's folder (else the general export folder) for "5".
     QString folder;
     /// The moment that names a kind "7" file when the snapshot is empty.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> now = [] { return Clock::now(); };
     std::function<void(int done, int total)> progress;
 
     /// 1 when the rows were written (completely or until a stop); 3 when no

@@ -1,6 +1,7 @@
 #include "ReturnFileWriter.h"
 
 #include "UDMArq.h"
+#include "common/Clock.h"
 #include "common/CodePage.h"
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
@@ -116,7 +117,7 @@ bool ReturnFileWriter::buildStatement(QString &sql, QVariantList &values)
             ? QStringLiteral("RPD_DATEMI") : QStringLiteral("RPD_DATPED");
         sql += QStringLiteral("WHERE COALESCE(") + dateColumn + QStringLiteral(", '') <> '' ")
              + QStringLiteral("AND CAST(COALESCE(RPD_EXPAUT, '0') AS INTEGER) < ? AND RPD_DATPED >= ? ");
-        values << level.toLongLong() << QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        values << level.toLongLong() << Clock::today().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
     }
     // Rows of one return stay together and its items keep their sequence,
     // so that every run of the same data writes the same bytes.

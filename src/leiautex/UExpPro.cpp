@@ -2,6 +2,7 @@
 
 #include "InconsistencyReport.h"
 #include "LeiautexCaption.h"
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 
@@ -170,7 +171,7 @@ void TfrmExpPro::offerFile()
 {
     const QString folder = QDir(TDMArq::programFolder()).filePath(QStringLiteral("PRODUTOS"));
     QDir().mkpath(folder);
-    const QString proposed = QStringLiteral("DIC") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString proposed = QStringLiteral("DIC") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
     QString chosen = askFileName ? askFileName(folder, proposed) : QString();
     if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += QStringLiteral(".TXT");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UBaseRel.h"
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QSqlDatabase>
@@ -39,7 +40,7 @@ public:
     /// What is done with the report; the preview unless replaced (tests).
     std::function<void(TfrmBaseRel &report)> showReport;
     /// The day printed on the reports.
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = [] { return Clock::today(); };
 
     QWidget *pnlFiltro = nullptr;
     QLineEdit *edtPedido = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ReportDocument.h"
 #include "ReportLayout.h"
+#include "common/Clock.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -49,7 +50,7 @@ struct ReportRequest {
     int storeId = 0;
     QDate date;
     QString orderNumber;
-    QDate printDate = QDate::currentDate();
+    QDate printDate = Clock::today();
 };
 
 /// "Orçamento": the orders in states "0", "2" and "3". Throws VeskError

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "model/Order.h"
 #include "rules/StoreData.h"
 
@@ -23,8 +24,8 @@ struct PricingContext {
     bool HeaderChanged = false;
     QString InstallType;
     int kitScreenKit = 0;   // kit chosen on the kit screen when open, else 0
-    QDate today = QDate::currentDate();
-    QTime timeOfDay = QTime::currentTime(); // with `today`, the moment unit-sale details are judged at
+    QDate today = Clock::today();
+    QTime timeOfDay = Clock::now().time(); // with `today`, the moment unit-sale details are judged at
     bool inserting = false; // the item is a new row
     const ProductRow *product = nullptr; // the item's product, once identified
     bool promotionalListing = false;     // the product list is filled with its promotional selection

@@ -1,5 +1,6 @@
 #include "ReferenceData.h"
 
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -39,7 +40,7 @@ std::shared_ptr<const ReferenceData> ReferenceData::Load(const QSqlDatabase &db,
     data->loadHeaders(db, companyConfig);
     data->loadOptions(db);
     data->commercial.Load(db, companyConfig);
-    data->loadedAt = QDateTime::currentDateTime();
+    data->loadedAt = Clock::now();
     return data;
 }
 

@@ -1,5 +1,6 @@
 #include "StoreData.h"
 
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
 
@@ -35,7 +36,7 @@ QString StoreData::CutOffTime(const QString &stored, const QDateTime &now)
 StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
 {
     StoreData d;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "SELECT C.CLI_IDENTI, C.CLI_CODEXT, C.CLI_RAZSOC, C.CLI_CNPJ, C.CLI_LISPRE, C.CLI_GRPPRC, C.CLI_ZNTRIB, "
         "C.CLI_FILAUT, C.CLI_REP_IDENTI, T.CTR_CODCLI, T.CTR_CPG_IDENTI, T.CTR_UNI_IDENTI, T.CTR_PED_TIPPED, "

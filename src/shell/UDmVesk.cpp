@@ -349,6 +349,8 @@ void TdmVesk::waitForOtherCompaction() const
     QElapsedTimer waited;
     waited.start();
     while (QFileInfo::exists(marker)) {
+        // The marker's age is read against the system's time, which stamped
+        // the file, not against the program's clock.
         const QDateTime touched = QFileInfo(marker).lastModified();
         if (touched.secsTo(QDateTime::currentDateTime()) > kStaleMarkerSeconds)
             return;

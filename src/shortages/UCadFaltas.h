@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/ui/UBase.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ public:
     static TfrmCadFaltas *create(TdmVesk &dm, int storeId, Interaction &ui, QWidget *parent = nullptr);
 
     /// The time written with each change; tests fix it.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> now = [] { return Clock::now(); };
 
     /// Adds `typed` to the product of `row`; false when refused.
     bool AddQuantity(int row, double typed);

@@ -1,5 +1,6 @@
 #include "admin/DatabaseMaintenance.h"
 #include "admin/DatabaseScripts.h"
+#include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/VeskError.h"
 #include "shell/ULogFile.h"
@@ -36,13 +37,14 @@ protected:
     }
     QString logText() const
     {
-        QFile f(log.fileFor(QDate::currentDate()));
+        QFile f(log.fileFor(clock.at().date()));
         f.open(QIODevice::ReadOnly);
         return QString::fromLatin1(f.readAll());
     }
     int version() { return t.scalar("select SIS_VERSBD from TPD_SISTEM").toInt(); }
     bool tableExists(const QString &name) { return t.db().tables().contains(name, Qt::CaseInsensitive); }
 
+    Clock::Fixed clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
     test::TestDatabase t;
     QString program;
     std::unique_ptr<IniFile> config;

@@ -1,8 +1,10 @@
 // Shows the inquiry screens on a demo database and saves a picture of each,
 // for docs/screens. Run under a display (xvfb-run):
 //   vesk-inquiry-shots DEMO.db OUTPUT-FOLDER
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "inquiries/InquiryScreens.h"
+#include "inquiries/UPesqExpTab.h"
 #include "inquiries/UPesqPedido3.h"
 #include "inquiries/UPesqPendTitulos.h"
 #include "inquiries/UPesqPendTitulos2.h"
@@ -100,10 +102,16 @@ int main(int argc, char **argv)
 
     // Open orders that passed the order checks can receive items.
     dm.connection().exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S' WHERE PED_STATUS = '0'");
-    TfrmPesqPedido3 transfer(dm.connection(), dm.global(), engine, 0, QDate::currentDate().addDays(-30), QDate::currentDate(),
+    TfrmPesqPedido3 transfer(dm.connection(), dm.global(), engine, 0, Clock::today().addDays(-30), Clock::today(),
                              "00000000005");
     transfer.show();
     save(transfer, QDir(out).filePath("transferencia-itens.png"));
+
+    // "Exporta produtos" from the main window's "Produto" entry.
+    TfrmPesqExpTab exportScreen(dm, engine, ui);
+    exportScreen.show();
+    save(exportScreen, QDir(out).filePath("exporta-produtos.png"));
+    exportScreen.close();
 
     dm.global().InstallType = "5";
     TfrmPesqPendTitulos2 titles(dm);

@@ -89,6 +89,14 @@ TEST(BatchCommands, ExportThatWritesNoFileFails)
                                       QStringLiteral("--folder"), out});
     EXPECT_TRUE(run.out.contains(QStringLiteral("Nome do arquivo não informado, exportação cancelada."))) << run.out.toStdString();
     EXPECT_NE(run.code, 0);
+
+    // A return is named by its positive number and nothing else.
+    for (const QString &returns : {QStringLiteral("1,1x"), QStringLiteral("-1"), QStringLiteral("99999999999999999999")}) {
+        const BatchRun bad = batch(home, {QStringLiteral("export-returns"), db.path(), QStringLiteral("--kind"), QStringLiteral("2"),
+                                          QStringLiteral("--folder"), out, QStringLiteral("--returns"), returns});
+        EXPECT_TRUE(bad.out.contains(QStringLiteral("número de retorno inválido: "))) << bad.out.toStdString();
+        EXPECT_NE(bad.code, 0);
+    }
 }
 
 TEST(BatchCommands, BoughtFileThatCannotBeMovedFails)
@@ -117,6 +125,23 @@ TEST(BatchCommands, BoughtFileThatCannotBeMovedFails)
     EXPECT_TRUE(again.out.contains(QStringLiteral("Arquivo já comprado em "))) << again.out.toStdString();
     EXPECT_NE(again.code, 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")).toInt(), 1);
+}
+
+TEST(BatchCommands, ImportFromAFolderThatCannotBeReadFails)
+{
+    QTemporaryDir tmp;
+    TestDatabase db;
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), db.path()}).code, 0);
+    const QString missing = tmp.filePath(QStringLiteral("nada"));
+    const BatchRun run = batch(home, {QStringLiteral("import-orders"), db.path(), QStringLiteral("--folder"), missing});
+    EXPECT_NE(run.code, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("pasta de importação inexistente: ") + missing)) << run.out.toStdString();
+    // A file where the folder should be is no folder either.
+    const QString file = writeFile(tmp.path(), QStringLiteral("PEDIDOS"), "x");
+    const BatchRun onFile = batch(home, {QStringLiteral("import-orders"), db.path(), QStringLiteral("--folder"), file});
+    EXPECT_NE(onFile.code, 0);
+    EXPECT_TRUE(onFile.out.contains(QStringLiteral("pasta de importação inexistente: "))) << onFile.out.toStdString();
 }
 
 // Two databases on one computer: the batch run takes the folders of the

@@ -1,12 +1,16 @@
-// The layout editor's rules: checks, shifts, the default mark, and a layout
-// made with it writing the same bytes as one inserted by SQL.
+// The layout editor's rules: checks, shifts, the default mark, and layouts
+// made with it reading the same orders and writing the same bytes as ones
+// inserted by SQL.
 #include "LayoutFixture.h"
 #include "leiautex/LayoutEditor.h"
+#include "leiautex/OrderFileReader.h"
 #include "leiautex/ReturnFileWriter.h"
 #include "leiautex/UDMArq.h"
+#include "leiautex/UDmClient.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -201,4 +205,66 @@ TEST_F(EditorTest, LayoutMadeInTheEditorWritesTheSameReturnFileAsOneInsertedBySq
         ASSERT_GT(editor.saveField(made, f, &error), 0) << error.toStdString();
     EXPECT_EQ(exportWith(tmp.filePath(QStringLiteral("editor"))), bySql);
     EXPECT_EQ(LayoutEditor::previewLines(editor.fields(made.id)).size(), 3);
+}
+
+TEST_F(EditorTest, LayoutMadeInTheEditorReadsTheSameOrdersAsOneInsertedBySql)
+{
+    fx.addStore(QStringLiteral("000042"), 42);
+    fx.addStore(QStringLiteral("000043"), 43);
+    fx.addProduct(1, QStringLiteral("123"), QStringLiteral("DIPIRONA 500MG"));
+    fx.addProduct(2, QStringLiteral("456"), QStringLiteral("AAS 100MG"));
+    // Header "1" + store + the store's order number; items "2" + product +
+    // quantity; an unknown product and a line of no record in between.
+    const QByteArray content = "100004200000077\r\n2123          00003\r\n2456          00010\r\n"
+                               "2999          00001\r\nXLIXO\r\n"
+                               "100004300000078\r\n2456          00002\r\n";
+    QTemporaryDir tmp;
+    const auto buy = [&] {
+        ScriptedInteraction ui;
+        MemoryLog log;
+        TDMArq arq(db.db(), ui, log);
+        EXPECT_TRUE(arq.openKindSettings(FileKind::Orders, Direction::Import));
+        TdmClient client(db.db());
+        OrderFileReader reader(arq, client);
+        reader.backupFolder = tmp.filePath(QStringLiteral("BKP"));
+        reader.startRun();
+        const QString path = writeFile(tmp.path(), QStringLiteral("PED.TXT"), content);
+        EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::Recorded);
+        QStringList rows;
+        QSqlQuery q = db.db().exec(QStringLiteral(
+            "SELECT P.PED_CLI_IDENTI, P.PED_EXTERN, I.ITP_PRO_CODEXT, I.ITP_QTDPED FROM TPD_PEDIDO P "
+            "JOIN TPD_ITEPED I ON I.ITP_PED_PEDPAL = P.PED_PEDPAL ORDER BY P.PED_PEDPAL, I.ITP_PRO_CODEXT"));
+        while (q.next())
+            rows << QStringLiteral("%1/%2/%3/%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                      q.value(3).toString());
+        // The same file may be bought again by the other layout.
+        db.exec(QStringLiteral("DELETE FROM TPD_ITEPED"));
+        db.exec(QStringLiteral("DELETE FROM TPD_PEDIDO"));
+        db.exec(QStringLiteral("DELETE FROM TPD_ARQIMP"));
+        QDir(tmp.filePath(QStringLiteral("BKP"))).removeRecursively();
+        return rows;
+    };
+    fx.addLayout({}, {{1, 1, 1, 1, {}, QStringLiteral("1")},
+                      {1, 1, 2, 7, QStringLiteral("CTR_CODCLI")},
+                      {1, 1, 8, 15, QStringLiteral("RPD_EXTERN")},
+                      {2, 2, 1, 1, {}, QStringLiteral("2")},
+                      {2, 2, 2, 14, QStringLiteral("RIT_PRO_CODEXT")},
+                      {2, 2, 15, 19, QStringLiteral("RIT_QTDPED")}});
+    const QStringList bySql = buy();
+    EXPECT_EQ(bySql, (QStringList{QStringLiteral("42/00000077/123/3"), QStringLiteral("42/00000077/456/10"),
+                                  QStringLiteral("43/00000078/456/2")}));
+
+    EditedLayout orders;
+    orders.description = QStringLiteral("Pedidos do balcão");
+    orders.isDefault = true;
+    orders.kind = FileKind::Orders;
+    orders.direction = Direction::Import;
+    const EditedLayout made = editor.layout(editor.saveLayout(orders, &error));
+    ASSERT_GT(made.id, 0) << error.toStdString();
+    for (const EditedField &f : {field(1, 1, 1, 1, {}, QStringLiteral("1")), field(1, 1, 2, 7, QStringLiteral("1")),
+                                 field(1, 1, 8, 15, QStringLiteral("5")), field(2, 2, 1, 1, {}, QStringLiteral("2")),
+                                 field(2, 2, 2, 14, QStringLiteral("43")), field(2, 2, 15, 19, QStringLiteral("45"))})
+        ASSERT_GT(editor.saveField(made, f, &error), 0) << error.toStdString();
+    EXPECT_TRUE(editor.warnings(made.id).isEmpty());
+    EXPECT_EQ(buy(), bySql);
 }

@@ -255,6 +255,8 @@ TEST_F(HostTest, ChosenReturnsAreExportedByThemselves)
 TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
 {
     addReturnLayout();
+    // The library keeps its own clock, on the system's time: the automatic
+    // run takes the returns of orders from yesterday on.
     const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
     addReturn(1, QStringLiteral("00000000001"), now);
     db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES ('00000000001', '7', ?)"), {now});
@@ -278,6 +280,8 @@ TEST_F(HostTest, AutomaticExportWithAnInconsistencyStaysOpenOnItsReport)
     // A quantity of 4.5 is no integer: a format error in the report.
     fx.addLayout(s, {{0, 0, 1, 3, {}, QStringLiteral("RET")},
                      {2, 2, 1, 3, QStringLiteral("RIT_QTDFAT"), {}, QStringLiteral("10"), QStringLiteral("%*d")}});
+    // The library keeps its own clock, on the system's time: the automatic
+    // run takes the returns of orders from yesterday on.
     const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
     addReturn(1, QStringLiteral("00000000001"), now);
     db.exec(QStringLiteral("UPDATE TPD_RETITE SET RIT_QTDFAT = 4.5"));

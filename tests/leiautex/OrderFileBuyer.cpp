@@ -1,6 +1,7 @@
-// Buys one order file: BUYER DATABASE FILE BACKUP. Once the file's orders
-// are committed it prints "committed" and waits, before moving the file, to
-// be killed there by the test that started it.
+// Buys one order file: BUYER DATABASE FILE BACKUP [--no-wait]. Once the
+// file's orders are committed it prints "committed" and waits, before moving
+// the file, to be killed there by the test that started it; with --no-wait
+// it goes on like any purchase (two started at once race for the file).
 #include "common/Interaction.h"
 #include "leiautex/ActivityLog.h"
 #include "leiautex/OrderFileReader.h"
@@ -20,7 +21,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4)
+    if (args.size() != 4 && !(args.size() == 5 && args.at(4) == QLatin1String("--no-wait")))
         return 2;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(args.at(1));
@@ -35,12 +36,13 @@ int main(int argc, char *argv[])
     TdmClient client(db);
     OrderFileReader reader(arq, client);
     reader.backupFolder = args.at(3);
-    reader.afterCommit = [](const QString &) {
-        std::puts("committed");
-        std::fflush(stdout);
-        for (;;)
-            QThread::sleep(1);
-    };
+    if (args.size() == 4)
+        reader.afterCommit = [](const QString &) {
+            std::puts("committed");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        };
     reader.startRun();
     return reader.readOrderFile(args.at(2)) == OrderFileReader::Recorded ? 0 : 1;
 }

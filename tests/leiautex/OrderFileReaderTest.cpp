@@ -405,6 +405,28 @@ TEST_F(ReaderTest, ABuyerKilledBetweenCommitAndMoveDoesNotBuyTheFileTwice)
     EXPECT_TRUE(inBackup(QStringLiteral("KILL.TXT")));
 }
 
+// Two stations buy the same file at the same moment: the lock is taken
+// before the file's identity is checked, so only one of them buys it.
+TEST_F(ReaderTest, TwoPurchasesOfTheSameFileAtOnceBuyItOnce)
+{
+    useLayout(structuredLayout());
+    for (int round = 1; round <= 5; ++round) {
+        const QByteArray content = "1000042PED" + QByteArray::number(round) + "\r\n2000000000012300001\r\n";
+        const QString path = writeFile(importDir, QStringLiteral("DUO%1.TXT").arg(round), content);
+        QProcess first, second;
+        for (QProcess *p : {&first, &second})
+            p->start(QDir(binDir()).filePath(QStringLiteral("order_file_buyer")),
+                     {db.path(), path, reader.backupFolder, QStringLiteral("--no-wait")});
+        for (QProcess *p : {&first, &second})
+            ASSERT_TRUE(p->waitForFinished(60000)) << round;
+        // One bought it; the other found it bought or already moved.
+        EXPECT_EQ((first.exitCode() == 0) + (second.exitCode() == 0), 1) << round;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), round) << round;
+        EXPECT_TRUE(inBackup(QStringLiteral("DUO%1.TXT").arg(round))) << round;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 5);
+}
+
 TEST_F(ReaderTest, OrdersWhoseItemsAllFailAreNotKept)
 {
     useLayout(structuredLayout());

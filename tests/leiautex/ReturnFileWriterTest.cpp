@@ -1,5 +1,6 @@
 // Return files: byte-exact records, splitting, automatic levels.
 #include "LayoutFixture.h"
+#include "common/Clock.h"
 #include "leiautex/ReturnFileWriter.h"
 #include "leiautex/UDMArq.h"
 #include "support/ScriptedInteraction.h"
@@ -53,13 +54,11 @@ protected:
     {
         fx.addStore(QStringLiteral("000042"), 42);
         fx.addStore(QStringLiteral("000043"), 43);
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
         addReturn(1, QStringLiteral("00000000001"), QStringLiteral("PN001"), 42, QStringLiteral("2026-03-04 10:00:00"), 2, 25.0);
         addItem(1, 1, QStringLiteral("123"), 2, 12.5, 1);
         addItem(1, 2, QStringLiteral("456"), 1, 0.99, 2);
         addReturn(2, QStringLiteral("00000000002"), QStringLiteral("PN002"), 43, QStringLiteral("2026-03-05 09:00:00"), 1, 3.0);
         addItem(2, 3, QStringLiteral("789"), 3, 1.0, 1);
-        Q_UNUSED(today);
         outDir = tmp.filePath(QStringLiteral("out"));
         QDir().mkpath(outDir);
         arq.folders.exportFolder = outDir;
@@ -206,7 +205,8 @@ TEST_F(WriterTest, StopRequestFinishesTheOpenFileWithItsTrailer)
 
 TEST_F(WriterTest, AutomaticExportMarksByNumericLevelOnce)
 {
-    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    const Clock::Fixed clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    const QString now = QStringLiteral("2026-12-13 08:00:00");
     db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_DATPED = ?"), {now});
     for (const char *ped : {"00000000001", "00000000002"})
         db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES (?, '5', ?)"),
@@ -313,7 +313,8 @@ TEST_F(WriterTest, FiscalOperationAndTitleLinesFollowTheItems)
 
 TEST_F(WriterTest, OneDocumentOverTwoReturnsIsOneDocumentAndBothAreMarked)
 {
-    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    const Clock::Fixed clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    const QString now = QStringLiteral("2026-12-13 08:00:00");
     db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_PRENOT = 'PN001', RPD_CLI_IDENTI = 42, RPD_DATPED = ?"), {now});
     fx.addLayout(preInvoice(1), preInvoiceLayout());
     arq.loadDefaultLayout(FileKind::PreInvoices, Direction::Export);
@@ -366,7 +367,8 @@ TEST_F(WriterTest, AReturnWhoseSecondFileFailsIsNotMarked)
     useLayout(preInvoice(0), fields);
     ASSERT_TRUE(QDir().mkpath(QDir(outDir).filePath(QStringLiteral("RET456.TXT"))));
     // The automatic run takes the returns of orders from yesterday on.
-    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    const Clock::Fixed clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    const QString now = QStringLiteral("2026-12-13 08:00:00");
     db.exec(QStringLiteral("UPDATE TPD_RETPED SET RPD_DATPED = ? WHERE RPD_IDENTI = 1"), {now});
     writer.level = QStringLiteral("3");
     EXPECT_EQ(writer.exportReturns(), 2);

@@ -1,5 +1,6 @@
 #include "DemoDesk.h"
 
+#include "common/Clock.h"
 #include "common/Sql.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ DemoDesk::DemoDesk(std::unique_ptr<CommercialRules> rules)
 {
     copyFolder(demoTemplate(), m_dir.path());
     dm = std::make_unique<TdmVesk>(m_dir.path(), ui);
-    dm->global().DataValidUntil = QDateTime::currentDateTime().addDays(3);
+    dm->global().DataValidUntil = vesk::Clock::now().addDays(3);
     dm->global().UserId = 1;
     engine = std::make_unique<TdmPedido>(dm->connection(), dm->global(), ui, std::move(rules));
     engine->Interactive = true;

@@ -1,4 +1,5 @@
 #include "OrderFixture.h"
+#include "common/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -185,14 +186,15 @@ TEST(OrderItems, FailedWriteLeavesDatabaseAndEngineAsBefore)
 
 TEST(OrderItems, ItemChangesWaitForCurrentDataAndAnOpenOrder)
 {
+    Clock::Fixed clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
     OrderFixture f;
     f.orderWith({{100, 1}});
     TdmPedido &e = f.engine();
     e.Interactive = true;
-    f.global.DataValidUntil = QDateTime::currentDateTime().addDays(-2);
+    f.global.DataValidUntil = QDateTime(QDate(2026, 12, 11), QTime(9, 0));
     EXPECT_FALSE(e.InsertItem());
     EXPECT_EQ(f.ui.warnings, QStringList{"Base de dados desatualizada, faça atualização da base para editar o pedido."});
-    f.global.DataValidUntil = QDateTime::currentDateTime().addDays(2);
+    f.global.DataValidUntil = QDateTime(QDate(2026, 12, 15), QTime(9, 0));
     e.qryPedido.PED_STATUS = "4";
     EXPECT_FALSE(e.InsertItem());
     EXPECT_FALSE(e.DeleteItem(100));

@@ -68,6 +68,8 @@ TEST(PriceCommand, PricesWithoutWritingAndExplainsRefusals)
 TEST(PriceCommand, SaveKeepsTheOrderAndHeaderOptionsApply)
 {
     OrderFixture f;
+    // vesk-batch runs in its own process on the system's time: the data is
+    // brought up to date on that time.
     f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7",
                 {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
     const PriceRun r = price(f.data.path(), {"--store", "L1", "--unit", "U20", "--term", "042", "P200:4", "--save"});
@@ -86,6 +88,8 @@ TEST(PriceCommand, SaveKeepsTheOrderAndHeaderOptionsApply)
 TEST(PriceCommand, ASaveThatCannotWriteAnItemSavesNothingAndSaysWhy)
 {
     OrderFixture f;
+    // vesk-batch runs in its own process on the system's time: the data is
+    // brought up to date on that time.
     f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7",
                 {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
     // The second item meets what a full disk does to a write.

@@ -3,6 +3,7 @@
 #include "BatchCommands.h"
 #include "DemoContext.h"
 
+#include "common/Clock.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
@@ -100,7 +101,7 @@ QString readRequest(const QStringList &args, Request &r)
             return QStringLiteral("semente inválida: %1 (use um número inteiro não negativo)").arg(s);
     }
 
-    r.today = QDate::currentDate();
+    r.today = Clock::today();
     if (o.has(QStringLiteral("today"))) {
         const QString t = o.value(QStringLiteral("today"));
         static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));

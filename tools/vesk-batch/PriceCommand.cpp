@@ -3,6 +3,7 @@
 // can check pricing from outside. Nothing is written unless --save is given.
 #include "BatchCommands.h"
 
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -287,7 +288,7 @@ int runPrice(const Options &o)
             if (outdated && save)
                 throw VeskError(QStringLiteral("Base de dados desatualizada, faça atualização da base para editar o pedido."));
             if (outdated)
-                global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
+                global.DataValidUntil = Clock::now().addDays(1);
 
             const QVariant store = lookup(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT WHERE CLI_CODEXT = ?"),
                                           o.value(QStringLiteral("store")));

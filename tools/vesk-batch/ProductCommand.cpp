@@ -2,6 +2,7 @@
 // kept as the price snapshot and written in the product-table layout.
 #include "BatchCommands.h"
 
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -58,14 +59,14 @@ int exportProducts(const QStringList &args)
             global.load(db, ui);
             // Pricing for a file works on the data there is.
             if (!global.isDataUpToDate())
-                global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
+                global.DataValidUntil = Clock::now().addDays(1);
             const QVariant store = Sql::scalar(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT WHERE CLI_CODEXT = ?"),
                                                {o.value(QStringLiteral("store"))});
             if (!store.isValid() || store.isNull())
                 throw VeskError(QStringLiteral("loja não encontrada: %1").arg(o.value(QStringLiteral("store"))));
 
             ProductFileExport::Header header;
-            header.start = QDateTime::currentDateTime();
+            header.start = Clock::now();
             const QList<OrderItem> rows = ProductFileExport::PriceCatalogue(db, global, ui, store.toInt(), header);
             if (header.storeWord.isEmpty())
                 header.storeWord = o.value(QStringLiteral("store"));

@@ -2,6 +2,7 @@
 // screen: the same data, pages and text as the program's preview.
 #include "BatchCommands.h"
 
+#include "common/Clock.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
@@ -59,7 +60,7 @@ int run(const QStringList &args)
         if (!filter.date.isValid())
             return fail(QStringLiteral("data inválida: %1").arg(o.value(QStringLiteral("date"))));
     }
-    QDate today = QDate::currentDate();
+    QDate today = Clock::today();
     if (o.has(QStringLiteral("today"))) {
         today = parseDate(o.value(QStringLiteral("today")));
         if (!today.isValid())
