@@ -1,5 +1,5 @@
 // A layout-file library for the main window's tests: records each call
-// beside the database, and misbehaves on request (a "leiautex-throw" file
+// (its parameters, and its extra values after a bar) beside the database, and misbehaves on request (a "leiautex-throw" file
 // there makes it throw, "leiautex-close" makes it close the connection).
 #include <QApplication>
 #include <QDir>
@@ -35,12 +35,20 @@ bool misbehave(const QSqlDatabase *db, const QString &line)
 
 extern "C" __attribute__((visibility("default"))) bool ShowFrmLeiautex(QApplication *, QSqlDatabase *connection,
                                                                        const QVariantList *params,
-                                                                       const QVariantList *, QString *)
+                                                                       const QVariantList *extra, QString *)
 {
     QStringList values;
     for (const QVariant &v : *params)
         values << v.toString();
-    return misbehave(connection, QStringLiteral("ShowFrmLeiautex ") + values.join(u','));
+    QString line = QStringLiteral("ShowFrmLeiautex ") + values.join(u',');
+    // Extra values, when there are any, after a bar.
+    if (extra && !extra->isEmpty()) {
+        QStringList more;
+        for (const QVariant &v : *extra)
+            more << v.toString();
+        line += QStringLiteral(" |") + more.join(u',');
+    }
+    return misbehave(connection, line);
 }
 
 extern "C" __attribute__((visibility("default"))) bool ShowFrmCadLayOut(QApplication *, QSqlDatabase *connection)
