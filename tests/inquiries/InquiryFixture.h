@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "orders/UDmPedido.h"
 #include "shell/ShellFixture.h"
 
@@ -12,8 +13,11 @@ namespace vesk::test {
 
 /// A pharmacy of two stores (1 "L1" Loja Um, 2 "L2" Loja Dois) with a unit,
 /// a payment term, a kit and the credit positions of both stores; each test
-/// adds its orders, returns and titles before open().
+/// adds its orders, returns and titles before open(). Its day is 1 March
+/// 2026, and the day's maintenance is done: the history of the stores the
+/// distributor has not sent yet stays.
 struct Pharmacy {
+    Clock::Fixed clock{QDateTime(QDate(2026, 3, 1), QTime(10, 0))};
     Installation inst;
     std::unique_ptr<TdmPedido> engine;
 
@@ -52,6 +56,7 @@ struct Pharmacy {
 
     TdmVesk &open(const QDate &validUntil = QDate(2026, 3, 10))
     {
+        inst.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = '2026-03-01 06:00:00'");
         TdmVesk &dm = inst.open();
         dm.global().UserType = "0";
         dm.global().UserId = 4;
