@@ -39,7 +39,7 @@
 
 using namespace vesk;
 using namespace vesk::leiautex;
-using Stopwatch = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -50,9 +50,9 @@ constexpr int Returns = 2000;
 constexpr int ItemsPerReturn = 30;
 constexpr int SnapshotRows = 30000;
 
-double msSince(Stopwatch::time_point start)
+double msSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 double median(std::vector<double> v)
@@ -216,7 +216,7 @@ QByteArray orderFile()
 // product look-up and an item insert, all prepared, in one transaction.
 double importFloor(QSqlDatabase db, const QByteArray &file)
 {
-    const auto start = Stopwatch::now();
+    const auto start = SteadyClock::now();
     Sql::Transaction tx(db, true);
     QSqlQuery control(db), order(db), product(db), item(db);
     control.prepare(QStringLiteral("SELECT CTR_CODCLI, CTR_CLI_IDENTI, CTR_UNI_IDENTI FROM TPD_CONTRO WHERE CTR_CODCLI = ?"));
@@ -300,7 +300,7 @@ void fillReturns(QSqlDatabase db)
 double exportFloor(QSqlDatabase db, const QString &sql, const QVariantList &values, const QList<QByteArray> &lines,
                    const QString &path)
 {
-    const auto start = Stopwatch::now();
+    const auto start = SteadyClock::now();
     QSqlQuery q = Sql::exec(db, sql, values);
     const int columns = q.record().count();
     QFile out(path);
@@ -327,7 +327,7 @@ double exportFloor(QSqlDatabase db, const QString &sql, const QVariantList &valu
 // order with every value fetched, and the same lines written.
 double productFloor(QSqlDatabase db, const QList<QByteArray> &lines, const QString &path)
 {
-    const auto start = Stopwatch::now();
+    const auto start = SteadyClock::now();
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT PCA_PRO_CODEXT, PCA_PRO_DESCRI, PCA_PRO_CODBAR, PCA_ITP_QTDEMB, "
                                                "PCA_FOR_CODEXT, PCA_ITP_VLRTAB, PCA_ITP_PERDES, PCA_ITP_VLRLIQ FROM TPD_PCACHE "
                                                "ORDER BY PCA_PRO_CODEXT"));
@@ -361,7 +361,7 @@ int main(int argc, char *argv[])
     QTemporaryDir tmp;
     QSqlDatabase db = openDatabase(tmp.filePath(QStringLiteral("bench.db")), QStringLiteral("bench"));
     QSqlDatabase floorDb = openDatabase(tmp.filePath(QStringLiteral("floor.db")), QStringLiteral("floor"));
-    const auto setupStart = Stopwatch::now();
+    const auto setupStart = SteadyClock::now();
     fillCatalogue(db);
     fillCatalogue(floorDb);
     addLayouts(db);
@@ -395,7 +395,7 @@ int main(int argc, char *argv[])
         OrderFileReader rd(arq, client);
         rd.backupFolder = QDir(importDir).filePath(QStringLiteral("BKP"));
         rd.startRun();
-        const auto start = Stopwatch::now();
+        const auto start = SteadyClock::now();
         rd.readOrderFile(f.fileName());
         reader.push_back(msSince(start));
         orders = rd.ordersRecorded();
@@ -420,7 +420,7 @@ int main(int argc, char *argv[])
         arq.openKindSettings(FileKind::PreInvoices, Direction::Export);
         ReturnFileWriter w(arq);
         w.returnNumbers = ids;
-        const auto start = Stopwatch::now();
+        const auto start = SteadyClock::now();
         w.exportReturns();
         writer.push_back(msSince(start));
         QFile f(QDir(out).filePath(QStringLiteral("PRE.TXT")));
@@ -462,7 +462,7 @@ int main(int argc, char *argv[])
         // As on the screen, which shows the progress of the run.
         int seen = 0;
         w.progress = [&seen](int done, int) { seen = done; };
-        const auto start = Stopwatch::now();
+        const auto start = SteadyClock::now();
         const int result = w.exportTable();
         product.push_back(msSince(start));
         QFile f(w.writtenFile());
