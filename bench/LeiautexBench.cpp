@@ -33,7 +33,7 @@
 
 using namespace vesk;
 using namespace vesk::leiautex;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -43,9 +43,9 @@ constexpr int Lines = 200000;
 constexpr int Returns = 2000;
 constexpr int ItemsPerReturn = 30;
 
-double msSince(Clock::time_point start)
+double msSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 double median(std::vector<double> v)
@@ -167,7 +167,7 @@ QByteArray orderFile()
 // product look-up and an item insert, all prepared, in one transaction.
 double importFloor(QSqlDatabase db, const QByteArray &file)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     Sql::Transaction tx(db, true);
     QSqlQuery control(db), order(db), product(db), item(db);
     control.prepare(QStringLiteral("SELECT CTR_CODCLI, CTR_CLI_IDENTI, CTR_UNI_IDENTI FROM TPD_CONTRO WHERE CTR_CODCLI = ?"));
@@ -251,7 +251,7 @@ void fillReturns(QSqlDatabase db)
 double exportFloor(QSqlDatabase db, const QString &sql, const QVariantList &values, const QList<QByteArray> &lines,
                    const QString &path)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     QSqlQuery q = Sql::exec(db, sql, values);
     const int columns = q.record().count();
     QFile out(path);
@@ -288,7 +288,7 @@ int main(int argc, char *argv[])
     QTemporaryDir tmp;
     QSqlDatabase db = openDatabase(tmp.filePath(QStringLiteral("bench.db")), QStringLiteral("bench"));
     QSqlDatabase floorDb = openDatabase(tmp.filePath(QStringLiteral("floor.db")), QStringLiteral("floor"));
-    const auto setupStart = Clock::now();
+    const auto setupStart = SteadyClock::now();
     fillCatalogue(db);
     fillCatalogue(floorDb);
     addLayouts(db);
@@ -319,7 +319,7 @@ int main(int argc, char *argv[])
         OrderFileReader rd(arq, client);
         rd.backupFolder = QDir(importDir).filePath(QStringLiteral("BKP"));
         rd.startRun();
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         rd.readOrderFile(f.fileName());
         reader.push_back(msSince(start));
         orders = rd.ordersRecorded();
@@ -344,7 +344,7 @@ int main(int argc, char *argv[])
         arq.openKindSettings(FileKind::PreInvoices, Direction::Export);
         ReturnFileWriter w(arq);
         w.returnNumbers = ids;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         w.exportReturns();
         writer.push_back(msSince(start));
         QFile f(QDir(out).filePath(QStringLiteral("PRE.TXT")));
