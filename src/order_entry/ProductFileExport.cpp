@@ -5,9 +5,11 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/UGlobal.h"
+#include "database/UVeskConst.h"
 #include "orders/UDmPedido.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -181,6 +183,75 @@ bool deliver(const QString &tempFile, const QString &chosenFile, QString *error)
     }
     QFile::remove(tempFile);
     return true;
+}
+
+ServerSettings ReadServerSettings(QSqlDatabase db)
+{
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT SIS_FTP, SIS_FTPUSR, SIS_FTPPAS FROM TPD_SISTEM"));
+    ServerSettings s;
+    if (q.next()) {
+        s.address = q.value(0).toString().trimmed();
+        s.user = q.value(1).toString();
+        s.password = q.value(2).toString();
+    }
+    return s;
+}
+
+Outcome Export(const Run &run, const Header &header, const QList<OrderItem> &rows)
+{
+    Interaction &ui = *run.ui;
+    ServerSettings server;
+    try {
+        server = ReadServerSettings(run.db);
+    } catch (const VeskError &e) {
+        ui.error(e.message());
+        return Outcome::NotStarted;
+    }
+    if (run.testServer && !run.testServer(server.address, server.user, server.password))
+        return Outcome::NotStarted;
+
+    const QString folder = QDir(run.programDir).filePath(QStringLiteral("TMP"));
+    QDir().mkpath(folder);
+    const QString temp = QDir(folder).filePath(fileName(header));
+    QString chosen;
+    try {
+        BuildPriceSnapshot(run.db, header, rows, ui);
+        chosen = run.writeFile ? run.writeFile() : QString();
+        if (chosen.isEmpty())
+            throw VeskError(QStringLiteral("É necessário informar o local e o nome do arquivo."));
+        if (!QFileInfo::exists(temp))
+            throw VeskError(QStringLiteral("Arquivo ") + temp + QStringLiteral(" não foi gerado."));
+    } catch (const std::exception &e) {
+        const auto *own = dynamic_cast<const VeskError *>(&e);
+        ui.error(QStringLiteral("Erro exportando dicionário de produtos: ") + (own ? own->message() : QString::fromUtf8(e.what())));
+        QFile::remove(temp);
+        return Outcome::Kept;
+    }
+
+    const QString step = QStringLiteral("Enviando arquivo para ") + UVeskConst::DistributorShortName + QStringLiteral("...");
+    ui.progress(step, 3000, 10000);
+    QString error;
+    Upload upload(FtpClient::parseAddress(server.address, server.user, server.password), run.ownFolder);
+    const bool sent = upload.send(temp, &error);
+    ui.progress(step, 10000, 10000);
+    if (!sent) {
+        if (error.contains(u'#'))
+            ui.error(QStringLiteral("Erro enviando arquivo à ") + UVeskConst::DistributorShortName + QStringLiteral(".\n")
+                     + QStringLiteral("Entre em contato com o Suporte e informe o erro abaixo.\n") + error);
+        else
+            ui.error(error);
+        QFile::remove(temp);
+        return Outcome::SendFailed;
+    }
+    // The file is at the distributor's; a copy that cannot be made where
+    // the person chose is said so, not reported as success.
+    const bool copied = deliver(temp, chosen, &error);
+    QFile::remove(temp);
+    if (copied)
+        ui.warning(QStringLiteral("Atenção - Arquivo gerado com sucesso!"));
+    else
+        ui.error(error);
+    return Outcome::Sent;
 }
 
 } // namespace vesk::ProductFileExport

@@ -79,5 +79,43 @@ private:
 /// removed. False, with the reason, when the copy could not be made.
 bool deliver(const QString &tempFile, const QString &chosenFile, QString *error);
 
+/// The distributor's FTP server as the settings row names it, read afresh.
+struct ServerSettings {
+    QString address;   // SIS_FTP: host[:port][/folder]
+    QString user;      // SIS_FTPUSR
+    QString password;  // SIS_FTPPAS; never logged or shown
+};
+/// Throws VeskError when the settings row cannot be read.
+ServerSettings ReadServerSettings(QSqlDatabase db);
+
+/// One export of the order screen's product list: what it needs from the
+/// program around it.
+struct Run {
+    QSqlDatabase db;
+    Interaction *ui = nullptr;
+    /// The file is written into "TMP" in this folder.
+    QString programDir;
+    /// The installation's own folder on the server.
+    QString ownFolder;
+    /// Tests the server before anything is done (TdmVesk::TestFtp, which
+    /// shows its own message); false stops the export.
+    std::function<bool(const QString &address, const QString &user, const QString &password)> testServer;
+    /// Has the layout-file library write the product file from the
+    /// snapshot; returns the name the person chose to save it under (empty:
+    /// none). Throws on a failure of the library.
+    std::function<QString()> writeFile;
+};
+
+enum class Outcome {
+    NotStarted,  // the server test failed: nothing was done
+    Kept,        // failed before the upload: the order screen stays open
+    Sent,        // sent, checked and copied where the person chose
+    SendFailed,  // the upload or its check failed: the order screen closes
+};
+
+/// Snapshot, file, upload, check and copy, with every message to the
+/// person; the temporary file never remains.
+Outcome Export(const Run &run, const Header &header, const QList<OrderItem> &rows);
+
 } // namespace ProductFileExport
 } // namespace vesk

@@ -120,3 +120,79 @@ TEST(ProductFileExport, DeliveryNeverReplacesTheChosenFile)
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_TRUE(QFile::exists(other));
 }
+
+// The whole export as the order screen runs it: the server tested first,
+// the snapshot, the file the library writes, the upload and its check, and
+// the copy where the person saved it; the temporary file never remains.
+TEST(ProductFileExport, ExportSendsChecksAndCopiesOrSaysWhyNot)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    TestDatabase db;
+    ScriptedInteraction ui;
+    QTemporaryDir program;
+    db.exec(QStringLiteral("UPDATE TPD_SISTEM SET SIS_FTP = ?, SIS_FTPUSR = ?, SIS_FTPPAS = ?"),
+            {server.address() + QStringLiteral("/pedidos"), server.user(), server.password()});
+    const pfe::Header h{QStringLiteral("030"), QStringLiteral("U01"), QStringLiteral("0042"),
+                        QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7))};
+    const QString temp = QDir(program.filePath(QStringLiteral("TMP"))).filePath(pfe::fileName(h));
+    const QByteArray bytes = "A     PRODUTO A\r\nB     PRODUTO B\r\n";
+    QStringList tested;
+    QString chosen = program.filePath(QStringLiteral("MINHA.TXT"));
+    pfe::Run run;
+    run.db = db.db();
+    run.ui = &ui;
+    run.programDir = program.path();
+    run.ownFolder = QStringLiteral("LOJA0042");
+    run.testServer = [&](const QString &address, const QString &user, const QString &) {
+        tested << address + u' ' + user;
+        return true;
+    };
+    // The library: the file under the snapshot's name in TMP, and the name
+    // the person typed.
+    run.writeFile = [&] {
+        writeLocal(program.filePath(QStringLiteral("TMP")), pfe::fileName(h), bytes);
+        return chosen;
+    };
+    const QList<OrderItem> rows{row(1, QStringLiteral("A"), 5.0), row(2, QStringLiteral("B"), 3.0)};
+
+    EXPECT_EQ(pfe::Export(run, h, rows), pfe::Outcome::Sent);
+    EXPECT_EQ(tested, QStringList{server.address() + QStringLiteral("/pedidos ") + server.user()});
+    EXPECT_EQ(ui.warnings, QStringList{QStringLiteral("Atenção - Arquivo gerado com sucesso!")});
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'\n').toStdString();
+    QFile remote(QDir(server.root()).filePath(QStringLiteral("pedidos/LOJA0042/") + pfe::fileName(h)));
+    ASSERT_TRUE(remote.open(QIODevice::ReadOnly));
+    EXPECT_EQ(remote.readAll(), bytes);
+    QFile mine(chosen);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), bytes);
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_PCACHE")).toInt(), 2);
+
+    // The same file again: the server keeps its copy, the person is told
+    // which file, and nothing is copied.
+    ui.warnings.clear();
+    chosen = program.filePath(QStringLiteral("OUTRA.TXT"));
+    EXPECT_EQ(pfe::Export(run, h, rows), pfe::Outcome::SendFailed);
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("já existe"))) << ui.errors[0].toStdString();
+    EXPECT_TRUE(ui.warnings.isEmpty());
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(temp));
+
+    // No name given in the save dialog: the screen stays open.
+    ui.errors.clear();
+    chosen.clear();
+    EXPECT_EQ(pfe::Export(run, h, rows), pfe::Outcome::Kept);
+    EXPECT_EQ(ui.errors, QStringList{QStringLiteral("Erro exportando dicionário de produtos: "
+                                                    "É necessário informar o local e o nome do arquivo.")});
+    EXPECT_FALSE(QFile::exists(temp));
+
+    // A server that does not answer the test: nothing is done.
+    ui.errors.clear();
+    db.exec(QStringLiteral("DELETE FROM TPD_PCACHE"));
+    run.testServer = [](const QString &, const QString &, const QString &) { return false; };
+    EXPECT_EQ(pfe::Export(run, h, rows), pfe::Outcome::NotStarted);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_PCACHE")).toInt(), 0);
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
