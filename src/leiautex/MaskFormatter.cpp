@@ -84,7 +84,11 @@ bool readNumber(const QString &p, int &i, const QVariantList &args, int &next, i
         ++i;
         if (next >= args.size() || args[next].metaType().id() != QMetaType::LongLong)
             return false;
-        out = static_cast<int>(args[next++].toLongLong());
+        // A width given as an argument keeps to the same bound as a typed one.
+        const qint64 v = args[next++].toLongLong();
+        if (v > MaxWidth || v < -MaxWidth)
+            return false;
+        out = static_cast<int>(v);
         return true;
     }
     int n = 0;

@@ -139,4 +139,9 @@ TEST(MaskFormatter, PrintfSubset)
     EXPECT_EQ(MaskFormatter::printf(QStringLiteral("%10.2f"), {2.5}).value_or(QStringLiteral("?")), QStringLiteral("      2.50"));
     EXPECT_EQ(MaskFormatter::printf(QStringLiteral("[%s]%%"), {QStringLiteral("x")}).value_or(QStringLiteral("?")), QStringLiteral("[x]%"));
     EXPECT_EQ(MaskFormatter::printf(QStringLiteral("%*.*d"), {qint64(6), qint64(6), qint64(-42)}).value_or(QStringLiteral("?")), QStringLiteral("-000042"));
+    // Widths past the bound, typed or given, render nothing.
+    EXPECT_FALSE(MaskFormatter::printf(QStringLiteral("%4097d"), {qint64(1)}));
+    EXPECT_FALSE(MaskFormatter::printf(QStringLiteral("%*d"), {qint64(5000000000), qint64(1)}));
+    EXPECT_FALSE(MaskFormatter::printf(QStringLiteral("%*d"), {qint64(-4097), qint64(1)}));
+    EXPECT_EQ(MaskFormatter::printf(QStringLiteral("%*d"), {qint64(4096), qint64(1)}).value_or(QString()).size(), 4096);
 }
