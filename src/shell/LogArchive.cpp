@@ -188,9 +188,10 @@ FtpSettings readFtpSettings(const QSqlDatabase &db)
 
 void uploadArchive(TdmVesk &dm, const FtpSettings &s, const QString &archive)
 {
-    const QString server = s.address.section(u'/', 0, 0);
-    const QString folder = s.address.contains(u'/') ? s.address.section(u'/', 1) : QString();
-    if (!dm.TestFtp(server, s.user, s.password))
+    // One reading of the address ("host", "host:port", "ftp://host:port/folder")
+    // for the test and the upload.
+    const FtpTarget target = FtpClient::parseAddress(s.address, s.user, s.password);
+    if (!dm.TestFtp(s.address, s.user, s.password))
         return;
     Interaction &ui = dm.ui();
     const QString step = QStringLiteral("Enviando arquivo de LOG para ") + UVeskConst::DistributorShortName
@@ -201,10 +202,10 @@ void uploadArchive(TdmVesk &dm, const FtpSettings &s, const QString &archive)
         if (!file.open(QIODevice::ReadOnly))
             throw VeskError(file.errorString());
         QStringList remote;
-        if (!folder.isEmpty())
-            remote << folder;
+        if (!target.folder.isEmpty())
+            remote << target.folder;
         remote << InstallationFolder(s.accessCode, s.installationId) << QFileInfo(archive).fileName();
-        FtpClient ftp(FtpClient::parseAddress(server, s.user, s.password));
+        FtpClient ftp(target);
         if (!ftp.upload(remote.join(u'/'), file.readAll())) {
             TLogFile(dm.programDir()).WriteLog(QStringLiteral("Enviar LOG: ") + ftp.lastError());
             throw VeskError(QStringLiteral("Falha ao enviar arquivo ao servidor!"));

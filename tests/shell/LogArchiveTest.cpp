@@ -78,7 +78,7 @@ TEST(LogArchive, EnviarLogUploadsIntoTheInstallationsFolderOnARealServer)
     ASSERT_TRUE(server.started()) << server.failure().toStdString();
     test::Installation inst;
     inst.data.exec("UPDATE TPD_SISTEM SET SIS_FTP = ?, SIS_FTPUSR = ?, SIS_FTPPAS = ?, SIS_CODACE = 'LOJA 7/../x'",
-                   {server.address() + "/logs", server.user(), server.password()});
+                   {"ftp://" + server.address() + "/logs/", server.user(), server.password()});
     TdmVesk &dm = inst.open();
     SendLogArchive(dm);
     EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join("|").toStdString();
