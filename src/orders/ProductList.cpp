@@ -66,6 +66,8 @@ void ListHasher::add(const char *data, qint64 size)
         for (int l = 0; l < 4; ++l)
             m_lane[l] = rotl((m_lane[l] ^ w[l]) * HashK, 31);
     };
+    if (size <= 0)
+        return; // an empty column may come with no buffer at all
     m_size += size;
     if (m_fill > 0) {
         const int take = int(std::min<qint64>(32 - m_fill, size));
