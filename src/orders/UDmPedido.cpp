@@ -783,12 +783,15 @@ PricingContext TdmPedido::pricingContext(bool inserting) const
     ctx.HeaderChanged = m_global.HeaderChanged;
     ctx.InstallType = m_global.InstallType;
     ctx.inserting = inserting;
+    ctx.kitScreenKit = KitChoice;
     return ctx;
 }
 
 void TdmPedido::RecalculateItem(OrderItem &item, bool inserting, DiscountMemory *memory)
 {
-    ItemPricing(*m_ref, *m_rules).RecalculateItem(item, pricingContext(inserting), memory);
+    PricingContext ctx = pricingContext(inserting);
+    ctx.kitIncomplete = &KitIncomplete;
+    ItemPricing(*m_ref, *m_rules).RecalculateItem(item, ctx, memory);
 }
 
 void TdmPedido::RecalculateOrder()

@@ -467,7 +467,9 @@ MinimumAnswer DistributorRules::CheckMinimums(const ReferenceData &ref, const Pr
                 minimum = kit ? kit->KCB_VLRMIN : 0;
             }
             answer.minimum = CurrencyText(minimum).rightJustified(10);
-            if (order.PED_TOTLIQ < minimum - 0.000001) {
+            // Decided in whole cents: a total summed from item values
+            // carries binary noise either way.
+            if (std::llround(order.PED_TOTLIQ * 100) < std::llround(minimum * 100)) {
                 answer.message = QStringLiteral("Valor do pedido é inferior ao mínimo de ") + CurrencyText(minimum);
                 answer.ok = !blocks;
             }
