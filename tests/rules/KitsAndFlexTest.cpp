@@ -127,7 +127,7 @@ TEST_F(KitsAndFlex, UnavailableKitProductSetsKitIncompleteOnlyWhenTheKitMayNotMi
         ctx.kitIncomplete = &incomplete;
         const OrderItem item = price();
         EXPECT_EQ(incomplete, c.incomplete) << c.name;
-        EXPECT_NE(item.ITP_SITPRO, "S") << c.name << ": a pre-order does not mark the item";
+        EXPECT_TRUE(item.ITP_MSGERR.isEmpty()) << c.name << ": a pre-order does not mark the item";
         EXPECT_DOUBLE_EQ(item.ITP_VLRLIQ, 0) << c.name;
     }
 }
