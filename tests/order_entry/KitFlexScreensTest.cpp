@@ -205,7 +205,8 @@ TEST(FlexScreen, PercentageWithinTheLimitIsAppliedBeyondItIsRefused)
     EXPECT_EQ(screen.result(), QDialog::Accepted);
     EXPECT_NEAR(item.ITP_VLRFAT, unit, 1e-9);
     EXPECT_NEAR(item.ITP_AJTFLX, unit - ref, 1e-9);
-    EXPECT_NEAR(item.ITP_SLDFLX, 3 * (unit - ref), 1e-9);
+    // The balance the rules give generics stays beside the adjustment.
+    EXPECT_NEAR(item.ITP_SLDFLX, 3 * (unit - ref) + source.ITP_SLDFLX, 1e-9);
 }
 
 TEST(FlexScreen, SuggestionsAndTheCloseRule)
@@ -220,10 +221,16 @@ TEST(FlexScreen, SuggestionsAndTheCloseRule)
     const FlexSuggestions s = SuggestFlex(before);
     EXPECT_NEAR(screen.unitValue(), s.minimum.unit, 1e-9);
     EXPECT_EQ(screen.edtUnitarioImposto->text(), TfrmCadFlex::money(s.minimum.unitWithTax));
-    // Typing the unit value with tax gives the percentage back.
+    // Typing the unit value with tax gives the percentage and the total.
+    const double typed = std::round(FlexReference(before) * 105) / 100 + 0.30;
     screen.edtUnitarioImposto->clear();
-    QTest::keyClicks(screen.edtUnitarioImposto, TfrmCadFlex::money(s.standard.unitWithTax));
-    EXPECT_EQ(screen.edtPercentual->text(), "0,00");
+    QTest::keyClicks(screen.edtUnitarioImposto, TfrmCadFlex::money(typed));
+    OrderItem three = before;
+    three.ITP_QTDPED = 3;
+    const FlexInput in = ConvertFlexInput(three, FlexMode::UnitWithTax, typed);
+    EXPECT_EQ(screen.edtPercentual->text(), TfrmCadFlex::money(in.percent));
+    EXPECT_NEAR(screen.unitValue(), in.unit, 1e-9);
+    EXPECT_NEAR(screen.totalWithTax(), in.unitWithTax * 3, 1e-9);
     screen.close();
     EXPECT_TRUE(screen.isVisible());
     EXPECT_EQ(desk.ui.warnings.value(0), "Utilize o botão OK/Cancelar!");

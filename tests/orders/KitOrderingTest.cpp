@@ -3,6 +3,13 @@
 
 #include "orders/Kits.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -139,4 +146,63 @@ TEST(Kits, ReapplyingAKitKeepsTheTermChosenInTheHeader)
     // A kit whose products cannot be bought says so.
     const KitOrderOutcome none = Kits::OrderKit(e, Kits::Kit(f.data.db(), 2), Kits::Items(f.data.db(), 2), {}, nullptr);
     EXPECT_EQ(none.messages, QStringList({"Atenção - Ítens do kit não disponíveis !"}));
+}
+
+namespace {
+
+QJsonObject priceJson(const QString &db, const QStringList &args, QString *errors = nullptr)
+{
+    const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
+    QProcess p;
+    p.start(QDir(binDir).filePath("vesk-batch"), QStringList{"price", db} + args);
+    if (!p.waitForFinished(60000))
+        return {};
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+TEST(Kits, PriceCommandShowsTheKitPartsAndTheFlexColumns)
+{
+    KitFixture f;
+    f.kit(1, "K1", "S", "0", QVariant(), QVariant(), "S", 50);
+    f.product(1, 100, 6);
+    f.product(1, 200, 4, 0, 0);
+    f.term(1, 6, 41);
+    // A representative's installation: 8 % off at most, the order's
+    // balance may not go below zero.
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_TIPUSU = '2'");
+    f.data.exec("INSERT INTO TPD_FLXMET (FLM_IDENTI, FLM_SEQUEN, FLM_TIPFLX, FLM_ACRDES, FLM_PARAR, FLM_TIPLIM, FLM_CTRMIN, "
+                "FLM_CHAVE1, FLM_CHAVE2, FLM_CHAVE3, FLM_CHAVE4, FLM_CHAVE5) VALUES ('F1', 1, 'N', 'D', 'N', '0', 'S', '0', '0', '0', '0', '0')");
+    f.data.exec("INSERT INTO TPD_FLXDET (FLD_FLM_IDENTI, FLD_EMBVEN, FLD_VLRCH1, FLD_VLRCH2, FLD_VLRCH3, FLD_VLRCH4, FLD_VLRCH5, "
+                "FLD_PERCEN) VALUES ('F1', '*', '0', '0', '0', '0', '0', 8)");
+    QString errors;
+    QJsonObject kit = priceJson(f.data.path(), {"--store", "L1", "--kit", "K1"}, &errors);
+    ASSERT_FALSE(kit.isEmpty()) << errors.toStdString();
+    EXPECT_EQ(kit["pedido"].toObject()["PED_KCB_IDENTI"].toInt(), 1);
+    EXPECT_EQ(kit["pedido"].toObject()["PED_CPG_CODEXT"].toString(), "042");
+    EXPECT_EQ(kit["kit"].toObject()["inseridos"].toInt(), 2);
+    const QJsonObject first = kit["itens"].toArray()[0].toObject();
+    EXPECT_EQ(first["ITP_PRO_CODEXT"].toString(), "P100");
+    EXPECT_DOUBLE_EQ(first["ITP_QTDPED"].toDouble(), 6);
+    EXPECT_DOUBLE_EQ(first["ITP_KITDFO"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(first["ITP_KITDDI"].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(first["ITP_VLRFAT"].toDouble(), 8.5);
+
+    const QJsonObject flex = priceJson(f.data.path(), {"--store", "L1", "P100:3", "--flex", "P100:-5%", "--flex", "P200:-20%",
+                                                       "P200:1"}, &errors);
+    ASSERT_FALSE(flex.isEmpty()) << errors.toStdString();
+    const QJsonArray applied = flex["flex_aplicado"].toArray();
+    ASSERT_EQ(applied.size(), 2);
+    EXPECT_TRUE(applied[0].toObject()["aceito"].toBool());
+    EXPECT_EQ(applied[1].toObject()["motivo"].toString(), "Valor aplicado excedeu o valor máximo de desconto permitido");
+    const QJsonObject p100 = flex["itens"].toArray()[0].toObject();
+    EXPECT_DOUBLE_EQ(p100["ITP_VLRFAT"].toDouble(), 9.5);
+    EXPECT_DOUBLE_EQ(p100["ITP_AJTFLX"].toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(p100["ITP_SLDFLX"].toDouble(), -1.5);
+    EXPECT_DOUBLE_EQ(p100["ITP_DISFLX"].toDouble(), 8);
+    EXPECT_FALSE(flex["flex"].toObject()["ok"].toBool());
+    EXPECT_EQ(flex["flex"].toObject()["mensagem"].toString(), "Saldo flex de -1,50 no pedido insuficente para a operação.");
 }

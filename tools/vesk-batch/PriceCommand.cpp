@@ -241,8 +241,9 @@ QJsonObject applyFlex(TdmPedido &engine, const FlexRequest &r)
         engine.rules().ApplyFlexValue(engine.reference(), engine.pricingContext(false), copy, in.unit);
         const int productId = item->ITP_PRO_IDENTI;
         const double adjustment = RoundPrice(in.unit - FlexReference(*item), 4, 2);
-        if (!(engine.EditItem(productId) && engine.SetItemFlexField(QStringLiteral("ITP_AJTFLX"), adjustment)
-              && engine.SetItemFlexField(QStringLiteral("ITP_IFLAPL"), 1) && engine.PostItem())) {
+        // The flex mark first: the adjustment's pricing is the last one.
+        if (!(engine.EditItem(productId) && engine.SetItemFlexField(QStringLiteral("ITP_IFLAPL"), 1)
+              && engine.SetItemFlexField(QStringLiteral("ITP_AJTFLX"), adjustment) && engine.PostItem())) {
             engine.CancelItem();
             return refuse(QStringLiteral("item recusado pelo pedido"));
         }
