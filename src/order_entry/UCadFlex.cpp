@@ -180,7 +180,8 @@ TfrmCadFlex::TfrmCadFlex(TdmPedido &engine, OrderItem &item, double orderBalance
         const FlexSuggestions s = SuggestFlex(item);
         btnAjusteMaximo->setText(QStringLiteral("Ajuste Máximo: %1 (%2 %)").arg(money(s.maximum.unitWithTax), money(s.maximum.percent)));
         btnAjustePadrao->setText(QStringLiteral("Ajuste Padrão: %1 (%2 %)").arg(money(s.standard.unitWithTax), money(0)));
-        btnAjusteMinimo->setText(QStringLiteral("Ajuste Minimo: %1 (-%2 %)").arg(money(s.minimum.unitWithTax), money(s.minimum.percent)));
+        btnAjusteMinimo->setText(QStringLiteral("Ajuste Minimo: %1 (%2 %)").arg(money(s.minimum.unitWithTax),
+                                                                               money(s.minimum.percent > 0 ? -s.minimum.percent : 0)));
         connect(btnAjusteMaximo, &QPushButton::clicked, this, [this, s] { take(s.maximum, QString()); });
         connect(btnAjustePadrao, &QPushButton::clicked, this, [this, s] { take(s.standard, QString()); });
         connect(btnAjusteMinimo, &QPushButton::clicked, this, [this, s] {

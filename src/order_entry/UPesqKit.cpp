@@ -48,7 +48,7 @@ TfrmPesqKit::TfrmPesqKit(TdmPedido &engine, TGlobal &global, QSqlDatabase db, in
 {
     setObjectName(QStringLiteral("frmPesqKit"));
     setWindowTitle(QStringLiteral("Pesquisa de Kits"));
-    resize(760, 560);
+    resize(980, 560);
 
     m_kits = new TypedTableModel<KitOfferRow>(
         {{{QStringLiteral("KCB_CODEXT"), QStringLiteral("Código")}, [](const KitOfferRow &r) { return QVariant(r.KCB_CODEXT); }, {}},
@@ -90,7 +90,7 @@ TfrmPesqKit::TfrmPesqKit(TdmPedido &engine, TGlobal &global, QSqlDatabase db, in
     auto *itemsLayout = new QVBoxLayout(grpItensKit);
     grdItensKit = grid(grpItensKit, QStringLiteral("grdItensKit"), m_items);
     itemsLayout->addWidget(grdItensKit);
-    lower->addWidget(grpItensKit, 3);
+    lower->addWidget(grpItensKit, 5);
     grpKitCpg = new QGroupBox(pnlConteudo);
     grpKitCpg->setObjectName(QStringLiteral("grpKitCpg"));
     auto *termsLayout = new QVBoxLayout(grpKitCpg);
@@ -114,7 +114,7 @@ TfrmPesqKit::TfrmPesqKit(TdmPedido &engine, TGlobal &global, QSqlDatabase db, in
     grdKit->setColumnWidth(2, 90);
     grdKit->setColumnWidth(3, 90);
     grdItensKit->setColumnWidth(0, 90);
-    grdItensKit->setColumnWidth(1, 250);
+    grdItensKit->setColumnWidth(1, 300);
     connect(grdKit->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { kitChanged(); });
     if (m_kits->rowCount() > 0)
         grdKit->setCurrentIndex(m_kits->index(0, 0));
@@ -159,6 +159,7 @@ void TfrmPesqKit::kitChanged()
     m_terms->setRows(kit ? Kits::Terms(m_db, kit->KCB_IDENTI) : std::vector<KitTermRow>{});
     if (m_terms->rowCount() > 0)
         grdKitCpg->setCurrentIndex(m_terms->index(0, 0));
+    grdItensKit->resizeColumnToContents(1);
     const QString name = kit ? kit->KCB_DESCRI : QString();
     grpItensKit->setTitle(QStringLiteral("Itens do ") + name);
     grpKitCpg->setTitle(QStringLiteral("Condições disponíveis para ") + name);

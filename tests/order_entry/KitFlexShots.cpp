@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         TdmPedido &e = *desk.engine;
         e.CreateOrder(desk.scalar("SELECT MIN(KCL_CLI_IDENTI) FROM TPD_KITCLI WHERE KCL_KCB_IDENTI = 2").toInt());
         QSqlQuery q = Sql::exec(desk.db(), "SELECT PRO_CODEXT FROM TPD_PRODUT WHERE PRO_GRPITE = 'GEN' AND PRO_SITREG <> 'D' "
-                                           "ORDER BY PRO_IDENTI");
+                                           "AND (PRO_SIGPOR IS NULL OR PRO_SIGPOR = '' OR PRO_SIGPOR = 'MED') ORDER BY PRO_IDENTI");
         OrderItem *found = nullptr;
         while (!found && q.next()) {
             if (e.InsertItem() && e.SetItemCode(q.value(0).toString()) && e.SetItemQuantity(6) && e.PostItem()) {
