@@ -127,7 +127,7 @@ KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::v
         // Pricing reads the kit (and its first term) from here while the
         // order has none.
         engine.KitChoice = kit.KCB_IDENTI;
-        engine.KitTermChoice = term ? term->KCP_IDENTI : firstTerm;
+        engine.KitTermChoice = firstTerm;
         ++out.tried;
         bool posted = false;
         if (engine.InsertItem() && engine.SetItemCode(product.PRO_CODEXT)) {

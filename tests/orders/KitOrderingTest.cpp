@@ -206,3 +206,33 @@ TEST(Kits, PriceCommandShowsTheKitPartsAndTheFlexColumns)
     EXPECT_FALSE(flex["flex"].toObject()["ok"].toBool());
     EXPECT_EQ(flex["flex"].toObject()["mensagem"].toString(), "Saldo flex de -1,50 no pedido insuficente para a operação.");
 }
+
+TEST(Kits, FlexBalanceOfTheOrderDecidesItsClose)
+{
+    struct Case {
+        const char *control;
+        const char *status;
+    } cases[] = {{"A", "2"}, {"S", "0"}};
+    for (const Case &c : cases) {
+        KitFixture f;
+        f.global.InstallType = "2";
+        f.data.exec("INSERT INTO TPD_FLXMET (FLM_IDENTI, FLM_SEQUEN, FLM_TIPFLX, FLM_ACRDES, FLM_PARAR, FLM_TIPLIM, FLM_CTRMIN, "
+                    "FLM_CHAVE1, FLM_CHAVE2, FLM_CHAVE3, FLM_CHAVE4, FLM_CHAVE5) VALUES ('F1', 1, 'N', 'D', 'N', '0', ?, '0', '0', '0', '0', '0')",
+                    {c.control});
+        f.data.exec("INSERT INTO TPD_FLXDET (FLD_FLM_IDENTI, FLD_EMBVEN, FLD_VLRCH1, FLD_VLRCH2, FLD_VLRCH3, FLD_VLRCH4, FLD_VLRCH5, "
+                    "FLD_PERCEN) VALUES ('F1', '*', '0', '0', '0', '0', '0', 10)");
+        const QString number = f.orderWith({{100, 10}});
+        TdmPedido &e = f.engine();
+        // 1.00 off each of ten units: a balance of -10.00.
+        ASSERT_TRUE(e.EditItem(100));
+        ASSERT_TRUE(e.SetItemFlexField("ITP_IFLAPL", 1));
+        ASSERT_TRUE(e.SetItemFlexField("ITP_AJTFLX", -1.0));
+        ASSERT_TRUE(e.PostItem());
+        EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_SLDFLX, -10);
+        CloseOutcome out;
+        e.CloseOrder(true, &out);
+        EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = ?", {number}).toString(), c.status)
+            << c.control;
+        EXPECT_EQ(out.notices.value(0), "Saldo flex de -10,00 no pedido insuficente para a operação.") << c.control;
+    }
+}
