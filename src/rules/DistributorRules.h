@@ -69,8 +69,10 @@ public:
 
     // ---- Flex ----
     /// What the flex rules valid on the context's day give the item
-    /// (limits, price adjustment and balance per unit), without writing it.
-    FlexOutcome ComputeFlexRules(const ReferenceData &ref, const PricingContext &ctx, const OrderItem &item) const;
+    /// (limits, price adjustment and balance per unit), without writing it;
+    /// with `balanceOnly` only the balance is worked out.
+    FlexOutcome ComputeFlexRules(const ReferenceData &ref, const PricingContext &ctx, const OrderItem &item,
+                                 bool balanceOnly = false) const;
     /// Writes the item's flex limits, adjustment and balance; the limits
     /// met are kept as those of the last item computed.
     void ApplyFlexRules(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item) const override;

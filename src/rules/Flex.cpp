@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <deque>
 #include <optional>
 #include <cmath>
 
@@ -55,23 +56,42 @@ bool dayWithin(const QDate &first, const QDate &last, const QDate &today)
     return (first.isNull() || first <= today) && (last.isNull() || last >= today);
 }
 
-std::array<QString, 5> keyValues(const RuleTables &t, const FlexRule &rule, const KeyRows &rows)
-{
-    std::array<QString, 5> values;
-    for (std::size_t i = 0; i < 5; ++i) {
-        const int index = rule.keyIndex[i];
-        if (index < 0) {
-            values[i] = QStringLiteral("0");
-            continue;
+// The values of the rule keys for one item, each read once however many
+// flex rules name it.
+class FlexKeyValues {
+public:
+    FlexKeyValues(const RuleTables &t, const KeyRows &rows) : m_t(t), m_rows(rows) {}
+
+    std::array<QString, 5> of(const FlexRule &rule)
+    {
+        std::array<QString, 5> values;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const int index = rule.keyIndex[i];
+            values[i] = index < 0 ? QStringLiteral("0") : value(index);
         }
-        try {
-            values[i] = t.ruleKeys[std::size_t(index)].column.value(rows);
-        } catch (const VeskError &) {
-            values[i].clear();
-        }
+        return values;
     }
-    return values;
-}
+
+private:
+    const QString &value(int index)
+    {
+        for (const auto &[i, v] : m_read)
+            if (i == index)
+                return v;
+        QString v;
+        try {
+            v = m_t.ruleKeys[std::size_t(index)].column.value(m_rows);
+        } catch (const VeskError &) {
+            v.clear();
+        }
+        m_read.emplace_back(index, v);
+        return m_read.back().second;
+    }
+
+    const RuleTables &m_t;
+    const KeyRows &m_rows;
+    std::deque<std::pair<int, QString>> m_read;
+};
 
 } // namespace
 
@@ -159,7 +179,7 @@ FlexSuggestions SuggestFlex(const OrderItem &item)
 }
 
 FlexOutcome DistributorRules::ComputeFlexRules(const ReferenceData &ref, const PricingContext &ctx,
-                                               const OrderItem &item) const
+                                               const OrderItem &item, bool balanceOnly) const
 {
     const RuleTables &t = ref.commercial;
     FlexOutcome out;
@@ -178,27 +198,43 @@ FlexOutcome DistributorRules::ComputeFlexRules(const ReferenceData &ref, const P
         withProduct.product = ref.productOf(item.ITP_PRO_IDENTI);
     const KeyRows rows{ctx.store, withProduct.product, ctx.order,
                        ctx.order ? ref.paymentTermOf(ctx.order->PED_CPG_IDENTI) : nullptr, &ctx.InstallType};
+    FlexKeyValues keyValues(t, rows);
 
     for (const FlexRule &rule : t.flexRules) {
+        const bool movesBalance = rule.FLM_TIPFLX == QLatin1String("B") || rule.FLM_TIPFLX == QLatin1String("L");
+        // For the balance alone, a rule that neither moves it nor stops
+        // later rules changes nothing.
+        if (balanceOnly && !movesBalance && rule.FLM_PARAR != S)
+            continue;
         if (!dayWithin(rule.firstDay, rule.lastDay, ctx.today))
             continue;
-        if (!CheckFlexRuleRestrictions(ref, withProduct, rule.FLM_IDENTI, QStringLiteral("D")).allowed)
-            continue;
+        // A rule of a direction already stopped is skipped whatever it is.
         const bool up = rule.FLM_ACRDES == QLatin1String("A");
         const bool down = rule.FLM_ACRDES == QLatin1String("D");
         if (!((up && !stopUp) || (down && !stopDown)))
             continue;
-        (up ? stopUp : stopDown) = rule.FLM_PARAR == S;
-
-        DetailKey key{rule.FLM_IDENTI, QStringLiteral("UN"), keyValues(t, rule, rows)};
-        auto detail = t.flexDetails.constFind(key);
-        if (detail == t.flexDetails.cend()) {
-            key.packaging = QStringLiteral("*");
-            detail = t.flexDetails.constFind(key);
+        // The detail first: a rule without one that stops nothing leaves
+        // everything as it was, and needs no restriction check.
+        const FlexDetail *detail = nullptr;
+        if (!balanceOnly || movesBalance) {
+            DetailKey key{rule.FLM_IDENTI, QStringLiteral("UN"), keyValues.of(rule)};
+            auto found = rule.hasUnitDetails ? t.flexDetails.constFind(key) : t.flexDetails.cend();
+            if (found == t.flexDetails.cend()) {
+                key.packaging = QStringLiteral("*");
+                found = t.flexDetails.constFind(key);
+            }
+            if (found != t.flexDetails.cend())
+                detail = &*found;
         }
-        if (detail == t.flexDetails.cend())
+        // The same for a detail out of its validity.
+        if (detail && !dayWithin(detail->firstDay, detail->lastDay, ctx.today))
+            detail = nullptr;
+        if (!detail && rule.FLM_PARAR != S)
             continue;
-        if (!dayWithin(detail->firstDay, detail->lastDay, ctx.today))
+        if (!CheckFlexRuleRestrictions(ref, withProduct, rule.FLM_IDENTI, QStringLiteral("D")).allowed)
+            continue;
+        (up ? stopUp : stopDown) = rule.FLM_PARAR == S;
+        if (!detail)
             continue;
 
         const QString &kind = rule.FLM_TIPFLX;
@@ -259,7 +295,7 @@ void DistributorRules::ApplyFlexValue(const ReferenceData &ref, const PricingCon
     item.ITP_IFLAPL = 1;
     item.ITP_AJTFLX = representative ? RoundPrice(delta, 4, 2) : 0;
     // Rules that move the balance keep moving it whatever the price.
-    const double ruleBalance = ComputeFlexRules(ref, ctx, item).balance;
+    const double ruleBalance = ComputeFlexRules(ref, ctx, item, true).balance;
     item.ITP_SLDFLX = RoundPrice(item.ITP_QTDPED * (item.ITP_AJTFLX + ruleBalance), 4, 2);
     if (delta != 0) {
         item.ITP_VLRVEN = v;

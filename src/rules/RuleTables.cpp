@@ -426,6 +426,10 @@ void RuleTables::loadFlex(const QSqlDatabase &db)
     while (d.next()) {
         const DetailKey key{text(d, 0), text(d, 1), {text(d, 2), text(d, 3), text(d, 4), text(d, 5), text(d, 6)}};
         flexDetails.insert(key, {d.value(7).toDouble(), dateTime(d, 8).date(), dateTime(d, 9).date()});
+        if (key.packaging == QLatin1String("UN"))
+            for (FlexRule &r : flexRules)
+                if (r.FLM_IDENTI == key.rule)
+                    r.hasUnitDetails = true;
     }
     QSqlQuery b = Sql::exec(db, QStringLiteral("SELECT FSC_VLRSAL FROM TPD_FLXSCC ORDER BY FSC_REP_IDENTI"));
     if (b.next())

@@ -221,6 +221,7 @@ struct FlexRule {
     std::array<int, 5> keyIndex{-1, -1, -1, -1, -1}; // into ruleKeys; -1 gives "0"
     QDate firstDay; // null: open
     QDate lastDay;
+    bool hasUnitDetails = false; // some detail is for unit sales ("UN")
 };
 
 /// A flex rule detail (`TPD_FLXDET`), keyed like the discount details.
