@@ -6,6 +6,7 @@
 #include "common/Sql.h"
 #include "order_entry/UCadFlex.h"
 #include "order_entry/UPesqKit.h"
+#include "orders/FlexEntry.h"
 #include "orders/Kits.h"
 
 #include <QGroupBox>
@@ -207,6 +208,17 @@ TEST(FlexScreen, PercentageWithinTheLimitIsAppliedBeyondItIsRefused)
     EXPECT_NEAR(item.ITP_AJTFLX, unit - ref, 1e-9);
     // The balance the rules give generics stays beside the adjustment.
     EXPECT_NEAR(item.ITP_SLDFLX, 3 * (unit - ref) + source.ITP_SLDFLX, 1e-9);
+
+    // Posted to the order: priced again with the flex, written, and the
+    // order's balance follows.
+    ASSERT_TRUE(PostFlexEntry(*desk.engine, item));
+    const OrderItem *posted = desk.engine->findItem(item.ITP_PRO_IDENTI);
+    ASSERT_NE(posted, nullptr);
+    EXPECT_NEAR(posted->ITP_VLRFAT, unit, 1e-9);
+    EXPECT_NEAR(posted->ITP_SLDFLX, item.ITP_SLDFLX, 1e-9);
+    EXPECT_NEAR(desk.scalar("SELECT ITP_SLDFLX FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = ?", {item.ITP_PRO_IDENTI}).toDouble(),
+                item.ITP_SLDFLX, 1e-9);
+    EXPECT_NEAR(desk.engine->totals.TotalFlex, item.ITP_SLDFLX, 1e-9);
 }
 
 TEST(FlexScreen, SuggestionsAndTheCloseRule)

@@ -10,6 +10,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/UGlobal.h"
 #include "orders/RowBinding.h"
+#include "orders/FlexEntry.h"
 #include "orders/Kits.h"
 #include "orders/UDmPedido.h"
 #include "rules/Flex.h"
@@ -239,14 +240,8 @@ QJsonObject applyFlex(TdmPedido &engine, const FlexRequest &r)
         result.insert(QStringLiteral("unitario_com_imposto"), shown(in.unitWithTax));
         result.insert(QStringLiteral("percentual"), shown(in.percent));
         engine.rules().ApplyFlexValue(engine.reference(), engine.pricingContext(false), copy, in.unit);
-        const int productId = item->ITP_PRO_IDENTI;
-        const double adjustment = RoundPrice(in.unit - FlexReference(*item), 4, 2);
-        // The flex mark first: the adjustment's pricing is the last one.
-        if (!(engine.EditItem(productId) && engine.SetItemFlexField(QStringLiteral("ITP_IFLAPL"), 1)
-              && engine.SetItemFlexField(QStringLiteral("ITP_AJTFLX"), adjustment) && engine.PostItem())) {
-            engine.CancelItem();
+        if (!PostFlexEntry(engine, copy))
             return refuse(QStringLiteral("item recusado pelo pedido"));
-        }
     } catch (const VeskError &e) {
         engine.CancelItem();
         return refuse(e.message());
