@@ -15,7 +15,11 @@ MinimumAnswer TdmPedido::checkMinimums() const
 
 FlexBalanceAnswer TdmPedido::checkFlexBalance() const
 {
-    return m_rules->CheckFlexBalance(*m_ref, pricingContext(false));
+    // The balance limits are those the order's items meet, whichever item
+    // was priced last.
+    PricingContext ctx = pricingContext(false);
+    ctx.orderItems = &qryItePed;
+    return m_rules->CheckFlexBalance(*m_ref, ctx);
 }
 
 QString TdmPedido::MinimumText()

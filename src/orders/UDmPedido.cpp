@@ -60,6 +60,9 @@ QString TdmPedido::NextOrderNumber()
 void TdmPedido::CreateOrder(int storeId)
 {
     m_edit.reset();
+    // A kit chosen for another order is not this one's.
+    KitChoice = KitTermChoice = 0;
+    KitIncomplete = false;
     Order order;
     order.PED_PEDPAL = NextOrderNumber();
     order.PED_MODDIG = QStringLiteral("1");
@@ -127,6 +130,8 @@ void TdmPedido::copyHeaderToContext()
 
 void TdmPedido::OpenOrder(const QString &number, bool reopen)
 {
+    KitChoice = KitTermChoice = 0;
+    KitIncomplete = false;
     if (!locate(number))
         throw VeskError(QStringLiteral("Pedido %1 não foi encontrado e não poderá ser alterado").arg(number));
     // Opening may rewrite the order (state, prices, totals): all of it or
@@ -783,12 +788,15 @@ PricingContext TdmPedido::pricingContext(bool inserting) const
     ctx.HeaderChanged = m_global.HeaderChanged;
     ctx.InstallType = m_global.InstallType;
     ctx.inserting = inserting;
+    ctx.kitScreenKit = KitChoice;
     return ctx;
 }
 
 void TdmPedido::RecalculateItem(OrderItem &item, bool inserting, DiscountMemory *memory)
 {
-    ItemPricing(*m_ref, *m_rules).RecalculateItem(item, pricingContext(inserting), memory);
+    PricingContext ctx = pricingContext(inserting);
+    ctx.kitIncomplete = &KitIncomplete;
+    ItemPricing(*m_ref, *m_rules).RecalculateItem(item, ctx, memory);
 }
 
 void TdmPedido::RecalculateOrder()

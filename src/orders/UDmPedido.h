@@ -217,9 +217,14 @@ public:
     /// Closes an order without a screen: "Fechado com sucesso" or "Fechou
     /// mas não atingiu o mínimo".
     QString CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome = nullptr);
-    /// The kit and kit term chosen on the order screen (pre-orders).
+    /// The kit and kit term chosen on the order screen (pre-orders): the
+    /// kit pricing reads while the order has none yet, and the kit term
+    /// row (`KCP_IDENTI`).
     int KitChoice = 0;
     int KitTermChoice = 0;
+    /// Set by pricing in a pre-order when a kit product cannot be sold and
+    /// the kit may not be bought with missing items.
+    bool KitIncomplete = false;
 
     bool HasShortages() const { return !qryFaltas.empty(); }
     /// Buys the store's shortage list into the order; returns the lines of

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/CommercialRules.h"
+#include "rules/Flex.h"
 
 #include <QHash>
 
@@ -66,6 +67,27 @@ public:
     static void MarkListedProducts(const ReferenceData &ref, const QDate &today, const QString &kind,
                                    std::vector<OrderItem> &rows);
 
+    // ---- Flex ----
+    /// What the flex rules valid on the context's day give the item
+    /// (limits, price adjustment and balance per unit), without writing it;
+    /// with `balanceOnly` only the balance is worked out.
+    FlexOutcome ComputeFlexRules(const ReferenceData &ref, const PricingContext &ctx, const OrderItem &item,
+                                 bool balanceOnly = false) const;
+    /// Writes the item's flex limits, adjustment and balance; the limits
+    /// met are kept as those of the last item computed.
+    void ApplyFlexRules(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item) const override;
+    void ApplyFlexValue(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
+                        double value) const override;
+    /// The balance limits of the order: the strictest its items' rules
+    /// meet when the context lists the items, else those of the last item
+    /// computed.
+    FlexLimits OrderFlexLimits(const ReferenceData &ref, const PricingContext &ctx) const;
+    /// The limits of the last item run through `ApplyFlexRules`.
+    const FlexLimits &LastFlexLimits() const { return m_flexLimits; }
+    FlexBalanceAnswer CheckFlexBalance(const ReferenceData &ref, const PricingContext &ctx) const override;
+    /// A balance as the messages show it ("-5,00").
+    static QString FlexNumberText(double value);
+
     // ---- Taxes ----
     void CalculateTaxes(const ReferenceData &ref, const PricingContext &ctx, OrderItem &item,
                         int productId) const override;
@@ -97,6 +119,7 @@ private:
                             const ProductRow &product, const TaxRuleSet *set);
 
     ErrorSink m_onError;
+    mutable FlexLimits m_flexLimits;
 
     // The tax rule sets of the last (regime, origin, destination), by type.
     struct TaxSets {

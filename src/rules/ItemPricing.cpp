@@ -33,8 +33,15 @@ void ItemPricing::RecalculateItem(OrderItem &item, const PricingContext &ctx, Di
     try {
         recalculate(item, ctx, memory);
     } catch (const EProdutoInvalido &e) {
-        if (!prePedido)
+        if (!prePedido) {
             mark(item, e.message());
+        } else if (ctx.kitIncomplete) {
+            // A kit that may not be bought with missing items (or a kit
+            // that cannot be found) cannot be bought without this product.
+            const int kitId = ctx.kitScreenKit != 0 ? ctx.kitScreenKit : (ctx.order ? ctx.order->PED_KCB_IDENTI : 0);
+            const KitRow *kit = m_ref.commercial.kitOf(kitId);
+            *ctx.kitIncomplete = !kit || kit->KCB_FATFAL.trimmed() == QLatin1String("N");
+        }
     } catch (const EFlexInvalido &e) {
         if (!prePedido)
             mark(item, e.message());
@@ -135,9 +142,11 @@ void ItemPricing::applyDiscounts(OrderItem &item, const PricingContext &ctx, Dis
 void ItemPricing::applySaleValues(OrderItem &item, const PricingContext &ctx) const
 {
     double adj = 0;
-    if (ctx.HeaderChanged)
+    if (ctx.HeaderChanged) {
+        // The header changed: a manual adjustment is dropped.
         item.ITP_IFLAPL = 0;
-    else
+        item.ITP_AJTFLX = 0;
+    } else
         adj = item.ITP_AJTFLX;
     const double given = item.ITP_VLRIFL;
     const QString &install = ctx.InstallType;
@@ -148,6 +157,10 @@ void ItemPricing::applySaleValues(OrderItem &item, const PricingContext &ctx) co
         adj = given;
 
     m_rules.ApplyFlexRules(m_ref, ctx, item);
+    // Without an adjustment of its own the item takes the one the flex
+    // rules gave it now, so that an item priced twice keeps its values.
+    if (adj == 0)
+        adj = item.ITP_AJTFLX;
 
     if (adj != 0) {
         item.ITP_VLRVEN = RoundPrice(item.ITP_ORIFAT - given + adj, 4, 2);

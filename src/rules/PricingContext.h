@@ -2,12 +2,15 @@
 
 #include "common/Clock.h"
 #include "model/Order.h"
+#include "model/OrderItem.h"
 #include "rules/StoreData.h"
 
 #include <QDate>
 #include <QTime>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace vesk {
 
@@ -30,6 +33,8 @@ struct PricingContext {
     const ProductRow *product = nullptr; // the item's product, once identified
     bool promotionalListing = false;     // the product list is filled with its promotional selection
     QStringList *methodTrace = nullptr;  // when set, one line per discount rule judged for the item
+    bool *kitIncomplete = nullptr;       // set when a kit product that may not be missing cannot be sold
+    const std::vector<OrderItem> *orderItems = nullptr; // the order's items, for checks of the whole order
 };
 
 } // namespace vesk

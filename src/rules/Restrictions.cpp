@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -115,35 +116,58 @@ struct SimpleTests {
     bool inAllowed(const QString &key, const QString &value) const { return byKey.value(key).allowed.contains(value); }
 };
 
-struct FlexTests {
-    const QHash<QString, QHash<QString, KeyRestriction>> &byKey;
-    QString packaging;
-    template <class F>
-    bool any(const QString &key, F f) const
+// A flex rule names few keys: they are resolved once per check, each with
+// its rows for any packaging ("*") and for the product's packaging, so that
+// the walk over the key list compares codes instead of hashing them.
+class FlexTests {
+public:
+    FlexTests(const QHash<QString, QHash<QString, KeyRestriction>> &byKey, const QString &packaging)
     {
-        const auto it = byKey.constFind(key);
-        if (it == byKey.cend())
-            return false;
-        for (const QString &p : {QStringLiteral("*"), packaging}) {
-            const auto r = it->constFind(p);
-            if (r != it->cend() && f(*r))
-                return true;
+        for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+            Entry e{&it.key(), nullptr, nullptr};
+            const auto any = it->constFind(QStringLiteral("*"));
+            if (any != it->cend())
+                e.any = &*any;
+            const auto own = packaging == QLatin1String("*") ? it->cend() : it->constFind(packaging);
+            if (own != it->cend())
+                e.own = &*own;
+            m_keys.push_back(e);
         }
-        return false;
     }
-    bool involved(const QString &key) const { return byKey.contains(key); }
+    bool involved(const QString &key) const { return find(key) != nullptr; }
     bool blocked(const QString &key, const QString &value) const
     {
-        return any(key, [&](const KeyRestriction &r) { return r.blocked.contains(value); });
+        return test(key, [&](const KeyRestriction &r) { return r.blocked.contains(value); });
     }
     bool hasAllowed(const QString &key) const
     {
-        return any(key, [](const KeyRestriction &r) { return r.hasAllowed; });
+        return test(key, [](const KeyRestriction &r) { return r.hasAllowed; });
     }
     bool inAllowed(const QString &key, const QString &value) const
     {
-        return any(key, [&](const KeyRestriction &r) { return r.allowed.contains(value); });
+        return test(key, [&](const KeyRestriction &r) { return r.allowed.contains(value); });
     }
+
+private:
+    struct Entry {
+        const QString *code;
+        const KeyRestriction *any; // rows for any packaging
+        const KeyRestriction *own; // rows for the product's packaging
+    };
+    const Entry *find(const QString &key) const
+    {
+        for (const Entry &e : m_keys)
+            if (*e.code == key)
+                return &e;
+        return nullptr;
+    }
+    template <class F>
+    bool test(const QString &key, F f) const
+    {
+        const Entry *e = find(key);
+        return e && ((e->any && f(*e->any)) || (e->own && f(*e->own)));
+    }
+    QVarLengthArray<Entry, 4> m_keys;
 };
 
 struct ProductTests {
@@ -467,7 +491,9 @@ MinimumAnswer DistributorRules::CheckMinimums(const ReferenceData &ref, const Pr
                 minimum = kit ? kit->KCB_VLRMIN : 0;
             }
             answer.minimum = CurrencyText(minimum).rightJustified(10);
-            if (order.PED_TOTLIQ < minimum - 0.000001) {
+            // Decided in whole cents: a total summed from item values
+            // carries binary noise either way.
+            if (std::llround(order.PED_TOTLIQ * 100) < std::llround(minimum * 100)) {
                 answer.message = QStringLiteral("Valor do pedido é inferior ao mínimo de ") + CurrencyText(minimum);
                 answer.ok = !blocks;
             }

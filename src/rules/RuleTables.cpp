@@ -200,6 +200,7 @@ void RuleTables::Load(const QSqlDatabase &db, const QString &companyConfig)
     loadRestrictionKeys(db, companyConfig);
     loadDiscountRules(db, companyConfig);
     loadNegotiationsAndKits(db);
+    loadFlex(db);
     loadTaxes(db);
 }
 
@@ -389,6 +390,50 @@ void RuleTables::loadDiscountRules(const QSqlDatabase &db, const QString &compan
             list.push_back(id);
         }
     }
+}
+
+void RuleTables::loadFlex(const QSqlDatabase &db)
+{
+    // Flex rules name the same rule keys as the discount rules.
+    QHash<QString, int> keyByCode;
+    for (std::size_t i = 0; i < ruleKeys.size(); ++i)
+        if (!keyByCode.contains(ruleKeys[i].CME_CODEXT))
+            keyByCode.insert(ruleKeys[i].CME_CODEXT, int(i));
+    QSqlQuery m = Sql::exec(db, QStringLiteral(
+        "SELECT FLM_IDENTI, FLM_SEQUEN, FLM_TIPFLX, FLM_ACRDES, FLM_PARAR, FLM_TIPLIM, FLM_CTRMIN, FLM_CHAVE1, "
+        "FLM_CHAVE2, FLM_CHAVE3, FLM_CHAVE4, FLM_CHAVE5, FLM_DATINI, FLM_DATFIM FROM TPD_FLXMET "
+        "ORDER BY FLM_SEQUEN, FLM_IDENTI"));
+    while (m.next()) {
+        FlexRule r;
+        r.FLM_IDENTI = text(m, 0);
+        r.FLM_SEQUEN = m.value(1).toInt();
+        r.FLM_TIPFLX = text(m, 2).trimmed();
+        r.FLM_ACRDES = text(m, 3).trimmed();
+        r.FLM_PARAR = text(m, 4).trimmed();
+        r.FLM_TIPLIM = text(m, 5).trimmed();
+        r.FLM_CTRMIN = text(m, 6).trimmed();
+        for (int i = 0; i < 5; ++i) {
+            r.FLM_CHAVE[std::size_t(i)] = text(m, 7 + i);
+            r.keyIndex[std::size_t(i)] = keyByCode.value(r.FLM_CHAVE[std::size_t(i)].trimmed(), -1);
+        }
+        r.firstDay = dateTime(m, 12).date();
+        r.lastDay = dateTime(m, 13).date();
+        flexRules.push_back(std::move(r));
+    }
+    QSqlQuery d = Sql::exec(db, QStringLiteral(
+        "SELECT FLD_FLM_IDENTI, FLD_EMBVEN, FLD_VLRCH1, FLD_VLRCH2, FLD_VLRCH3, FLD_VLRCH4, FLD_VLRCH5, FLD_PERCEN, "
+        "FLD_DATINI, FLD_DATFIM FROM TPD_FLXDET"));
+    while (d.next()) {
+        const DetailKey key{text(d, 0), text(d, 1), {text(d, 2), text(d, 3), text(d, 4), text(d, 5), text(d, 6)}};
+        flexDetails.insert(key, {d.value(7).toDouble(), dateTime(d, 8).date(), dateTime(d, 9).date()});
+        if (key.packaging == QLatin1String("UN"))
+            for (FlexRule &r : flexRules)
+                if (r.FLM_IDENTI == key.rule)
+                    r.hasUnitDetails = true;
+    }
+    QSqlQuery b = Sql::exec(db, QStringLiteral("SELECT FSC_VLRSAL FROM TPD_FLXSCC ORDER BY FSC_REP_IDENTI"));
+    if (b.next())
+        representativeBalance = b.value(0).isNull() ? 0.0 : b.value(0).toDouble();
 }
 
 void RuleTables::loadNegotiationsAndKits(const QSqlDatabase &db)

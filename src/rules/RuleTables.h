@@ -208,6 +208,29 @@ struct KitProductRow {
     double KPR_DESPRO = 0;
 };
 
+/// A flex rule (`TPD_FLXMET`).
+struct FlexRule {
+    QString FLM_IDENTI;
+    int FLM_SEQUEN = 0;
+    QString FLM_TIPFLX; // "N" limits only; "C"/"S" move the price; "B"/"L" move the balance
+    QString FLM_ACRDES; // "A" surcharge, "D" discount
+    QString FLM_PARAR;
+    QString FLM_TIPLIM; // "0" order balance, "1" order plus representative
+    QString FLM_CTRMIN; // "S" blocks, "A" warns, "N" none
+    std::array<QString, 5> FLM_CHAVE;
+    std::array<int, 5> keyIndex{-1, -1, -1, -1, -1}; // into ruleKeys; -1 gives "0"
+    QDate firstDay; // null: open
+    QDate lastDay;
+    bool hasUnitDetails = false; // some detail is for unit sales ("UN")
+};
+
+/// A flex rule detail (`TPD_FLXDET`), keyed like the discount details.
+struct FlexDetail {
+    double FLD_PERCEN = 0;
+    QDate firstDay; // null: open
+    QDate lastDay;
+};
+
 /// A validity period of product discounts in kit orders (`TPD_VIGDES`).
 struct DiscountPeriod {
     int KVD_IDENTI = 0;
@@ -311,6 +334,11 @@ struct RuleTables {
     std::vector<DiscountPeriod> discountPeriods;       // in KVD_IDENTI order
     QHash<QPair<int, int>, double> periodDiscounts;    // (period, product) -> KDP_DESPRO
 
+    // Flex.
+    std::vector<FlexRule> flexRules;        // in FLM_SEQUEN order, every date
+    QHash<DetailKey, FlexDetail> flexDetails;
+    std::optional<double> representativeBalance; // FSC_VLRSAL of the first row; none without a row
+
     // Taxes.
     QHash<TaxPrefix, TaxRuleSet> taxRules;
     double catSt113 = 0; // CAT_ST113 percentage; 0 when below 1 or unreadable
@@ -330,6 +358,7 @@ private:
     void loadRestrictions(const QSqlDatabase &db);
     void loadDiscountRules(const QSqlDatabase &db, const QString &companyConfig);
     void loadNegotiationsAndKits(const QSqlDatabase &db);
+    void loadFlex(const QSqlDatabase &db);
     void loadTaxes(const QSqlDatabase &db);
 };
 

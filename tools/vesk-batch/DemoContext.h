@@ -160,6 +160,9 @@ void fillStores(DemoContext &c);
 void fillCommercialRules(DemoContext &c);
 void fillKits(DemoContext &c);
 void fillFlexRules(DemoContext &c);
+/// More kits (without terms, with a product that cannot be bought) and
+/// flex rules that move the price and the balance.
+void fillKitAndFlexExtras(DemoContext &c);
 void fillOrdersAndReturns(DemoContext &c);
 void fillInstallation(DemoContext &c);
 /// Sample layouts, the exchange folders and an order file to buy.

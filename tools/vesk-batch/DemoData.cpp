@@ -153,6 +153,8 @@ Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
     fillFileExchange(c, pictures);
     fillMarketing(c, pictures);
     fillProductPictures(c, pictures);
+    // Last: its draws leave the rows made before it as they were.
+    fillKitAndFlexExtras(c);
     tx.commit();
     return countRows(db);
 }

@@ -10,7 +10,11 @@
 #include "database/DatabaseSchema.h"
 #include "database/UGlobal.h"
 #include "orders/RowBinding.h"
+#include "orders/FlexEntry.h"
+#include "orders/Kits.h"
 #include "orders/UDmPedido.h"
+#include "rules/Flex.h"
+#include "rules/RoundPrice.h"
 #include "rules/ItemPricing.h"
 
 #include <QFileInfo>
@@ -28,7 +32,8 @@ using namespace vesk::batch;
 
 namespace {
 
-const char *Usage = "price BANCO --store CÓDIGO [--unit CÓDIGO] [--type CÓDIGO] [--term CÓDIGO] PRODUTO:QTD ... [--save]";
+const char *Usage = "price BANCO --store CÓDIGO [--unit CÓDIGO] [--type CÓDIGO] [--term CÓDIGO] [--kit CÓDIGO] "
+                    "PRODUTO:QTD ... [--flex PRODUTO:VALOR|PRODUTO:PERCENTUAL%] ... [--save]";
 
 struct Request {
     QString product;
@@ -167,6 +172,98 @@ QJsonObject totalsJson(const RunningTotals &t)
     };
 }
 
+// A flex value typed for an item: the new unit value, or a percentage
+// over (or, negative, under) the item's reference value.
+struct FlexRequest {
+    QString product;
+    double value = 0;
+    bool percent = false;
+};
+
+// Takes the "--flex PRODUTO:VALOR" pairs (the option may repeat) out of
+// the arguments.
+bool takeFlexRequests(QStringList &args, std::vector<FlexRequest> &out, QString &error)
+{
+    for (int i = 0; i < args.size();) {
+        if (args[i] != QLatin1String("--flex")) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("falta o valor de --flex");
+            return false;
+        }
+        QString text = args[i + 1].trimmed();
+        args.remove(i, 2);
+        const int colon = text.lastIndexOf(u':');
+        FlexRequest r;
+        QString value = colon > 0 ? text.mid(colon + 1).trimmed() : QString();
+        r.percent = value.endsWith(u'%');
+        if (r.percent)
+            value.chop(1);
+        bool ok = false;
+        r.value = value.replace(u',', u'.').toDouble(&ok);
+        r.product = text.left(colon).trimmed();
+        if (colon <= 0 || !ok || !std::isfinite(r.value) || (!r.percent && r.value <= 0)) {
+            error = QStringLiteral("flex inválido (use PRODUTO:VALOR ou PRODUTO:PERCENTUAL%): %1").arg(text);
+            return false;
+        }
+        out.push_back(r);
+    }
+    return true;
+}
+
+// Applies a flex value to an ordered item as the flex screen does: the
+// value is checked against the item's limits, then the item is priced
+// again with it and posted.
+QJsonObject applyFlex(TdmPedido &engine, const FlexRequest &r)
+{
+    QJsonObject result{{QStringLiteral("produto"), r.product}, {QStringLiteral("valor"), r.value},
+                       {QStringLiteral("modo"), r.percent ? FlexMode::Percent : FlexMode::Unit}};
+    const OrderItem *item = nullptr;
+    for (const OrderItem &i : engine.qryItePed)
+        if (i.ITP_PRO_CODEXT == r.product)
+            item = &i;
+    auto refuse = [&](const QString &why) {
+        result.insert(QStringLiteral("aceito"), false);
+        result.insert(QStringLiteral("motivo"), why);
+        return result;
+    };
+    if (!item)
+        return refuse(QStringLiteral("produto não está no pedido"));
+    if (item->ITP_ACRFLX == 0 && item->ITP_DISFLX == 0)
+        return refuse(QStringLiteral("Produto não disponível para flex!"));
+    try {
+        OrderItem copy = *item;
+        const FlexInput in = ConvertFlexInput(copy, r.percent ? FlexMode::Percent : FlexMode::Unit, r.value);
+        result.insert(QStringLiteral("unitario"), shown(in.unit));
+        result.insert(QStringLiteral("unitario_com_imposto"), shown(in.unitWithTax));
+        result.insert(QStringLiteral("percentual"), shown(in.percent));
+        engine.rules().ApplyFlexValue(engine.reference(), engine.pricingContext(false), copy, in.unit);
+        if (!PostFlexEntry(engine, copy))
+            return refuse(QStringLiteral("item recusado pelo pedido"));
+    } catch (const VeskError &e) {
+        engine.CancelItem();
+        return refuse(e.message());
+    }
+    result.insert(QStringLiteral("aceito"), true);
+    return result;
+}
+
+// The order's flex balance, judged on the items priced.
+QJsonObject flexJson(const TdmPedido &engine)
+{
+    Order order = engine.qryPedido;
+    order.PED_SLDFLX = engine.totals.TotalFlex;
+    PricingContext ctx = engine.pricingContext(false);
+    ctx.order = &order;
+    ctx.orderItems = &engine.qryItePed;
+    const FlexBalanceAnswer f = engine.rules().CheckFlexBalance(engine.reference(), ctx);
+    return QJsonObject{{QStringLiteral("PED_SLDFLX"), shown(engine.totals.TotalFlex)},
+                       {QStringLiteral("ok"), f.ok},
+                       {QStringLiteral("mensagem"), f.message}};
+}
+
 bool parseRequests(const QStringList &args, std::vector<Request> &out, QString &error)
 {
     for (const QString &a : args) {
@@ -179,9 +276,7 @@ bool parseRequests(const QStringList &args, std::vector<Request> &out, QString &
         }
         out.push_back({a.left(colon).trimmed(), q});
     }
-    if (out.empty())
-        error = QStringLiteral("informe ao menos um PRODUTO:QTD");
-    return !out.empty();
+    return true;
 }
 
 QVariant lookup(const QSqlDatabase &db, const QString &sql, const QString &code)
@@ -250,14 +345,17 @@ QJsonObject priceOne(TdmPedido &engine, const Request &r)
     return result;
 }
 
-int runPrice(const Options &o)
+int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
 {
     std::vector<Request> requests;
     QString error;
-    if (o.positional().size() < 2 || !o.has(QStringLiteral("store")))
+    if (o.positional().isEmpty() || !o.has(QStringLiteral("store")))
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(Usage)));
     if (!parseRequests(o.positional().mid(1), requests, error))
         return fail(error);
+    // Without products only a kit says what to price: its own products.
+    if (requests.empty() && !o.has(QStringLiteral("kit")))
+        return fail(QStringLiteral("informe ao menos um PRODUTO:QTD"));
     const QString path = o.positional().first();
     if (!QFileInfo::exists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
@@ -302,6 +400,27 @@ int runPrice(const Options &o)
             // long fails the command before anything is priced.
             Sql::Transaction run(db, /*immediate=*/save);
             TdmPedido engine(db, global, ui);
+            // A kit prices the order as a pre-order of that kit.
+            KitOfferRow kit;
+            std::vector<KitTermRow> kitTerms;
+            if (o.has(QStringLiteral("kit"))) {
+                const QVariant id = lookup(db, QStringLiteral("SELECT KCB_IDENTI FROM TPD_KITCAB WHERE KCB_CODEXT = ?"),
+                                           o.value(QStringLiteral("kit")));
+                if (!id.isValid())
+                    throw VeskError(QStringLiteral("kit não encontrado: %1").arg(o.value(QStringLiteral("kit"))));
+                kit = Kits::Kit(db, id.toInt());
+                if (!kit.validOn(Clock::now().date()))
+                    throw VeskError(QStringLiteral("Atenção, kit indisponível. Período de validade expirado."));
+                bool offered = false;
+                for (const KitOfferRow &k : Kits::OfferedKits(db, store.toInt(), global.InstallType, Clock::now().date()))
+                    offered = offered || k.KCB_IDENTI == kit.KCB_IDENTI;
+                if (!offered)
+                    throw VeskError(QStringLiteral("kit não oferecido à loja: %1").arg(kit.KCB_CODEXT));
+                kitTerms = Kits::Terms(db, kit.KCB_IDENTI);
+                engine.OrderMode = QStringLiteral("PREPEDIDO");
+                engine.KitChoice = kit.KCB_IDENTI;
+                engine.KitTermChoice = kitTerms.empty() ? 0 : kitTerms.front().KCP_IDENTI;
+            }
             QString headerProblem;
             try {
                 engine.CreateOrder(store.toInt());
@@ -319,6 +438,25 @@ int runPrice(const Options &o)
                                     .arg(headerProblem.isEmpty() ? QStringLiteral("unidade, tipo ou condição") : headerProblem));
 
             QJsonArray refused;
+            QJsonObject kitOut;
+            if (kit.KCB_IDENTI != 0) {
+                QStringList kitMessages;
+                if (requests.empty()) {
+                    const KitOrderOutcome k = Kits::OrderKit(engine, kit, Kits::Items(db, kit.KCB_IDENTI), kitTerms,
+                                                             kitTerms.empty() ? nullptr : &kitTerms.front());
+                    kitMessages = k.messages;
+                    kitOut.insert(QStringLiteral("incompleto"), k.incomplete);
+                    kitOut.insert(QStringLiteral("inseridos"), k.inserted);
+                } else if (!kitTerms.empty()) {
+                    engine.ApplyHeader(engine.qryPedido.PED_UNI_IDENTI, engine.qryPedido.PED_TIPPED,
+                                       kitTerms.front().KCP_CPG_IDENTI, false);
+                }
+                kitOut.insert(QStringLiteral("KCB_IDENTI"), kit.KCB_IDENTI);
+                kitOut.insert(QStringLiteral("KCB_CODEXT"), kit.KCB_CODEXT);
+                kitOut.insert(QStringLiteral("KCB_DESCRI"), kit.KCB_DESCRI);
+                kitOut.insert(QStringLiteral("KCB_VLRMIN"), shown(kit.KCB_VLRMIN));
+                kitOut.insert(QStringLiteral("mensagens"), QJsonArray::fromStringList(kitMessages));
+            }
             for (const Request &r : requests) {
                 engine.LastWriteError.clear();
                 const QJsonObject one = priceOne(engine, r);
@@ -326,6 +464,13 @@ int runPrice(const Options &o)
                     throw VeskError(QStringLiteral("o pedido não foi gravado: ") + engine.LastWriteError);
                 if (!one.value(QStringLiteral("aceito")).toBool())
                     refused.append(one);
+            }
+            QJsonArray flexResults;
+            for (const FlexRequest &f : flex) {
+                engine.LastWriteError.clear();
+                flexResults.append(applyFlex(engine, f));
+                if (save && !engine.LastWriteError.isEmpty())
+                    throw VeskError(QStringLiteral("o pedido não foi gravado: ") + engine.LastWriteError);
             }
             QJsonArray items;
             for (const OrderItem &item : engine.qryItePed)
@@ -338,14 +483,21 @@ int runPrice(const Options &o)
                      {QStringLiteral("PED_UNI_CODEXT"), order.PED_UNI_CODEXT},
                      {QStringLiteral("PED_TIPPED"), order.PED_TIPPED},
                      {QStringLiteral("PED_CPG_CODEXT"), order.PED_CPG_CODEXT},
-                     {QStringLiteral("PED_VALIDO"), order.PED_VALIDO}}},
+                     {QStringLiteral("PED_VALIDO"), order.PED_VALIDO},
+                     {QStringLiteral("PED_KCB_IDENTI"), order.PED_KCB_IDENTI},
+                     {QStringLiteral("PED_KCP_IDENTI"), order.PED_KCP_IDENTI}}},
                 {QStringLiteral("itens"), items},
                 {QStringLiteral("recusados"), refused},
                 {QStringLiteral("totais"), totalsJson(engine.totals)},
                 {QStringLiteral("minimo"), minimumJson(engine)},
+                {QStringLiteral("flex"), flexJson(engine)},
                 {QStringLiteral("dados_desatualizados"), outdated},
                 {QStringLiteral("gravado"), save && !items.isEmpty()},
             };
+            if (kit.KCB_IDENTI != 0)
+                out.insert(QStringLiteral("kit"), kitOut);
+            if (!flex.empty())
+                out.insert(QStringLiteral("flex_aplicado"), flexResults);
             if (save) {
                 if (engine.totals.ItemCount != 0)
                     engine.PostOrder();
@@ -363,11 +515,17 @@ int runPrice(const Options &o)
 }
 
 const BatchCommand price("price", Usage, [](const QStringList &args) {
-    const Options o(args, {QStringLiteral("store"), QStringLiteral("unit"), QStringLiteral("type"), QStringLiteral("term")},
+    QStringList rest = args;
+    std::vector<FlexRequest> flex;
+    QString error;
+    if (!takeFlexRequests(rest, flex, error))
+        return fail(error);
+    const Options o(rest, {QStringLiteral("store"), QStringLiteral("unit"), QStringLiteral("type"), QStringLiteral("term"),
+                           QStringLiteral("kit")},
                     {QStringLiteral("save")});
     if (!o.ok())
         return fail(o.error());
-    return runPrice(o);
+    return runPrice(o, flex);
 });
 
 } // namespace
