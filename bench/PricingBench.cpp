@@ -1,4 +1,5 @@
-// Item pricing figures on a database of the bench profile:
+// Item pricing figures on a database of the bench profile, with every kind
+// of commercial rule the demo data writes:
 //   vesk-batch demo-data /tmp/bench.db --profile bench
 //   vesk-bench-pricing /tmp/bench.db [--rounds N]
 // Prints RecalculateItem per item (median, 99th percentile), repricing a
@@ -19,21 +20,24 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 
+#include <QSet>
+
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 using namespace vesk;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int OrderSize = 990;
 
-double nsSince(Clock::time_point start)
+double nsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::nano>(SteadyClock::now() - start).count();
 }
 
 struct Stats {
@@ -101,10 +105,12 @@ int argValue(const QStringList &args, const QString &name, int def)
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : def;
 }
 
-// The first store whose default header is valid.
+// A store whose default header is valid, preferring one that meets the
+// most rules (discount group D1, pass-through category); else the first.
 int pickStore(TdmPedido &engine, const QSqlDatabase &db)
 {
-    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT ORDER BY CLI_IDENTI"));
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT ORDER BY "
+                                               "CASE WHEN CLI_GRPDES = 'D1' AND CLI_CATREP = 'REP1' THEN 0 ELSE 1 END, CLI_IDENTI"));
     while (q.next()) {
         try {
             engine.CreateOrder(q.value(0).toInt());
@@ -116,13 +122,27 @@ int pickStore(TdmPedido &engine, const QSqlDatabase &db)
     return 0;
 }
 
-// Codes of products that price without refusal for the current order.
-std::vector<QString> sellableCodes(TdmPedido &engine, int wanted)
+// Codes of products that price without refusal for the current order: the
+// products the discount rules name come first, so that every kind of rule
+// is met, then the catalogue in its order.
+std::vector<QString> sellableCodes(TdmPedido &engine, const QSqlDatabase &db, int wanted)
 {
+    std::vector<const ProductRow *> candidates;
+    QSet<int> named;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT DISTINCT DME_VLRCH1 FROM TPD_DETMET d JOIN TPD_METDES m "
+                                               "ON m.MDE_IDENTI = d.DME_MDE_IDENTI WHERE m.MDE_CHAVE1 = 'PRODUT'"));
+    while (q.next())
+        named.insert(q.value(0).toInt());
+    for (const ProductRow &p : engine.reference().products)
+        if (named.contains(p.PRO_IDENTI))
+            candidates.push_back(&p);
+    for (const ProductRow &p : engine.reference().products)
+        if (!named.contains(p.PRO_IDENTI))
+            candidates.push_back(&p);
     std::vector<QString> codes;
-    for (const ProductRow &p : engine.reference().products) {
+    for (const ProductRow *p : candidates) {
         OrderItem item;
-        item.ITP_PRO_CODEXT = p.PRO_CODEXT;
+        item.ITP_PRO_CODEXT = p->PRO_CODEXT;
         item.ITP_QTDPED = 1;
         try {
             engine.RecalculateItem(item, true, nullptr);
@@ -130,11 +150,38 @@ std::vector<QString> sellableCodes(TdmPedido &engine, int wanted)
             continue;
         }
         if (item.ITP_SITPRO != QLatin1String("S"))
-            codes.push_back(p.PRO_CODEXT);
+            codes.push_back(p->PRO_CODEXT);
         if (int(codes.size()) == wanted)
             break;
     }
     return codes;
+}
+
+// How many of the order's items each discount rule and each tax reaches.
+void printCoverage(const ItemPricing &pricing, const PricingContext &ctx, const std::vector<OrderItem> &items)
+{
+    std::map<QString, int> rules;
+    int taxes[6] = {};
+    DiscountMemory memory;
+    for (OrderItem item : items) {
+        pricing.RecalculateItem(item, ctx, &memory);
+        QSet<QString> seen;
+        for (const ItemDiscount &d : memory)
+            seen.insert(d.IMD_MDE_IDENTI);
+        for (const QString &id : seen)
+            ++rules[id];
+        taxes[0] += item.ITP_VLRIPI != 0;
+        taxes[1] += item.ITP_VLRREP != 0;
+        taxes[2] += item.ITP_VLRICM != 0;
+        taxes[3] += item.ITP_ICMRTV != 0;
+        taxes[4] += item.ITP_PMCST != item.ITP_PMAXIC;
+        taxes[5] += item.ITP_ICMSTV != 0;
+    }
+    std::printf("items reached per discount rule:");
+    for (const auto &[id, n] : rules)
+        std::printf(" %s %d", qPrintable(id), n);
+    std::printf("\nitems with IPI %d, pass-through %d, ICMS %d, withheld ICMS %d, adjusted consumer price %d, "
+                "substitution %d\n\n", taxes[0], taxes[1], taxes[2], taxes[3], taxes[4], taxes[5]);
 }
 
 void printLine(const char *what, const Stats &s, const Stats &floor)
@@ -158,7 +205,7 @@ int run(const QString &path, int rounds)
     global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
     Sql::Transaction tx(db); // never committed
 
-    auto t0 = Clock::now();
+    auto t0 = SteadyClock::now();
     TdmPedido engine(db, global, ui);
     const double loadMs = nsSince(t0) / 1e6;
     const ReferenceData &ref = engine.reference();
@@ -166,7 +213,7 @@ int run(const QString &path, int rounds)
         std::fprintf(stderr, "no store with a valid default header\n");
         return 1;
     }
-    const std::vector<QString> codes = sellableCodes(engine, OrderSize);
+    const std::vector<QString> codes = sellableCodes(engine, db, OrderSize);
     std::printf("database %s: %zu products, %lld price lists; snapshot loaded in %.0f ms\n", qPrintable(path),
                 ref.products.size(), static_cast<long long>(ref.priceLists.size()), loadMs);
     std::printf("order of store %d with %zu sellable items, %d rounds\n\n", engine.qryPedido.PED_CLI_IDENTI, codes.size(), rounds);
@@ -181,16 +228,18 @@ int run(const QString &path, int rounds)
         items.push_back(item);
     }
 
+    printCoverage(pricing, ctx, items);
+
     // One item at a time.
     std::vector<double> perItem, perFloor;
     DiscountMemory memory;
     for (int r = 0; r < rounds; ++r) {
         for (const OrderItem &model : items) {
             OrderItem item = model;
-            auto s = Clock::now();
+            auto s = SteadyClock::now();
             pricing.RecalculateItem(item, ctx, &memory);
             perItem.push_back(nsSince(s));
-            s = Clock::now();
+            s = SteadyClock::now();
             floorLookups(ref, ctx, model.ITP_PRO_CODEXT);
             perFloor.push_back(nsSince(s));
         }
@@ -201,11 +250,11 @@ int run(const QString &path, int rounds)
     std::vector<double> whole, wholeFloor;
     for (int r = 0; r < rounds; ++r) {
         std::vector<OrderItem> copy = items;
-        auto s = Clock::now();
+        auto s = SteadyClock::now();
         for (OrderItem &item : copy)
             pricing.RecalculateItem(item, ctx, &memory);
         whole.push_back(nsSince(s));
-        s = Clock::now();
+        s = SteadyClock::now();
         for (const OrderItem &item : items)
             floorLookups(ref, ctx, item.ITP_PRO_CODEXT);
         wholeFloor.push_back(nsSince(s));
@@ -219,7 +268,7 @@ int run(const QString &path, int rounds)
     }
     std::vector<double> engineRuns;
     for (int r = 0; r < std::max(3, rounds / 4); ++r) {
-        auto s = Clock::now();
+        auto s = SteadyClock::now();
         engine.RecalculateOrder();
         engineRuns.push_back(nsSince(s));
     }
