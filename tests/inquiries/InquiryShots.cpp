@@ -3,6 +3,8 @@
 //   vesk-inquiry-shots DEMO.db OUTPUT-FOLDER
 #include "common/Interaction.h"
 #include "inquiries/InquiryScreens.h"
+#include "inquiries/InquiryGrid.h"
+#include "inquiries/UPesqPedido2.h"
 #include "inquiries/UPesqPedido3.h"
 #include "inquiries/UPesqPendTitulos.h"
 #include "inquiries/UPesqPendTitulos2.h"
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -104,6 +107,23 @@ int main(int argc, char **argv)
                              "00000000005");
     transfer.show();
     save(transfer, QDir(out).filePath("transferencia-itens.png"));
+
+    // The automatic closing after a run: the orders of the last month, all
+    // but the last one marked and closed.
+    {
+        TfrmPesqPedido2::settingsFile() = dir.filePath("opcoes.ini");
+        TfrmPesqPedido2 closing(dm.connection(), dm.global(), engine, 0, QDate::currentDate().addDays(-30), QDate::currentDate());
+        closing.setInteraction(&ui);
+        closing.show();
+        settle();
+        closing.ckbMarcaTodos->setChecked(false);
+        for (int r = 0; r + 1 < closing.orders()->rowCount(); ++r) {
+            closing.grdPedido->selectRow(r);
+            closing.ToggleMark();
+        }
+        closing.CloseOrders();
+        save(closing, QDir(out).filePath("fechamento-automatico.png"));
+    }
 
     dm.global().InstallType = "5";
     TfrmPesqPendTitulos2 titles(dm);
