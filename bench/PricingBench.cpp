@@ -78,14 +78,15 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     found += ref.orderTypeOf(ctx.order->PED_TIPPED) != nullptr;
 
     // The commercial rules: the product's and the term's restrictions; per
-    // discount rule its restriction rows and its detail; per tax type the
-    // rule set of the zones and one rule in it.
+    // discount rule its restriction rows (when it has any) and its detail;
+    // per tax type the rule set of the zones and one rule in it.
     const RuleTables &t = ref.commercial;
     found += t.productRestrictions.contains(p.PRO_IDENTI);
     found += t.termRestrictions.contains(ctx.order->PED_CPG_IDENTI);
     const QString id = QString::number(p.PRO_IDENTI);
     for (const DiscountRule &rule : t.discountRules) {
-        found += t.ruleRestrictions.contains(rule.MDE_IDENTI);
+        if (rule.hasRestrictions)
+            found += t.ruleRestrictions.contains(rule.MDE_IDENTI);
         found += t.details.contains(DetailKey{rule.MDE_IDENTI, QStringLiteral("*"), {id, p.PRO_GRPITE, QString(), QString(), QString()}});
     }
     static const QString types[] = {QStringLiteral("DREP"), QStringLiteral("ICMS"), QStringLiteral("ICMR"),
@@ -106,11 +107,13 @@ int argValue(const QStringList &args, const QString &name, int def)
 }
 
 // A store whose default header is valid, preferring one that meets the
-// most rules (discount group D1, pass-through category); else the first.
+// most rules (discount group D1, pass-through category, a state with
+// withheld ICMS); else the first.
 int pickStore(TdmPedido &engine, const QSqlDatabase &db)
 {
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT ORDER BY "
-                                               "CASE WHEN CLI_GRPDES = 'D1' AND CLI_CATREP = 'REP1' THEN 0 ELSE 1 END, CLI_IDENTI"));
+                                               "CASE WHEN CLI_GRPDES = 'D1' AND CLI_CATREP = 'REP1' THEN 0 ELSE 1 END, "
+                                               "CASE WHEN CLI_UNIFED = 'MG' THEN 0 ELSE 1 END, CLI_IDENTI"));
     while (q.next()) {
         try {
             engine.CreateOrder(q.value(0).toInt());

@@ -195,7 +195,10 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("PARADO POR METODO ANTERIOR"));
             continue;
         }
-        const RuleAnswer restriction = CheckRuleRestrictions(ref, *ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"));
+        // A rule without restriction rows is open to every item.
+        const RuleAnswer restriction = rule.hasRestrictions
+                                           ? CheckRuleRestrictions(ref, *ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"))
+                                           : RuleAnswer{};
         if (!restriction.allowed) {
             trace(ctx, rule.MDE_IDENTI, false, restriction.reason);
             continue;
