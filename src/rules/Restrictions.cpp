@@ -109,9 +109,17 @@ RuleAnswer walkKeys(const std::vector<RestrictionKey> &keys, const QString *leve
 
 struct SimpleTests {
     const QHash<QString, KeyRestriction> &byKey;
-    // Found in place: the rows of a key are never copied.
+    // Found in place: the rows of a key are never copied. A rule names
+    // few keys, and comparing those few is cheaper than hashing the code
+    // of every key of the list.
     const KeyRestriction *of(const QString &key) const
     {
+        if (byKey.size() <= 4) {
+            for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+                if (it.key() == key)
+                    return &*it;
+            return nullptr;
+        }
         const auto it = byKey.constFind(key);
         return it == byKey.cend() ? nullptr : &*it;
     }
