@@ -1,4 +1,5 @@
-// Item pricing figures on a database of the bench profile:
+// Item pricing figures on a database of the bench profile, with every kind
+// of commercial rule the demo data writes:
 //   vesk-batch demo-data /tmp/bench.db --profile bench
 //   vesk-bench-pricing /tmp/bench.db [--rounds N]
 // Prints RecalculateItem per item (median, 99th percentile), repricing a
@@ -19,7 +20,10 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 
+#include <QSet>
+
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -74,14 +78,15 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     found += ref.orderTypeOf(ctx.order->PED_TIPPED) != nullptr;
 
     // The commercial rules: the product's and the term's restrictions; per
-    // discount rule its restriction rows and its detail; per tax type the
-    // rule set of the zones and one rule in it.
+    // discount rule its restriction rows (when it has any) and its detail;
+    // per tax type the rule set of the zones and one rule in it.
     const RuleTables &t = ref.commercial;
     found += t.productRestrictions.contains(p.PRO_IDENTI);
     found += t.termRestrictions.contains(ctx.order->PED_CPG_IDENTI);
     const QString id = QString::number(p.PRO_IDENTI);
     for (const DiscountRule &rule : t.discountRules) {
-        found += t.ruleRestrictions.contains(rule.MDE_IDENTI);
+        if (rule.hasRestrictions)
+            found += t.ruleRestrictions.contains(rule.MDE_IDENTI);
         found += t.details.contains(DetailKey{rule.MDE_IDENTI, QStringLiteral("*"), {id, p.PRO_GRPITE, QString(), QString(), QString()}});
     }
     static const QString types[] = {QStringLiteral("DREP"), QStringLiteral("ICMS"), QStringLiteral("ICMR"),
@@ -101,10 +106,14 @@ int argValue(const QStringList &args, const QString &name, int def)
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : def;
 }
 
-// The first store whose default header is valid.
+// A store whose default header is valid, preferring one that meets the
+// most rules (discount group D1, pass-through category, a state with
+// withheld ICMS); else the first.
 int pickStore(TdmPedido &engine, const QSqlDatabase &db)
 {
-    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT ORDER BY CLI_IDENTI"));
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT CLI_IDENTI FROM TPD_CLIENT ORDER BY "
+                                               "CASE WHEN CLI_GRPDES = 'D1' AND CLI_CATREP = 'REP1' THEN 0 ELSE 1 END, "
+                                               "CASE WHEN CLI_UNIFED = 'MG' THEN 0 ELSE 1 END, CLI_IDENTI"));
     while (q.next()) {
         try {
             engine.CreateOrder(q.value(0).toInt());
@@ -116,13 +125,27 @@ int pickStore(TdmPedido &engine, const QSqlDatabase &db)
     return 0;
 }
 
-// Codes of products that price without refusal for the current order.
-std::vector<QString> sellableCodes(TdmPedido &engine, int wanted)
+// Codes of products that price without refusal for the current order: the
+// products the discount rules name come first, so that every kind of rule
+// is met, then the catalogue in its order.
+std::vector<QString> sellableCodes(TdmPedido &engine, const QSqlDatabase &db, int wanted)
 {
+    std::vector<const ProductRow *> candidates;
+    QSet<int> named;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT DISTINCT DME_VLRCH1 FROM TPD_DETMET d JOIN TPD_METDES m "
+                                               "ON m.MDE_IDENTI = d.DME_MDE_IDENTI WHERE m.MDE_CHAVE1 = 'PRODUT'"));
+    while (q.next())
+        named.insert(q.value(0).toInt());
+    for (const ProductRow &p : engine.reference().products)
+        if (named.contains(p.PRO_IDENTI))
+            candidates.push_back(&p);
+    for (const ProductRow &p : engine.reference().products)
+        if (!named.contains(p.PRO_IDENTI))
+            candidates.push_back(&p);
     std::vector<QString> codes;
-    for (const ProductRow &p : engine.reference().products) {
+    for (const ProductRow *p : candidates) {
         OrderItem item;
-        item.ITP_PRO_CODEXT = p.PRO_CODEXT;
+        item.ITP_PRO_CODEXT = p->PRO_CODEXT;
         item.ITP_QTDPED = 1;
         try {
             engine.RecalculateItem(item, true, nullptr);
@@ -130,11 +153,38 @@ std::vector<QString> sellableCodes(TdmPedido &engine, int wanted)
             continue;
         }
         if (item.ITP_SITPRO != QLatin1String("S"))
-            codes.push_back(p.PRO_CODEXT);
+            codes.push_back(p->PRO_CODEXT);
         if (int(codes.size()) == wanted)
             break;
     }
     return codes;
+}
+
+// How many of the order's items each discount rule and each tax reaches.
+void printCoverage(const ItemPricing &pricing, const PricingContext &ctx, const std::vector<OrderItem> &items)
+{
+    std::map<QString, int> rules;
+    int taxes[6] = {};
+    DiscountMemory memory;
+    for (OrderItem item : items) {
+        pricing.RecalculateItem(item, ctx, &memory);
+        QSet<QString> seen;
+        for (const ItemDiscount &d : memory)
+            seen.insert(d.IMD_MDE_IDENTI);
+        for (const QString &id : seen)
+            ++rules[id];
+        taxes[0] += item.ITP_VLRIPI != 0;
+        taxes[1] += item.ITP_VLRREP != 0;
+        taxes[2] += item.ITP_VLRICM != 0;
+        taxes[3] += item.ITP_ICMRTV != 0;
+        taxes[4] += item.ITP_PMCST != item.ITP_PMAXIC;
+        taxes[5] += item.ITP_ICMSTV != 0;
+    }
+    std::printf("items reached per discount rule:");
+    for (const auto &[id, n] : rules)
+        std::printf(" %s %d", qPrintable(id), n);
+    std::printf("\nitems with IPI %d, pass-through %d, ICMS %d, withheld ICMS %d, adjusted consumer price %d, "
+                "substitution %d\n\n", taxes[0], taxes[1], taxes[2], taxes[3], taxes[4], taxes[5]);
 }
 
 void printLine(const char *what, const Stats &s, const Stats &floor)
@@ -166,7 +216,7 @@ int run(const QString &path, int rounds)
         std::fprintf(stderr, "no store with a valid default header\n");
         return 1;
     }
-    const std::vector<QString> codes = sellableCodes(engine, OrderSize);
+    const std::vector<QString> codes = sellableCodes(engine, db, OrderSize);
     std::printf("database %s: %zu products, %lld price lists; snapshot loaded in %.0f ms\n", qPrintable(path),
                 ref.products.size(), static_cast<long long>(ref.priceLists.size()), loadMs);
     std::printf("order of store %d with %zu sellable items, %d rounds\n\n", engine.qryPedido.PED_CLI_IDENTI, codes.size(), rounds);
@@ -180,6 +230,8 @@ int run(const QString &path, int rounds)
         item.ITP_QTDPED = 3;
         items.push_back(item);
     }
+
+    printCoverage(pricing, ctx, items);
 
     // One item at a time.
     std::vector<double> perItem, perFloor;

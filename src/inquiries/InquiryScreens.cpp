@@ -22,8 +22,11 @@ void wireInquiryScreens(TfrmMain &main, TdmVesk &dm, TdmPedido &engine, Interact
         *orders = screen;
         return screen;
     });
-    main.setTabScreenFactory(QStringLiteral("tabPrePedido"), [&dm, &engine](QWidget *parent) -> QWidget * {
-        return new TfrmPesqPrePedido(dm, engine, parent);
+    auto preOrders = std::make_shared<QPointer<TfrmPesqPedido>>();
+    main.setTabScreenFactory(QStringLiteral("tabPrePedido"), [&dm, &engine, preOrders](QWidget *parent) -> QWidget * {
+        auto *screen = new TfrmPesqPrePedido(dm, engine, parent);
+        *preOrders = screen;
+        return screen;
     });
     main.setTabScreenFactory(QStringLiteral("tabFaltas"), [&dm, &ui](QWidget *parent) -> QWidget * {
         return TfrmCadFaltas::create(dm, 0, ui, parent);
@@ -44,6 +47,19 @@ void wireInquiryScreens(TfrmMain &main, TdmVesk &dm, TdmPedido &engine, Interact
         }
         if (main.currentTabName() == QLatin1String("tabPedido") && *orders)
             (*orders)->StartItemTransfer();
+    });
+    // The automatic closing works on the open tab's store and period, for
+    // administrators only; the orders go out at once when it asks so.
+    main.wireAction(QStringLiteral("actPesqPedido2"), [&main, &dm, &ui, orders, preOrders] {
+        if (dm.global().UserType.trimmed() != QLatin1String("0")) {
+            ui.warning(QStringLiteral("Somente o administrador pode fechar pedidos automaticamente."));
+            return;
+        }
+        const QString tab = main.currentTabName();
+        TfrmPesqPedido *screen = tab == QLatin1String("tabPedido") ? orders->data()
+                               : tab == QLatin1String("tabPrePedido") ? preOrders->data() : nullptr;
+        if (screen && screen->StartAutomaticClosing())
+            main.SendAndReceive(1);
     });
 }
 

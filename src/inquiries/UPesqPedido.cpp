@@ -2,6 +2,7 @@
 
 #include "InquiryGrid.h"
 #include "InquirySeams.h"
+#include "UPesqPedido2.h"
 #include "UPesqPedido3.h"
 #include "UPesqRetPed.h"
 #include "common/DbDateTime.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -427,6 +429,19 @@ void TfrmPesqPedido::StartItemTransfer()
         transfer.exec();
     });
     guarded([this] { requery(true); });
+}
+
+bool TfrmPesqPedido::StartAutomaticClosing()
+{
+    bool send = false;
+    guarded([this, &send] {
+        const OrderInquiry::Filter f = filter();
+        TfrmPesqPedido2 closing(m_dm.connection(), m_dm.global(), m_engine, f.storeId, f.start, f.end, this);
+        if (closing.exec() == QDialog::Accepted)
+            send = closing.ckbEnviaAuto->isChecked();
+    });
+    guarded([this] { requery(true); });
+    return send;
 }
 
 } // namespace vesk

@@ -42,6 +42,9 @@ public:
     OrderInquiry::Filter filter() const;
     /// Runs the item transfer screen on the current row, then refreshes.
     void StartItemTransfer();
+    /// Runs the automatic closing on this screen's store and period, then
+    /// refreshes; true when the orders are to be sent now.
+    bool StartAutomaticClosing();
 
     void EditOrder();
     void DeleteOrder();

@@ -204,6 +204,10 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
 
 QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome)
 {
+    // The screens offer this to administrators only; a caller that skipped
+    // that check is refused here too.
+    if (m_global.UserType.trimmed() != QLatin1String("0"))
+        throw VeskError(QStringLiteral("Somente o administrador pode fechar pedidos automaticamente."));
     CloseOutcome local;
     CloseOutcome &o = outcome ? *outcome : local;
     o.number = number;

@@ -201,8 +201,8 @@ public:
     bool PromotionFilterOn = false;
     bool LaunchFilterOn = false;
     QDateTime ListBuiltAt;
-    /// Whether a discount method applies to the current order; unset, every
-    /// method that is not deleted applies.
+    /// Whether a discount method applies to the current order; unset, the
+    /// rules' restrictions of the order (level "C") decide.
     std::function<RuleAnswer(const DiscountMethodRow &, const PricingContext &)> MethodRestriction;
     /// The engine's clock (delivery dates, list times, method validity).
     std::function<QDateTime()> Now = [] { return Clock::now(); };

@@ -243,14 +243,28 @@ void TdmPedido::commitEdit()
         *it = edit.row;
     if (!edit.priced)
         return;
-    // The discount records of the last pricing replace the item's records.
-    qryIteMds.erase(std::remove_if(qryIteMds.begin(), qryIteMds.end(),
-                                   [productId](const ItemDiscount &d) { return d.IMD_ITP_PRO_IDENTI == productId; }),
-                    qryIteMds.end());
-    for (ItemDiscount d : edit.memory) {
+    // The discount records of the last pricing replace the item's records:
+    // in their place when they are as many (repricing a whole order moves
+    // no other item's records), else at the end.
+    const auto ofItem = [productId](const ItemDiscount &d) { return d.IMD_ITP_PRO_IDENTI == productId; };
+    const auto first = std::find_if(qryIteMds.begin(), qryIteMds.end(), ofItem);
+    const auto last = std::find_if_not(first, qryIteMds.end(), ofItem);
+    auto stamp = [&](ItemDiscount &d) {
         d.IMD_ITP_PED_PEDPAL = qryPedido.PED_PEDPAL;
         d.IMD_ITP_PRO_IDENTI = productId;
-        qryIteMds.push_back(d);
+    };
+    if (std::size_t(last - first) == edit.memory.size() && std::find_if(last, qryIteMds.end(), ofItem) == qryIteMds.end()) {
+        auto out = first;
+        for (ItemDiscount &d : edit.memory) {
+            stamp(d);
+            *out++ = std::move(d);
+        }
+        return;
+    }
+    qryIteMds.erase(std::remove_if(qryIteMds.begin(), qryIteMds.end(), ofItem), qryIteMds.end());
+    for (ItemDiscount &d : edit.memory) {
+        stamp(d);
+        qryIteMds.push_back(std::move(d));
     }
 }
 

@@ -448,7 +448,8 @@ void TdmPedido::LoadApplicableMethods()
             log(m.MDE_IDENTI, "INVALIDO", QStringLiteral("DELETADO"));
             continue;
         }
-        const RuleAnswer answer = MethodRestriction ? MethodRestriction(m, ctx) : RuleAnswer{};
+        const RuleAnswer answer = MethodRestriction ? MethodRestriction(m, ctx)
+                                                    : m_rules->CheckRuleRestrictions(*m_ref, ctx, m.MDE_IDENTI, QStringLiteral("C"));
         if (!answer.allowed) {
             log(m.MDE_IDENTI, "INVALIDO", answer.reason);
             continue;

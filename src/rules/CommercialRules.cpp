@@ -51,6 +51,12 @@ RuleAnswer CommercialRules::CheckProductRestrictions(const ReferenceData &, cons
     return {};
 }
 
+RuleAnswer CommercialRules::CheckRuleRestrictions(const ReferenceData &, const PricingContext &, const QString &,
+                                                  const QString &) const
+{
+    return {};
+}
+
 AllowedPaymentTerms CommercialRules::LoadAllowedPaymentTerms(const ReferenceData &ref, const PricingContext &ctx) const
 {
     AllowedPaymentTerms allowed;

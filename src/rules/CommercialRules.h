@@ -73,6 +73,10 @@ public:
                                                     int paymentTermId, const QString &kind) const;
     virtual RuleAnswer CheckProductRestrictions(const ReferenceData &ref, const PricingContext &ctx,
                                                 int productId) const;
+    /// Whether a discount rule may apply here; `level` "C" judges the
+    /// order, "D" an item. Base: every rule may.
+    virtual RuleAnswer CheckRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx,
+                                             const QString &ruleId, const QString &level) const;
     /// The terms the order's store may use with its unit and order type.
     /// Base: every term the header check allows.
     virtual AllowedPaymentTerms LoadAllowedPaymentTerms(const ReferenceData &ref, const PricingContext &ctx) const;

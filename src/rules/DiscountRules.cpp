@@ -10,8 +10,8 @@
 #include <QVarLengthArray>
 
 #include <cfenv>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace vesk {
 
@@ -114,7 +114,14 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     const bool restricted = type.DPA_PARCH3 == QLatin1String("RESTRITO");
     const ProductRow *product = ctx.product ? ctx.product : ref.productOf(item.ITP_PRO_IDENTI);
     const int productId = product ? product->PRO_IDENTI : item.ITP_PRO_IDENTI;
-    const QDateTime now(ctx.today, ctx.timeOfDay);
+    // The moment of pricing as a date-time, made only when a record or a
+    // unit-sale detail needs it (making one costs a time zone look-up).
+    std::optional<QDateTime> moment;
+    auto now = [&]() -> const QDateTime & {
+        if (!moment)
+            moment.emplace(ctx.today, ctx.timeOfDay);
+        return *moment;
+    };
     // Discount records carry the moment of pricing, formatted once.
     QString stamp;
     auto stampText = [&]() -> const QString & {
@@ -127,7 +134,7 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             if (lastText.isEmpty() || lastDay != ctx.today || lastTime != ctx.timeOfDay) {
                 lastDay = ctx.today;
                 lastTime = ctx.timeOfDay;
-                lastText = DbDateTime::toText(now);
+                lastText = DbDateTime::toText(now());
             }
             stamp = lastText;
         }
@@ -195,7 +202,10 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("PARADO POR METODO ANTERIOR"));
             continue;
         }
-        const RuleAnswer restriction = CheckRuleRestrictions(ref, *ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"));
+        // A rule without restriction rows is open to every item.
+        const RuleAnswer restriction = rule.hasRestrictions
+                                           ? CheckRuleRestrictions(ref, *ruleCtx, rule.MDE_IDENTI, QStringLiteral("D"))
+                                           : RuleAnswer{};
         if (!restriction.allowed) {
             trace(ctx, rule.MDE_IDENTI, false, restriction.reason);
             continue;
@@ -228,8 +238,8 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         // Dates of a unit-sale detail keep their time of day; the others
         // count whole days.
         if (unitDetail) {
-            if ((detail->DME_DATINI.isValid() && now < detail->DME_DATINI)
-                || (detail->DME_DATFIM.isValid() && now > detail->DME_DATFIM)) {
+            if ((detail->DME_DATINI.isValid() && now() < detail->DME_DATINI)
+                || (detail->DME_DATFIM.isValid() && now() > detail->DME_DATFIM)) {
                 trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("DETALHE FORA DA VIGENCIA"));
                 continue;
             }
@@ -324,7 +334,9 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         } else if (promotion == QLatin1String("N") && !ruleColour.isEmpty()) {
             colour = ruleColour;
         }
-        stopped = rule.MDE_PARAR == S;
+        // Once a stopping rule has applied only "O" rules are considered for
+        // the rest of the item, whatever those rules say of stopping.
+        stopped = stopped || rule.MDE_PARAR == S;
     }
 
     double salePrice = list + adjustment + periodValue;

@@ -33,7 +33,7 @@ public:
                                         int productId) const override;
     /// Whether a discount rule may apply here; `level` "C" or "D".
     RuleAnswer CheckRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx, const QString &ruleId,
-                                     const QString &level) const;
+                                     const QString &level) const override;
     /// Whether a flex rule may apply here; "TPD_SISTEM" keys read the
     /// installation type, packaging rows the product's sales packaging.
     RuleAnswer CheckFlexRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx, const QString &flexRuleId,

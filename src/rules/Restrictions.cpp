@@ -110,10 +110,36 @@ RuleAnswer walkKeys(const std::vector<RestrictionKey> &keys, const QString *leve
 
 struct SimpleTests {
     const QHash<QString, KeyRestriction> &byKey;
-    bool involved(const QString &key) const { return byKey.contains(key); }
-    bool blocked(const QString &key, const QString &value) const { return byKey.value(key).blocked.contains(value); }
-    bool hasAllowed(const QString &key) const { return byKey.value(key).hasAllowed; }
-    bool inAllowed(const QString &key, const QString &value) const { return byKey.value(key).allowed.contains(value); }
+    // Found in place: the rows of a key are never copied. A rule names
+    // few keys, and comparing those few is cheaper than hashing the code
+    // of every key of the list.
+    const KeyRestriction *of(const QString &key) const
+    {
+        if (byKey.size() <= 4) {
+            for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+                if (it.key() == key)
+                    return &*it;
+            return nullptr;
+        }
+        const auto it = byKey.constFind(key);
+        return it == byKey.cend() ? nullptr : &*it;
+    }
+    bool involved(const QString &key) const { return of(key) != nullptr; }
+    bool blocked(const QString &key, const QString &value) const
+    {
+        const KeyRestriction *r = of(key);
+        return r && r->blocked.contains(value);
+    }
+    bool hasAllowed(const QString &key) const
+    {
+        const KeyRestriction *r = of(key);
+        return r && r->hasAllowed;
+    }
+    bool inAllowed(const QString &key, const QString &value) const
+    {
+        const KeyRestriction *r = of(key);
+        return r && r->allowed.contains(value);
+    }
 };
 
 // A flex rule names few keys: they are resolved once per check, each with

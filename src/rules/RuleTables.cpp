@@ -370,6 +370,7 @@ void RuleTables::loadDiscountRules(const QSqlDatabase &db, const QString &compan
         r.firstDay = r.MDE_DATINI.date();
         r.lastDay = r.MDE_DATFIM.date();
         r.hasUnitDetails = unitRules.contains(r.MDE_IDENTI);
+        r.hasRestrictions = ruleRestrictions.contains(r.MDE_IDENTI);
         discountRules.push_back(std::move(r));
     }
 

@@ -133,6 +133,7 @@ struct DiscountRule {
     QDate firstDay; // the dates' days, compared with today; null: open
     QDate lastDay;
     bool hasUnitDetails = false; // some detail is for unit sales ("UN")
+    bool hasRestrictions = false; // rows in TPD_RESMET; without any every order may use it
 };
 
 /// Key of a rule detail: (rule, packaging word, key values 1..5).

@@ -5,6 +5,8 @@
 #include "common/Interaction.h"
 #include "inquiries/InquiryScreens.h"
 #include "inquiries/UPesqExpTab.h"
+#include "inquiries/InquiryGrid.h"
+#include "inquiries/UPesqPedido2.h"
 #include "inquiries/UPesqPedido3.h"
 #include "inquiries/UPesqPendTitulos.h"
 #include "inquiries/UPesqPendTitulos2.h"
@@ -21,6 +23,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -112,6 +115,22 @@ int main(int argc, char **argv)
     exportScreen.show();
     save(exportScreen, QDir(out).filePath("exporta-produtos.png"));
     exportScreen.close();
+    // The automatic closing after a run: the orders of the last month, all
+    // but the last one marked and closed.
+    {
+        TfrmPesqPedido2::settingsFile() = dir.filePath("opcoes.ini");
+        TfrmPesqPedido2 closing(dm.connection(), dm.global(), engine, 0, vesk::Clock::today().addDays(-30), vesk::Clock::today());
+        closing.setInteraction(&ui);
+        closing.show();
+        settle();
+        closing.ckbMarcaTodos->setChecked(false);
+        for (int r = 0; r + 1 < closing.orders()->rowCount(); ++r) {
+            closing.grdPedido->selectRow(r);
+            closing.ToggleMark();
+        }
+        closing.CloseOrders();
+        save(closing, QDir(out).filePath("fechamento-automatico.png"));
+    }
 
     dm.global().InstallType = "5";
     TfrmPesqPendTitulos2 titles(dm);

@@ -137,6 +137,7 @@ TEST(OrderClosing, AutomaticClosingClosesBelowTheMinimumAndSaysSo)
 {
     ClosingFixture f;
     f.closing->minItems = 5;
+    f.global.UserType = "0";
     // An order as the file reader leaves it.
     const QString number = "00000000900";
     f.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_MODDIG, PED_PEDIMP, PED_CLI_IDENTI, PED_UNI_IDENTI, "
@@ -154,6 +155,16 @@ TEST(OrderClosing, AutomaticClosingClosesBelowTheMinimumAndSaysSo)
 
     ClosingFixture g;
     const QString second = g.orderWith({{100, 1}});
+    // Only an administrator closes orders this way.
+    g.global.UserType = "1";
+    try {
+        g.engine().CloseOrderAutomatically(second, true);
+        FAIL() << "expected a refusal";
+    } catch (const VeskError &e) {
+        EXPECT_EQ(e.message(), "Somente o administrador pode fechar pedidos automaticamente.");
+    }
+    EXPECT_EQ(g.status(second), "0");
+    g.global.UserType = "0";
     EXPECT_EQ(g.engine().CloseOrderAutomatically(second, true), "Fechado com sucesso");
     EXPECT_EQ(g.status(second), "2");
     try {

@@ -269,6 +269,27 @@ TEST(ProductList, MethodsDecideThePromotionAndLaunchFilters)
     EXPECT_EQ(visibleProducts(e), std::set<int>{200});
 }
 
+TEST(ProductList, TheOrdersRestrictionsDecideWhichMethodsApply)
+{
+    // Without a hook of its own, the engine asks the rules about each
+    // method at the order's level: a header key blocks M1 for order type
+    // "NR"; the item key of M2 is not judged here.
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_METDES (MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET) VALUES ('M1', 1, 'N'), ('M2', 2, 'N')");
+    f.data.exec("INSERT INTO TPD_CHVRES (CHV_IDENTI, CHV_CODEXT, CHV_TABELA, CHV_CAMPO, CHV_GRUPO, CHV_CABDET, CHV_CFGPAR) "
+                "VALUES (1, 'TIPO', 'TPD_PEDIDO', 'PED_TIPPED', '', 'C', 0), (2, 'FORN', 'TPD_PRODUT', 'PRO_FOR_IDENTI', '', 'D', 0)");
+    f.data.exec("INSERT INTO TPD_RESMET (RMT_MDE_IDENTI, RMT_CHAVE, RMT_RESBLQ, RMT_VLRCHV) VALUES "
+                "('M1', 'TIPO', 'B', 'NR'), ('M2', 'FORN', 'R', '99')");
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    ASSERT_EQ(e.qryPedido.PED_TIPPED, "NR");
+    ASSERT_EQ(e.methodLog.size(), 3);
+    EXPECT_EQ(e.methodLog.at(0), "Método:     M1 Situação: INVALIDO Motivo: BLQTIPO");
+    EXPECT_EQ(e.methodLog.at(1), "Método:     M2 Situação: VALIDO Motivo: ");
+    ASSERT_EQ(e.methodList.size(), 1u);
+    EXPECT_EQ(e.methodList.front().MDE_IDENTI, "M2");
+}
+
 TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
 {
     QTemporaryDir dir;

@@ -96,6 +96,11 @@ TEST_F(DiscountRules, StopFlagKeepsLaterRulesOutUnlessTheyAreO)
     EXPECT_DOUBLE_EQ(price().ITP_PERDES, 5);
     ref.commercial.discountRules[1].MDE_PARAR = "O";
     EXPECT_DOUBLE_EQ(price().ITP_PERDES, 20);
+    // An "O" rule that applies after the stop does not lift it: a later
+    // ordinary rule stays out.
+    rule("C", 30, "N", "PRODUT");
+    detail("C", "10", 30);
+    EXPECT_DOUBLE_EQ(price().ITP_PERDES, 20);
 }
 
 TEST_F(DiscountRules, QuantityLevelsCountTheRoundedQuantity)

@@ -112,6 +112,7 @@ struct RulesFixture : ::testing::Test {
                 r.keyIndex[0] = int(i);
         r.MDE_PROMOC = "N";
         r.MDE_PARAR = "N";
+        r.hasRestrictions = ref.commercial.ruleRestrictions.contains(id);
         ref.commercial.discountRules.push_back(r);
         return ref.commercial.discountRules.back();
     }
@@ -169,6 +170,10 @@ struct RulesFixture : ::testing::Test {
             r.allowed.insert(value);
             r.hasAllowed = true;
         }
+        // As the snapshot's load marks the rules that have rows.
+        for (DiscountRule &d : ref.commercial.discountRules)
+            if (d.MDE_IDENTI == rule)
+                d.hasRestrictions = true;
     }
 
     // ---- taxes ----

@@ -86,6 +86,10 @@ int runClose(const QString &path, const QStringList &requested, bool all, const 
             ui.quiet = true;
             TGlobal global;
             global.load(db, ui);
+            // Whoever runs the tool on the database file holds it as its
+            // administrator does: the engine closes automatically for
+            // administrators only.
+            global.UserType = QStringLiteral("0");
             // Closing reprices every item; on outdated data the engine would
             // refuse each change and close orders at their old prices.
             if (!global.isDataUpToDate())

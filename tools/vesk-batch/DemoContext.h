@@ -158,6 +158,9 @@ void fillDistributor(DemoContext &c);
 void fillCatalogue(DemoContext &c);
 void fillStores(DemoContext &c);
 void fillCommercialRules(DemoContext &c);
+/// Rows that show the rarer rule behaviours: stops, keyed details by two
+/// values, surcharges, a restricted order type, a fixed IPI per unit.
+void fillRuleCases(DemoContext &c);
 void fillKits(DemoContext &c);
 void fillFlexRules(DemoContext &c);
 /// More kits (without terms, with a product that cannot be bought) and

@@ -146,6 +146,7 @@ Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
     fillCatalogue(c);
     fillStores(c);
     fillCommercialRules(c);
+    fillRuleCases(c);
     fillKits(c);
     fillFlexRules(c);
     fillOrdersAndReturns(c);
