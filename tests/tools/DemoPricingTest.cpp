@@ -260,8 +260,10 @@ TEST_F(DemoPricing, RestrictionsNegotiationsAndMinimums)
                                   "(SELECT RPO_PRO_IDENTI FROM TPD_RESPRO WHERE RPO_CHAVE = 'FORNEC')");
     r = price({"--store", negotiating, "--type", "NG", bySupplier + ":1", byProduct + ":1", blocked + ":1"});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_DOUBLE_EQ(r.item(bySupplier)["ITP_PERDES"].toDouble(), 10);
-    EXPECT_DOUBLE_EQ(r.item(byProduct)["ITP_PERDES"].toDouble(), 15);
+    // The negotiation's percentage is the discount rules' own; a demo flex
+    // rule may still move the sale price of the product afterwards.
+    EXPECT_DOUBLE_EQ(r.item(bySupplier)["ITP_ORIPER"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(r.item(byProduct)["ITP_ORIPER"].toDouble(), 15);
     EXPECT_TRUE(r.refusal(blocked).endsWith("(BLQFORNEC)")) << r.refusal(blocked).toStdString();
     EXPECT_TRUE(r.json["minimo"].toObject()["mensagem"].toString().startsWith("Valor do pedido é inferior ao mínimo de"));
 
