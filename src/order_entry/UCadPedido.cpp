@@ -285,7 +285,7 @@ QWidget *TfrmCadPedido::buildHeader()
     auto *second = new QHBoxLayout;
     second->addWidget(dbPedCliDecri);
     second->addSpacing(16);
-    second->addWidget(new QLabel(QStringLiteral("Limite possível"), pnlPedido));
+    second->addWidget(new QLabel(QStringLiteral("Limite possível "), pnlPedido));
     second->addWidget(DBText1);
     second->addSpacing(16);
     second->addWidget(lblPedImp);
