@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -555,11 +556,34 @@ void TfrmCadPedido::build()
     const ReferenceData &ref = m_engine.reference();
     const QString autoFilter = m_engine.qryClient.store ? m_engine.qryClient.store->CLI_FILAUT : QString();
     lblCaptionFiltro->setText(ref.filterOptionCaption);
-    // The option combo needs an option-value filter of the list, which it
-    // does not have yet: it stays hidden.
-    lblCaptionFiltro->setVisible(false);
-    cbxCampoFiltro->setVisible(false);
-    Q_UNUSED(autoFilter);
+    const bool optionShown = !ref.filterOptionColumn.isEmpty() && autoFilter.trimmed().isEmpty();
+    lblCaptionFiltro->setVisible(optionShown);
+    cbxCampoFiltro->setVisible(optionShown);
+    if (const ProductList *list = m_engine.qryItePedCache(); list && optionShown) {
+        QStringList values;
+        QSet<QString> seen;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            const QString v = list->text(list->record(i).OPTION_COLUMN);
+            if (!v.trimmed().isEmpty() && !seen.contains(v)) {
+                seen.insert(v);
+                values << v;
+            }
+        }
+        values.sort();
+        cbxCampoFiltro->addItems(values);
+    }
+    connect(cbxCampoFiltro, &QComboBox::activated, this, [this](int index) {
+        cancelProductPending();
+        try {
+            m_engine.SetOptionFilter(index <= 0 ? std::nullopt : std::optional<QString>(cbxCampoFiltro->itemText(index)));
+        } catch (const VeskError &e) {
+            showError(QString(), e.message());
+        }
+        m_products->reload();
+        if (m_products->rowCount() > 0)
+            grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
+        refreshCount();
+    });
     lblFiltroSimilar->setText(ref.similarColumn.isEmpty() ? QString() : kSimilarCaption);
 
     // Suppliers.
@@ -956,8 +980,10 @@ bool TfrmCadPedido::searchBoxKey(QKeyEvent *key)
         return true;
     }
     const QString text = key->text();
-    if (text.isEmpty())
-        return false; // arrows, Home, End, Delete: the box's own editing
+    // Keys that type nothing (arrows, Home, End, Delete) and the ones that
+    // move or close (Tab, Esc) keep their usual effect.
+    if (text.isEmpty() || k == Qt::Key_Delete || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Escape)
+        return false;
     const QChar c = text.at(0);
     if (c == QChar(8) || c == QChar(22) || c == u' ' || c == u'-' || c == u'.' || c.isDigit()
         || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
@@ -1704,6 +1730,9 @@ void TfrmCadPedido::FiltroSimilar()
             m_similarOn = false;
             m_engine.SetSimilarFilter(std::nullopt);
             lblFiltroSimilar->setText(kSimilarCaption);
+            cbxCampoFiltro->setCurrentIndex(0);
+            cbxCampoFiltro->setEnabled(true);
+            m_engine.SetOptionFilter(std::nullopt);
         } else {
             const QModelIndex current = grdProdut->currentIndex();
             const ProductList *list = m_engine.qryItePedCache();
@@ -1714,6 +1743,9 @@ void TfrmCadPedido::FiltroSimilar()
             m_similarOn = true;
             m_engine.SetSimilarFilter(value);
             lblFiltroSimilar->setText(QStringLiteral("Desfazer filtro <F8>"));
+            const int shown = cbxCampoFiltro->findText(value);
+            cbxCampoFiltro->setCurrentIndex(shown >= 0 ? shown : 0);
+            cbxCampoFiltro->setEnabled(false);
         }
     } catch (const VeskError &e) {
         showError(QString(), e.message());

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -357,6 +358,54 @@ TEST(OrderScreen, F2ShowsOnlyThePromotionAndAgainTheWholeList)
     QTest::keyClick(s.grdProdut, Qt::Key_F2);
     EXPECT_EQ(s.grdProdut->model()->rowCount(), all);
     EXPECT_FALSE(s.btnFiltro->isChecked());
+}
+
+TEST(OrderScreen, TheOptionAndSimilarFiltersNarrowTheListAndF8UndoesIt)
+{
+    test::DemoDesk desk;
+    // The installation filters by the controlled-substance class and finds
+    // similar products by maker.
+    desk.exec("INSERT INTO TPD_DETPAR (CPA_CPA_IDENTI, DPA_IDENTI, DPA_DESRED, DPA_DESCRI) "
+              "VALUES ('OPC_FILTRO', '0', 'PRO_SIGPOR', 'Portaria')");
+    desk.exec("INSERT INTO TPD_DETPAR (CPA_CPA_IDENTI, DPA_IDENTI, DPA_DESCRI, DPA_PARCH1) "
+              "VALUES ('OPC_FILSIM', '0', 'Similares', 'PRO_FOR_IDENTI')");
+    desk.engine->LoadReferenceData(true);
+    desk.engine->OrderMode = "PEDIDO";
+    desk.engine->CreateOrder(1);
+    TfrmCadPedido s(*desk.dm, *desk.engine, desk.ui, desk.engine->qryPedido.PED_PEDPAL, "PEDIDO", false);
+    s.show();
+    QApplication::setActiveWindow(&s);
+    ASSERT_TRUE(s.cbxCampoFiltro->isVisible());
+    EXPECT_EQ(s.lblCaptionFiltro->text(), "Portaria");
+    const QAbstractItemModel *m = s.grdProdut->model();
+    const int all = m->rowCount();
+    const int controlled = s.cbxCampoFiltro->findText("C1");
+    ASSERT_GT(controlled, 0) << s.cbxCampoFiltro->count();
+    s.cbxCampoFiltro->setCurrentIndex(controlled);
+    emit s.cbxCampoFiltro->activated(controlled);
+    ASSERT_GT(m->rowCount(), 0);
+    EXPECT_LT(m->rowCount(), all);
+    for (int r = 0; r < m->rowCount(); ++r)
+        EXPECT_EQ(m->index(r, ColControlledImage).data(ImageIndexRole).toInt(), 3);
+    s.cbxCampoFiltro->setCurrentIndex(0);
+    emit s.cbxCampoFiltro->activated(0);
+    EXPECT_EQ(m->rowCount(), all);
+
+    // F8 on a row: its maker's products only; F8 again: all of them.
+    EXPECT_EQ(s.lblFiltroSimilar->text(), "Filtro Similares <F8>");
+    s.grdProdut->setFocus();
+    s.grdProdut->setCurrentIndex(m->index(5, ColQuantity));
+    const int maker = desk.engine->qryItePedCache()->record(desk.engine->qryItePedCache()->visibleRows()[5]).ITP_FOR_IDENTI;
+    QTest::keyClick(s.grdProdut, Qt::Key_F8);
+    EXPECT_EQ(s.lblFiltroSimilar->text(), "Desfazer filtro <F8>");
+    EXPECT_FALSE(s.cbxCampoFiltro->isEnabled());
+    ASSERT_GT(m->rowCount(), 0);
+    EXPECT_LT(m->rowCount(), all);
+    for (int r = 0; r < m->rowCount(); ++r)
+        EXPECT_EQ(desk.engine->qryItePedCache()->record(desk.engine->qryItePedCache()->visibleRows()[size_t(r)]).ITP_FOR_IDENTI, maker);
+    QTest::keyClick(s.grdProdut, Qt::Key_F8);
+    EXPECT_EQ(m->rowCount(), all);
+    EXPECT_TRUE(s.cbxCampoFiltro->isEnabled());
 }
 
 TEST(OrderScreen, ASentOrderIgnoresTheKeyTable)
