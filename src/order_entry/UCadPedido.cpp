@@ -1864,7 +1864,7 @@ void TfrmCadPedido::SeparaInativos()
     if (m_items->inserting || m_items->pendingRow())
         cancelItemEdit();
     const auto &items = m_engine.qryItePed;
-    const bool anyInactive = std::any_of(items.begin(), items.end(), [](const OrderItem &i) { return i.ITP_SITPRO != QLatin1String("A"); });
+    const bool anyInactive = std::any_of(items.begin(), items.end(), [](const OrderItem &i) { return i.ITP_SITPRO == QLatin1String("S"); });
     const bool anyAvailable = std::any_of(items.begin(), items.end(), [](const OrderItem &i) { return i.ITP_SITPRO == QLatin1String("A"); });
     if (!anyInactive) {
         m_ui.warning(QStringLiteral("Não existe nenhum item inativo no pedido"));

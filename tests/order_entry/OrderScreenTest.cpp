@@ -408,6 +408,49 @@ TEST(OrderScreen, TheOptionAndSimilarFiltersNarrowTheListAndF8UndoesIt)
     EXPECT_TRUE(s.cbxCampoFiltro->isEnabled());
 }
 
+TEST(OrderScreen, SeparatedInactiveItemsAreOpenedWhenTheCurrentOrderIsLeft)
+{
+    test::DemoDesk desk;
+    desk.engine->OrderMode = "PEDIDO";
+    desk.engine->CreateOrder(1);
+    const QString number = desk.engine->qryPedido.PED_PEDPAL;
+    for (const char *code : {"100045", "100435", "100210"}) {
+        ASSERT_TRUE(desk.engine->InsertItem());
+        ASSERT_TRUE(desk.engine->SetItemCode(code) && desk.engine->SetItemQuantity(5) && desk.engine->PostItem()) << code;
+    }
+    desk.engine->SaveOrDiscardOrder();
+    // One product is no longer sold in any unit: opened again, its item is
+    // inactive.
+    desk.exec("UPDATE TPD_PRODUT SET PRO_SITPRO = 'S;S;S;S;S;S;S;S;S;S' WHERE PRO_CODEXT = '100435'");
+    desk.engine->LoadReferenceData(true);
+    TfrmCadPedido s(*desk.dm, *desk.engine, desk.ui, number, "PEDIDO", false);
+    s.show();
+    QApplication::setActiveWindow(&s);
+    const int inactive = desk.scalar("SELECT PRO_IDENTI FROM TPD_PRODUT WHERE PRO_CODEXT = '100435'").toInt();
+    ASSERT_EQ(desk.engine->findItem(inactive)->ITP_SITPRO, "S");
+    EXPECT_EQ(s.itemModel()->index(s.itemModel()->rowOfProduct(inactive), ColDescription).data(Qt::ForegroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0));
+
+    s.SeparaInativos();
+    ASSERT_EQ(s.nextOrders().size(), 1) << desk.ui.errors.join('|').toStdString();
+    const QString separated = s.nextOrders().first();
+    EXPECT_EQ(desk.ui.warnings.last(), "Os itens inativos foram separados para o pedido " + separated + ".\n"
+              "Ao final do pedido atual você será direcionado a esse novo pedido para tentar faturar os itens separados.");
+    EXPECT_EQ(desk.engine->qryItePed.size(), 2u);
+
+    // Leaving the order opens the separated one in the same window.
+    QTest::keyClick(s.grdItePed, Qt::Key_Escape);
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(s.orderNumber(), separated);
+    EXPECT_EQ(s.dbPedPal->text(), separated);
+    EXPECT_TRUE(s.lblSeparado->isVisible());
+    EXPECT_EQ(desk.ui.warnings.last(), "Este pedido é o resultado da separação dos itens inativos, por favor, tente alterar a "
+                                       "unidade, o tipo de pedido ou a condição de venda para faturar os itens inativos.");
+    EXPECT_EQ(desk.engine->qryItePed.size(), 1u);
+    // Leaving it closes the window.
+    s.reject();
+    EXPECT_FALSE(s.isVisible());
+}
+
 TEST(OrderScreen, ASentOrderIgnoresTheKeyTable)
 {
     OrderDesk o;
