@@ -490,6 +490,36 @@ TEST(OrderScreen, ASentOrderIgnoresTheKeyTable)
     EXPECT_EQ(o.desk.scalar("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toInt(), 1);
 }
 
+TEST(OrderScreen, TheMarqueeSpellsEachMessageAndMovesToTheNext)
+{
+    test::DemoDesk desk;
+    desk.exec("DELETE FROM TPD_ADMMES WHERE MES_TIPMES = '3'");
+    desk.exec("INSERT INTO TPD_ADMMES (MES_TIPMES, MES_TITULO, MES_DESCRI, MES_DATINI) VALUES ('3', 'A', 'OI\r\nJA', '2000-01-01 00:00:00')");
+    desk.exec("INSERT INTO TPD_ADMMES (MES_TIPMES, MES_TITULO, MES_DESCRI, MES_DATINI) VALUES ('3', 'B', 'FIM', '2000-01-02 00:00:00')");
+    desk.engine->CreateOrder(1);
+    TfrmCadPedido s(*desk.dm, *desk.engine, desk.ui, desk.engine->qryPedido.PED_PEDPAL, "PEDIDO", false);
+    s.show();
+    EXPECT_TRUE(s.pnlLetreiro->isVisible());
+    EXPECT_TRUE(s.TimerLet->isActive());
+    s.TimerLet->stop();
+    QStringList seen;
+    for (int i = 0; i < 6; ++i) {
+        s.MarqueeTick();
+        seen << s.marqueeText();
+    }
+    // Line breaks read as blanks; once whole, two blanks a tick.
+    EXPECT_EQ(seen, QStringList({"O", "OI", "OI ", "OI  ", "OI  J", "OI  JA"}));
+    s.MarqueeTick();
+    EXPECT_EQ(s.marqueeText(), "OI  JA  ");
+    for (int i = 7; i < 219; ++i)
+        s.MarqueeTick();
+    EXPECT_FALSE(s.marqueeText().isEmpty());
+    s.MarqueeTick(); // the 220th tick: the next message starts
+    EXPECT_EQ(s.marqueeText(), "");
+    s.MarqueeTick();
+    EXPECT_EQ(s.marqueeText(), "F");
+}
+
 TEST(OrderScreen, QuantityTypingKeepsTheFirstFourDigits)
 {
     struct Case {
