@@ -30,13 +30,13 @@
 #include <vector>
 
 using namespace vesk;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
-double msSince(Clock::time_point start)
+double msSince(Steady::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 
 // CPU time of this thread: on a machine shared with other builds the wall
@@ -173,14 +173,14 @@ int main(int argc, char *argv[])
         std::vector<double> build, buildSave, scan, load, read, loadAlone;
         std::vector<double> buildCpu, scanCpu, loadCpu, readCpu;
         for (int i = 0; i < rounds; ++i) {
-            auto t = Clock::now();
+            auto t = Steady::now();
             double c = cpuMs();
             scanFloor(db);
             scan.push_back(msSince(t));
             scanCpu.push_back(cpuMs() - c);
 
             global.CacheDir.clear();
-            t = Clock::now();
+            t = Steady::now();
             c = cpuMs();
             engine.BuildProductList();
             build.push_back(msSince(t));
@@ -188,17 +188,17 @@ int main(int argc, char *argv[])
             global.CacheDir = cache.path() + QLatin1Char('/');
 
             QFile::remove(file);
-            t = Clock::now();
+            t = Steady::now();
             engine.BuildProductList();
             buildSave.push_back(msSince(t));
 
-            t = Clock::now();
+            t = Steady::now();
             c = cpuMs();
             readFloor(file);
             read.push_back(msSince(t));
             readCpu.push_back(cpuMs() - c);
 
-            t = Clock::now();
+            t = Steady::now();
             c = cpuMs();
             engine.BuildProductList();
             load.push_back(msSince(t));
@@ -207,7 +207,7 @@ int main(int argc, char *argv[])
             ProductListStamp stamp;
             stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
             stamp.installType = global.InstallType;
-            t = Clock::now();
+            t = Steady::now();
             const auto alone = ProductList::load(file, stamp);
             loadAlone.push_back(msSince(t));
             g_sink = alone ? alone->rowCount() : -1;
@@ -260,7 +260,7 @@ int main(int argc, char *argv[])
                 ins.exec();
             }
             CloseOutcome out;
-            const auto t = Clock::now();
+            const auto t = Steady::now();
             const double c = cpuMs();
             engine.CloseOrderAutomatically(number, false, &out);
             closing.push_back(msSince(t));

@@ -25,15 +25,15 @@
 #include <vector>
 
 using namespace vesk;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int OrderSize = 990;
 
-double nsSince(Clock::time_point start)
+double nsSince(Steady::time_point start)
 {
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::nano>(Steady::now() - start).count();
 }
 
 struct Stats {
@@ -158,7 +158,7 @@ int run(const QString &path, int rounds)
     global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
     Sql::Transaction tx(db); // never committed
 
-    auto t0 = Clock::now();
+    auto t0 = Steady::now();
     TdmPedido engine(db, global, ui);
     const double loadMs = nsSince(t0) / 1e6;
     const ReferenceData &ref = engine.reference();
@@ -187,10 +187,10 @@ int run(const QString &path, int rounds)
     for (int r = 0; r < rounds; ++r) {
         for (const OrderItem &model : items) {
             OrderItem item = model;
-            auto s = Clock::now();
+            auto s = Steady::now();
             pricing.RecalculateItem(item, ctx, &memory);
             perItem.push_back(nsSince(s));
-            s = Clock::now();
+            s = Steady::now();
             floorLookups(ref, ctx, model.ITP_PRO_CODEXT);
             perFloor.push_back(nsSince(s));
         }
@@ -201,11 +201,11 @@ int run(const QString &path, int rounds)
     std::vector<double> whole, wholeFloor;
     for (int r = 0; r < rounds; ++r) {
         std::vector<OrderItem> copy = items;
-        auto s = Clock::now();
+        auto s = Steady::now();
         for (OrderItem &item : copy)
             pricing.RecalculateItem(item, ctx, &memory);
         whole.push_back(nsSince(s));
-        s = Clock::now();
+        s = Steady::now();
         for (const OrderItem &item : items)
             floorLookups(ref, ctx, item.ITP_PRO_CODEXT);
         wholeFloor.push_back(nsSince(s));
@@ -219,7 +219,7 @@ int run(const QString &path, int rounds)
     }
     std::vector<double> engineRuns;
     for (int r = 0; r < std::max(3, rounds / 4); ++r) {
-        auto s = Clock::now();
+        auto s = Steady::now();
         engine.RecalculateOrder();
         engineRuns.push_back(nsSince(s));
     }

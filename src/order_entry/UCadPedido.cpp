@@ -127,7 +127,12 @@ TfrmCadPedido::TfrmCadPedido(TdmVesk &dm, TdmPedido &engine, Interaction &ui, co
     setInteraction(&ui);
     setWindowTitle(QStringLiteral("Pedido manual"));
     m_engine.Interactive = true;
-    openOrCreate(number);
+    try {
+        openOrCreate(number);
+    } catch (...) {
+        m_engine.Interactive = false;
+        throw;
+    }
     if (m_aborted)
         return;
     build();
@@ -1129,6 +1134,12 @@ bool TfrmCadPedido::itemGridKey(QKeyEvent *key)
         }
         if (current.column() == ColQuantity) {
             const int product = m_items->item(current.row()) ? m_items->item(current.row())->ITP_PRO_IDENTI : 0;
+            if (!editing) {
+                // Nothing typed: Enter only moves down.
+                if (current.row() + 1 < m_items->rowCount())
+                    grdItePed->setCurrentIndex(m_items->index(current.row() + 1, ColQuantity));
+                return true;
+            }
             if (saveItemPending()) {
                 const int row = m_items->rowOfProduct(product);
                 const int next = row >= 0 ? row + 1 : current.row();
