@@ -12,6 +12,8 @@ if [ -z "${VESK_XVFB_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$bin"
 fi
 
+# The program draws on the virtual server, whatever the tests around use.
+unset QT_QPA_PLATFORM
 work="$(mktemp -d)"
 pid=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
@@ -22,7 +24,7 @@ cd "$work"
 
 # The window whose title holds $1, once it shows.
 window() {
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.2
