@@ -1386,7 +1386,16 @@ void TfrmCadPedido::reopenIfClosed()
     }
     m_items->reload();
     m_products->reload();
+    putGridsOnFirstRow();
     RefreshState();
+}
+
+void TfrmCadPedido::putGridsOnFirstRow()
+{
+    if (m_items->rowCount() > 0)
+        grdItePed->setCurrentIndex(m_items->index(0, ColQuantity));
+    if (m_products->rowCount() > 0)
+        grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
 }
 
 // ---------------------------------------------------------------- tabs
@@ -1616,6 +1625,7 @@ void TfrmCadPedido::FechaPedido()
         }
         m_items->reload();
         m_products->reload();
+        putGridsOnFirstRow();
         RefreshState();
         refreshCount();
         return;
@@ -1665,6 +1675,8 @@ void TfrmCadPedido::CadPedido2()
     }
     leaveItemGrid();
     cancelProductPending();
+    const QModelIndex productRow = grdProdut->currentIndex();
+    const int product = productRow.isValid() ? productRow.data(ProductIdRole).toInt() : 0;
     const bool preOrder = m_engine.OrderMode == QLatin1String("PREPEDIDO") || m_engine.qryPedido.PED_KCB_IDENTI > 0;
     TfrmCadPedido2 dialog(m_engine, this);
     dialog.setInteraction(&m_ui);
@@ -1690,6 +1702,13 @@ void TfrmCadPedido::CadPedido2()
     }
     m_items->reload();
     m_products->reload();
+    // The list keeps its place on the product the person was on.
+    if (m_products->rowCount() > 0) {
+        const int row = m_products->rowOfProduct(product);
+        grdProdut->setCurrentIndex(m_products->index(row >= 0 ? row : 0, ColQuantity));
+    }
+    if (m_items->rowCount() > 0)
+        grdItePed->setCurrentIndex(m_items->index(0, ColQuantity));
     RefreshState();
     refreshCount();
     refreshHint();

@@ -190,6 +190,7 @@ private:
     void deleteCurrentItem();
     void afterItemsChanged(int focusProduct);
     void reopenIfClosed();
+    void putGridsOnFirstRow();
     void searchTextChanged();
     void runSearch();
     void smartSearchClicked();

@@ -4,6 +4,7 @@
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadPedido.h"
 #include "order_entry/UCadPedido2.h"
+#include "order_entry/UPesqProdut.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -518,6 +519,60 @@ TEST(OrderScreen, TheMarqueeSpellsEachMessageAndMovesToTheNext)
     EXPECT_EQ(s.marqueeText(), "");
     s.MarqueeTick();
     EXPECT_EQ(s.marqueeText(), "F");
+}
+
+TEST(OrderScreen, F5ChangesTheHeaderF7ShowsTheProductAndAPreOrderWithoutKitsSaysSo)
+{
+    OrderDesk o;
+    TfrmCadPedido &s = *o.screen;
+    const int before = o.desk.engine->qryPedido.PED_CPG_IDENTI;
+    QString shownProduct;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *header = qobject_cast<TfrmCadPedido2 *>(modal)) {
+            // Another payment term, confirmed.
+            for (int i = 0; i < header->dbCpgIdenti->count(); ++i) {
+                if (header->dbCpgIdenti->itemData(i).toInt() != before && header->dbCpgIdenti->itemData(i).toInt() > 0) {
+                    header->dbCpgIdenti->setCurrentIndex(i);
+                    emit header->dbCpgIdenti->activated(i);
+                    break;
+                }
+            }
+            header->Confirma();
+        } else if (auto *details = qobject_cast<TfrmPesqProdut *>(modal)) {
+            shownProduct = details->lblProduto->text();
+            details->reject();
+        }
+    });
+    watch.start(20);
+    const int row = o.availableRow();
+    s.grdProdut->setFocus();
+    s.grdProdut->setCurrentIndex(s.grdProdut->model()->index(row, ColQuantity));
+    o.key(s.grdProdut, Qt::Key_F5);
+    EXPECT_NE(o.desk.engine->qryPedido.PED_CPG_IDENTI, before);
+    EXPECT_EQ(s.dbCpgIdenti->text(), o.desk.engine->qryPedido.PED_CPG_CODEXT);
+    EXPECT_EQ(s.dbPedCpgDescri->text(), o.desk.engine->qryPedido.PED_CPG_DESCRI);
+    // Typing on an empty valid order stays on the typing tab.
+    EXPECT_EQ(s.pgcpedido->currentWidget(), s.tbsdigit);
+
+    s.grdProdut->setFocus();
+    const QString code = s.grdProdut->currentIndex().siblingAtColumn(ColCode).data().toString();
+    o.key(s.grdProdut, Qt::Key_F7);
+    EXPECT_TRUE(shownProduct.startsWith(code + " - ")) << shownProduct.toStdString();
+    watch.stop();
+    s.reject();
+
+    // A pre-order asks for its kit; until kits can be chosen here, the
+    // screen says so.
+    o.desk.engine->OrderMode = "PREPEDIDO";
+    o.desk.engine->CreateOrder(1);
+    TfrmCadPedido pre(*o.desk.dm, *o.desk.engine, o.desk.ui, o.desk.engine->qryPedido.PED_PEDPAL, "PREPEDIDO", false);
+    pre.show();
+    EXPECT_EQ(pre.pgcpedido->currentWidget(), pre.tbspedido);
+    QTRY_COMPARE(o.desk.ui.warnings.value(o.desk.ui.warnings.size() - 1),
+                 QString("Esta função não está disponível nesta versão do sistema."));
+    EXPECT_FALSE(pre.tmrKit->isActive());
 }
 
 TEST(OrderScreen, QuantityTypingKeepsTheFirstFourDigits)
