@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -967,6 +968,11 @@ bool TfrmCadPedido::dispatchKey(QWidget *target, QKeyEvent *key)
         default:
             return false;
         }
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(target); combo && k == Qt::Key_Down && mods == Qt::NoModifier
+                                                          && !combo->view()->isVisible()) {
+        combo->showPopup();
+        return true;
     }
     if (target == grdProdut)
         return productGridKey(key);
