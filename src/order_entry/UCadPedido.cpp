@@ -1160,6 +1160,14 @@ bool TfrmCadPedido::itemGridKey(QKeyEvent *key)
     }
     if (m_items->readOnly())
         return isDigitKey(key) || isLetterKey(key);
+    // The kit's mandatory products keep the kit's quantities.
+    const QString typedText = key->text();
+    if (current.isValid() && !newRow && !typedText.isEmpty() && (typedText.at(0).isPrint() || k == Qt::Key_Backspace)
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && mandatoryKitItem(current.row())) {
+        QApplication::beep();
+        m_ui.error(QStringLiteral("Atenção, alteração de quantidade não permitida !"));
+        return true;
+    }
     if (current.isValid() && current.column() == ColCode && newRow) {
         if (isDigitKey(key) || isLetterKey(key)) {
             m_codeTyped += key->text().toUpper();
@@ -1195,6 +1203,24 @@ bool TfrmCadPedido::itemGridKey(QKeyEvent *key)
 }
 
 // ---------------------------------------------------------------- typing quantities
+
+bool TfrmCadPedido::mandatoryKitItem(int row) const
+{
+    const bool kitOrder = m_engine.OrderMode == QLatin1String("PREPEDIDO") || m_engine.qryPedido.PED_KCB_IDENTI > 0;
+    const OrderItem *item = m_items->item(row);
+    if (!kitOrder || !item)
+        return false;
+    const int kit = m_engine.qryPedido.PED_KCB_IDENTI > 0 ? m_engine.qryPedido.PED_KCB_IDENTI : m_engine.KitChoice;
+    if (kit <= 0)
+        return false;
+    try {
+        return Sql::scalar(m_dm.connection(), QStringLiteral(
+            "SELECT KPR_OBRIGA FROM TPD_KITPRO WHERE KPR_KCB_IDENTI = ? AND KPR_PRO_IDENTI = ?"),
+            {kit, item->ITP_PRO_IDENTI}).toString() == QLatin1String("S");
+    } catch (const VeskError &) {
+        return false;
+    }
+}
 
 void TfrmCadPedido::saveProductPending()
 {

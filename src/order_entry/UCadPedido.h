@@ -190,6 +190,7 @@ private:
     void deleteCurrentItem();
     void afterItemsChanged(int focusProduct);
     void reopenIfClosed();
+    bool mandatoryKitItem(int row) const;
     void putGridsOnFirstRow();
     void searchTextChanged();
     void runSearch();

@@ -575,6 +575,30 @@ TEST(OrderScreen, F5ChangesTheHeaderF7ShowsTheProductAndAPreOrderWithoutKitsSays
     EXPECT_FALSE(pre.tmrKit->isActive());
 }
 
+TEST(OrderScreen, TheKitsMandatoryProductsKeepTheirQuantities)
+{
+    // The demo's third store bought kit 1 in this order; of its products,
+    // 9 is mandatory in the kit and 62 is not.
+    OrderDesk o("00000000007");
+    o.desk.exec("INSERT INTO TPD_KITPRO (KPR_KCB_IDENTI, KPR_PRO_IDENTI, KPR_QTDPED, KPR_OBRIGA) VALUES (1, 9, 14, 'S'), (1, 62, 10, 'N')");
+    TfrmCadPedido &s = *o.screen;
+    QTableView *items = s.grdItePed;
+    items->setFocus();
+    ASSERT_EQ(o.desk.engine->qryPedido.PED_STATUS, "0"); // entering the grid reopened it
+    const int mandatory = s.itemModel()->rowOfProduct(9);
+    const int free = s.itemModel()->rowOfProduct(62);
+    ASSERT_GE(mandatory, 0);
+    ASSERT_GE(free, 0);
+    items->setCurrentIndex(items->model()->index(mandatory, ColQuantity));
+    QTest::keyClicks(items, "9");
+    EXPECT_EQ(o.desk.ui.errors.value(0), "Atenção, alteração de quantidade não permitida !");
+    EXPECT_FALSE(items->model()->index(mandatory, ColQuantity).data(PendingRole).toBool());
+    items->setCurrentIndex(items->model()->index(free, ColQuantity));
+    QTest::keyClicks(items, "9");
+    EXPECT_TRUE(items->model()->index(free, ColQuantity).data(PendingRole).toBool());
+    EXPECT_EQ(o.desk.ui.errors.size(), 1);
+}
+
 TEST(OrderScreen, QuantityTypingKeepsTheFirstFourDigits)
 {
     struct Case {
