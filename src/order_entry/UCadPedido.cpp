@@ -107,22 +107,12 @@ bool isLetterKey(const QKeyEvent *key)
 
 } // namespace
 
-// ---------------------------------------------------------------- typed digits
-
-QString QuantityTyping::digit(QChar d)
-{
-    m_digits += d;
-    // A quantity has at most four digits: a longer number keeps its first four.
-    if (m_digits.toLongLong() > 9999)
-        m_digits = m_digits.left(4);
-    return m_digits;
-}
-
 // ---------------------------------------------------------------- opening
 
 TfrmCadPedido::TfrmCadPedido(TdmVesk &dm, TdmPedido &engine, Interaction &ui, const QString &number,
                              const QString &mode, bool buyShortages, QWidget *parent)
-    : TfrmBase(parent), m_dm(dm), m_engine(engine), m_ui(ui), m_mode(mode), m_buyShortages(buyShortages)
+    : TfrmBase(parent), m_dm(dm), m_engine(engine), m_ui(ui), m_mode(mode), m_buyShortages(buyShortages),
+      m_presenter(engine)
 {
     setObjectName(QStringLiteral("frmCadPedido"));
     setInteraction(&ui);
@@ -540,14 +530,13 @@ void TfrmCadPedido::build()
 
     // Messages for the marquee and the message panel.
     try {
-        for (const AdminMessage &m : InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("3"))) {
-            QString text = m.text;
-            text.replace(u'\r', u' ').replace(u'\n', u' ');
-            m_messages << text;
-        }
+        QStringList texts;
+        for (const AdminMessage &m : InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("3")))
+            texts << m.text;
+        m_marquee.setMessages(texts);
     } catch (const VeskError &) {
     }
-    if (!m_messages.isEmpty()) {
+    if (!m_marquee.empty()) {
         pnlLetreiro->show();
         TimerLet->start();
     }
@@ -699,17 +688,17 @@ void TfrmCadPedido::prepare()
 
 QString TfrmCadPedido::status() const
 {
-    return m_engine.hasOrder() ? m_engine.qryPedido.PED_STATUS : QString();
+    return m_presenter.status();
 }
 
 bool TfrmCadPedido::locked() const
 {
-    return m_engine.IsOrderLocked();
+    return m_presenter.locked();
 }
 
 bool TfrmCadPedido::valid() const
 {
-    return m_engine.hasOrder() && m_engine.qryPedido.PED_VALIDO == QLatin1String("S");
+    return m_presenter.valid();
 }
 
 bool TfrmCadPedido::typingTabActive() const
@@ -735,14 +724,9 @@ void TfrmCadPedido::refreshHeader()
     dbHorFat->setText(o.PED_HORROT);
     dbPedCliDecri->setText(o.PED_CLI_DESCRI);
     DBText1->setText(QStringLiteral("R$ ") + money(m_dm.creditOf(o.PED_CLI_IDENTI).CREDDISP));
-    if (o.PED_PEDIMP == QLatin1String("S")) {
-        const QDateTime imported = QDateTime::fromString(o.PED_DATIMP.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        lblPedImp->setText(QStringLiteral("Ped. importado em ") + imported.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-    } else {
-        lblPedImp->clear();
-    }
-    lblPedExt->setText(o.PED_EXTERN.trimmed().isEmpty() ? QString() : QStringLiteral("Número interno: ") + o.PED_EXTERN);
-    lblObsNot->setText(o.PED_OBSNOT.trimmed().isEmpty() ? QStringLiteral("Observação(?) <F6>") : QStringLiteral("Observação(*) <F6>"));
+    lblPedImp->setText(m_presenter.importedText());
+    lblPedExt->setText(m_presenter.externalNumberText());
+    lblObsNot->setText(m_presenter.notesCaption());
 }
 
 void TfrmCadPedido::refreshTotals()
@@ -771,24 +755,17 @@ void TfrmCadPedido::RefreshState()
 {
     const bool isLocked = locked();
     const QString s = status();
-    const bool readOnly = isLocked || !valid();
+    const bool readOnly = m_presenter.gridsReadOnly();
     m_items->setReadOnly(readOnly);
     m_products->setReadOnly(readOnly);
     lblCompraFaltas->setEnabled(!isLocked && valid() && m_engine.HasShortages());
     btnFiltro->setVisible(m_engine.PromotionFilterAvailable && !isLocked);
     BtnLancamento->setVisible(m_engine.LaunchFilterAvailable && !isLocked);
-    btnFechaPedido->setVisible(!isLocked || s == QLatin1String("3"));
-    if (s == QLatin1String("2")) {
-        btnFechaPedido->setText(QStringLiteral("Abrir pedido <F12>"));
-        btnFechaPedido->setToolTip(QStringLiteral("Libera pedido para edição"));
-    } else if (s == QLatin1String("3")) {
-        btnFechaPedido->setText(QStringLiteral("Reenviar pedido <F12>"));
-        btnFechaPedido->setToolTip(QStringLiteral("Reenvia pedido"));
-    } else {
-        btnFechaPedido->setText(QStringLiteral("Fechar Pedido <F12>"));
-        btnFechaPedido->setToolTip(QStringLiteral("Deixa pedido pronto para envio"));
-    }
-    btnFechaPedido->setEnabled(s != QLatin1String("3"));
+    const CloseButtonState close = m_presenter.closeButton();
+    btnFechaPedido->setVisible(close.visible);
+    btnFechaPedido->setText(close.caption);
+    btnFechaPedido->setToolTip(close.hint);
+    btnFechaPedido->setEnabled(close.enabled);
     for (QLabel *l : {lblObsNot, lblImgPro, lblFlex, lblCompraFaltas, lbl1, lblFiltroSimilar, lblExportarProdutos})
         if (s == QLatin1String("3") && l != lblImgPro)
             l->setEnabled(false);
@@ -800,9 +777,8 @@ void TfrmCadPedido::RefreshState()
 void TfrmCadPedido::refreshCount()
 {
     const bool typing = typingTabActive();
-    const int rows = typing ? m_products->rowCount() : int(m_engine.qryItePed.size());
-    lblQtdProdEncontrado->setText(count(rows) + (typing ? QStringLiteral(" produto(s) encontrado(s)")
-                                                        : QStringLiteral(" produto(s) comprado(s)")));
+    lblQtdProdEncontrado->setText(
+        OrderEntryPresenter::countText(typing ? m_products->rowCount() : int(m_engine.qryItePed.size()), typing));
 }
 
 void TfrmCadPedido::refreshHint()
@@ -1036,11 +1012,7 @@ bool TfrmCadPedido::productGridKey(QKeyEvent *key)
     if (k == Qt::Key_Backspace) {
         if (m_products->pendingRow()) {
             // The cell being typed loses its last digit.
-            QString digits = m_typed.text();
-            digits.chop(1);
-            m_typed.clear();
-            for (QChar d : std::as_const(digits))
-                m_typed.digit(d);
+            const QString digits = m_typed.backspace();
             if (digits.isEmpty())
                 cancelProductPending();
             else
@@ -1188,12 +1160,7 @@ bool TfrmCadPedido::itemGridKey(QKeyEvent *key)
         return true;
     }
     if (k == Qt::Key_Backspace && m_items->pendingRow()) {
-        QString digits = m_typed.text();
-        digits.chop(1);
-        m_typed.clear();
-        for (QChar d : std::as_const(digits))
-            m_typed.digit(d);
-        m_items->setPending(*m_items->pendingRow(), ColQuantity, digits);
+        m_items->setPending(*m_items->pendingRow(), ColQuantity, m_typed.backspace());
         return true;
     }
     const QString text = key->text();
@@ -1446,14 +1413,7 @@ bool TfrmCadPedido::ShowTypingTab()
 void TfrmCadPedido::onTabChanged(int)
 {
     if (typingTabActive()) {
-        QString refusal;
-        if (m_engine.OrderMode == QLatin1String("PREPEDIDO"))
-            refusal = QStringLiteral(" ");
-        else if (status() >= QLatin1String("2"))
-            refusal = QStringLiteral(" ");
-        else if (m_engine.qryPedido.PED_VALIDO == QLatin1String("N"))
-            refusal = QStringLiteral("Escolha a unidade, tipo de pedido e condição de pagamento  para iniciar a digitação.")
-                      + u'\n' + QStringLiteral("Entre em contato com o suporte caso tenha algum problema.");
+        const QString refusal = m_presenter.typingRefusal();
         if (!refusal.isEmpty()) {
             {
                 const QSignalBlocker block(pgcpedido);
@@ -1506,16 +1466,17 @@ void TfrmCadPedido::TimerTick()
         CadPedido2();
         return;
     }
-    const QString text = edtProcur->text();
-    const QString t = text.trimmed();
-    if (t.size() == 1 || t.size() == 2) {
+    switch (OrderEntryPresenter::searchStep(edtProcur->text(), m_lastKeystroke, Clock::now(), m_dm.global().SearchDelayMs)) {
+    case SearchStep::Stop:
         Timer->stop();
         return;
-    }
-    if (m_lastKeystroke.isValid() && m_lastKeystroke.msecsTo(Clock::now()) <= m_dm.global().SearchDelayMs)
+    case SearchStep::Wait:
         return;
-    Timer->stop();
-    runSearch();
+    case SearchStep::Run:
+        Timer->stop();
+        runSearch();
+        return;
+    }
 }
 
 void TfrmCadPedido::runSearch()
@@ -1526,27 +1487,8 @@ void TfrmCadPedido::runSearch()
     try {
         ProductList *list = m_engine.qryItePedCache();
         const ReferenceData &ref = m_engine.reference();
-        // The first row whose column matches, column by column.
-        auto locate = [&](const QString &needle, bool barcodeStep, int productId) -> int {
-            if (!list)
-                return -1;
-            const auto &rows = list->visibleRows();
-            const QString upper = needle.toUpper();
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (list->text(list->record(rows[i]).ITP_PRO_DESDET).toUpper().startsWith(upper))
-                    return int(i);
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (list->text(list->record(rows[i]).ITP_PRO_DESCRI).toUpper().startsWith(upper))
-                    return int(i);
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (list->text(list->record(rows[i]).PRO_CODREF) == needle)
-                    return int(i);
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (list->text(list->record(rows[i]).ITP_PRO_CODEXT) == needle)
-                    return int(i);
-            if (productId > 0 || barcodeStep)
-                return productId > 0 ? m_products->rowOfProduct(productId) : -1;
-            return -1;
+        auto locate = [&](const QString &needle, int productId) -> int {
+            return list ? OrderEntryPresenter::locate(*list, needle, productId) : -1;
         };
         if (text.isEmpty() || m_products->pendingRow()) {
             if (m_listIsSearchResult) {
@@ -1569,7 +1511,7 @@ void TfrmCadPedido::runSearch()
                 else
                     barcodeProduct = 0;
             }
-            int row = locate(needle, false, 0);
+            int row = locate(needle, 0);
             if (row < 0 && barcodeProduct > 0)
                 row = m_products->rowOfProduct(barcodeProduct);
             if (row >= 0)
@@ -1578,14 +1520,14 @@ void TfrmCadPedido::runSearch()
             m_listIsSearchResult = false;
             const bool barcodeStep = text.size() > 11;
             const int barcodeProduct = barcodeStep ? ref.productByBarcode.value(text, 0) : 0;
-            const int row = locate(text, barcodeStep, barcodeProduct);
+            const int row = locate(text, barcodeProduct);
             if (row >= 0)
                 grdProdut->setCurrentIndex(m_products->index(row, ColQuantity));
             else if (barcodeStep)
                 lblHint->setText(QStringLiteral(" ") + QuotedText(text) + QStringLiteral(" não ")
                                  + QStringLiteral("encontrado. Repita a busca utilizando menos caracteres"));
         }
-        lblQtdProdEncontrado->setText(count(m_products->rowCount()) + QStringLiteral(" produto(s) encontrado(s)"));
+        lblQtdProdEncontrado->setText(OrderEntryPresenter::countText(m_products->rowCount(), true));
     } catch (const VeskError &e) {
         QApplication::restoreOverrideCursor();
         showError(QString(), e.message());
@@ -1618,7 +1560,7 @@ void TfrmCadPedido::smartSearchClicked()
             m_products->reload();
             if (m_products->rowCount() > 0)
                 grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
-            lblQtdProdEncontrado->setText(count(m_products->rowCount()) + QStringLiteral(" produto(s) encontrado(s)"));
+            lblQtdProdEncontrado->setText(OrderEntryPresenter::countText(m_products->rowCount(), true));
             if (m_products->rowCount() == 0) {
                 QApplication::beep();
                 m_ui.warning(QStringLiteral("Atenção - Nenhum produto encontrado com o filtro selecionado !"));
@@ -1993,23 +1935,10 @@ QString TfrmCadPedido::marqueeText() const
 
 void TfrmCadPedido::MarqueeTick()
 {
-    if (m_messages.isEmpty())
+    if (m_marquee.empty())
         return;
     TimerLet->setInterval(100);
-    const QString &message = m_messages.at(m_message);
-    QString text = pnlLetreiro->text();
-    if (m_shown < message.size())
-        text += message.at(m_shown++);
-    else
-        text += QStringLiteral("  ");
-    ++m_ticks;
-    if (m_ticks >= 220 && m_shown >= message.size()) {
-        text.clear();
-        m_message = (m_message + 1) % int(m_messages.size());
-        m_shown = 0;
-        m_ticks = 0;
-    }
-    pnlLetreiro->setText(text);
+    pnlLetreiro->setText(m_marquee.tick());
 }
 
 void TfrmCadPedido::onMarqueeHover()

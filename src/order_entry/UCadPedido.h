@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderEntryPresenter.h"
 #include "common/ui/UBase.h"
 
 #include <QDateTime>
@@ -35,20 +36,6 @@ struct OrderEntrySeams {
     static std::function<bool(QWidget *parent, TdmPedido &engine)> chooseKit;
     /// The flex dialog for the current row; true when the row was changed.
     static std::function<bool(QWidget *parent, TdmPedido &engine, int productId, double otherOrdersBalance)> editFlex;
-};
-
-/// The digits typed into a quantity cell: at most four, so a quantity never
-/// exceeds 9999 ("123456" leaves "1234").
-class QuantityTyping {
-public:
-    /// Appends a digit; returns the text the cell shows.
-    QString digit(QChar d);
-    void clear() { m_digits.clear(); }
-    QString text() const { return m_digits; }
-    bool empty() const { return m_digits.isEmpty(); }
-
-private:
-    QString m_digits;
 };
 
 /// The order screen ("Pedido manual"): one order typed, inspected, reopened
@@ -234,11 +221,8 @@ private:
     bool m_similarOn = false;
     bool m_headerDialogDue = false;
     double m_otherFlexBalance = 0;
-    // Marquee.
-    QStringList m_messages;
-    int m_message = 0;
-    int m_shown = 0;
-    int m_ticks = 0;
+    OrderEntryPresenter m_presenter;
+    Marquee m_marquee;
 };
 
 } // namespace vesk
