@@ -615,7 +615,7 @@ void TfrmCadPedido::build()
     try {
         m_otherFlexBalance = Sql::scalar(m_dm.connection(), QStringLiteral(
             "SELECT COALESCE(SUM(PED_SLDFLX), 0) FROM TPD_PEDIDO WHERE PED_PEDPAL <> ? AND PED_STATUS IN "
-            "(SELECT DPA_IDENTI FROM TPD_DETPAR WHERE DPA_PAR_IDENTI = 'PED_STATUS' AND DPA_PARCH1 = 'S')"),
+            "(SELECT DPA_IDENTI FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = 'PED_STATUS' AND DPA_PARCH1 = 'S')"),
             {m_number}).toDouble();
     } catch (const VeskError &) {
         m_otherFlexBalance = 0;
