@@ -213,7 +213,6 @@ QTableView *TfrmCadPedido::buildGrid(const QString &name, QAbstractItemModel *mo
     const int widths[OrderGridColumnCount] = {70, 330, 85, 55, 75, 90, 60, 110, 24, 24, 24};
     for (int c = 0; c < OrderGridColumnCount; ++c)
         grid->setColumnWidth(c, widths[c]);
-    grid->installEventFilter(this);
     connect(grid, &QTableView::doubleClicked, this, [this] { ImgPro(); });
     return grid;
 }
@@ -237,7 +236,6 @@ QWidget *TfrmCadPedido::buildHeader()
     for (QLineEdit *e : {dbUniIdenti, dbPedTipPed, dbCpgIdenti, dbPedCpgDescri}) {
         e->setToolTip(kHeaderHint);
         e->setCursor(Qt::PointingHandCursor);
-        e->installEventFilter(this);
     }
     btnCadPedido2 = new QPushButton(QStringLiteral("Alterar <F5>"), pnlPedido);
     btnCadPedido2->setObjectName(QStringLiteral("btnCadPedido2"));
@@ -306,7 +304,6 @@ QWidget *TfrmCadPedido::buildSearchPanel()
     edtProcur = new QLineEdit(pnlBuscar);
     edtProcur->setObjectName(QStringLiteral("edtProcur"));
     edtProcur->setFixedWidth(220);
-    edtProcur->installEventFilter(this);
     connect(edtProcur, &QLineEdit::textChanged, this, [this] { searchTextChanged(); });
     searchBox->addWidget(edtProcur);
     row->addLayout(searchBox);
@@ -381,7 +378,6 @@ QWidget *TfrmCadPedido::buildFooter()
     lblCompraFaltas = clickLabel(QStringLiteral("lblCompraFaltas"), QStringLiteral("Incluir as faltas no pedido"), footer);
     lbl1 = clickLabel(QStringLiteral("lbl1"), QStringLiteral("Separar itens inativos"), footer);
     for (QLabel *l : {lblFiltroSimilar, lblObsNot, lblImgPro, lblMsgPainel, lblFlex, lblExportarProdutos, lblCompraFaltas, lbl1}) {
-        l->installEventFilter(this);
         links->addWidget(l);
     }
     links->addStretch(1);
@@ -473,7 +469,6 @@ void TfrmCadPedido::build()
     pnlLetreiro->setStyleSheet(QStringLiteral("background-color: navy; color: white; font-weight: bold; padding: 2px;"));
     pnlLetreiro->setFixedHeight(22);
     pnlLetreiro->setAttribute(Qt::WA_Hover);
-    pnlLetreiro->installEventFilter(this);
     pnlLetreiro->hide();
     layout->addWidget(pnlLetreiro);
     layout->addWidget(buildHeader());
@@ -858,7 +853,9 @@ bool TfrmCadPedido::eventFilter(QObject *watched, QEvent *event)
             CompraFaltas();
         else if (w == lbl1)
             SeparaInativos();
-        return false;
+        else
+            return false;
+        return true;
     }
     if (event->type() == QEvent::HoverEnter && watched == pnlLetreiro) {
         onMarqueeHover();

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadPedido.h"
+#include "order_entry/UCadObsNot.h"
 #include "order_entry/UCadPedido2.h"
 #include "order_entry/UPesqProdut.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
@@ -597,6 +599,27 @@ TEST(OrderScreen, TheKitsMandatoryProductsKeepTheirQuantities)
     QTest::keyClicks(items, "9");
     EXPECT_TRUE(items->model()->index(free, ColQuantity).data(PendingRole).toBool());
     EXPECT_EQ(o.desk.ui.errors.size(), 1);
+}
+
+TEST(OrderScreen, AClickOnTheNoteCaptionOpensTheNoteOnce)
+{
+    OrderDesk o;
+    TfrmCadPedido &s = *o.screen;
+    EXPECT_EQ(s.lblObsNot->text(), "Observação(?) <F6>");
+    int opened = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *note = qobject_cast<TfrmCadObsNot *>(QApplication::activeModalWidget())) {
+            ++opened;
+            note->dbObsNot->setPlainText("ENTREGAR CEDO");
+            note->accept();
+        }
+    });
+    watch.start(20);
+    QTest::mouseClick(s.lblObsNot, Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(s.lblObsNot->text(), "Observação(*) <F6>");
 }
 
 TEST(OrderScreen, QuantityTypingKeepsTheFirstFourDigits)
