@@ -19,7 +19,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev googletest
-  python3 python3-pyftpdlib sqlite3 libsqlite3-dev xvfb xauth fonts-dejavu-core xdg-utils
+  python3 python3-pyftpdlib sqlite3 libsqlite3-dev xvfb xauth xdotool fonts-dejavu-core xdg-utils
   clang libclang-rt-14-dev
   poppler-utils
 )

@@ -252,6 +252,8 @@ bool ProductList::passes(int index, const ProductListFilter &f) const
         return false;
     if (f.similarTo && text(r.SIMILAR_COLUMN) != *f.similarTo)
         return false;
+    if (f.optionIs && text(r.OPTION_COLUMN) != *f.optionIs)
+        return false;
     return true;
 }
 

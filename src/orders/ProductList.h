@@ -88,6 +88,7 @@ struct ProductListFilter {
     QString autoFilter;       // the store's CLI_FILAUT: only rows with that PRO_FILAUT
     int supplierId = 0;       // only this supplier's products
     std::optional<QString> similarTo; // only rows whose similar column holds this value
+    std::optional<QString> optionIs;  // only rows whose filter-option column holds this value
     bool operator==(const ProductListFilter &) const = default;
     bool empty() const { return *this == ProductListFilter{}; }
 };

@@ -112,6 +112,7 @@ void TdmPedido::CreateOrder(int storeId)
     LoadApplicableMethods();
     if (!BatchMode && m_list) {
         m_similarTo.reset();
+        m_optionIs.reset();
         m_supplierFilter = 0;
         applyListFilter();
     }
@@ -145,6 +146,7 @@ void TdmPedido::OpenOrder(const QString &number, bool reopen)
         if (tx.owns() && !IsOrderLocked() && !BatchMode && !m_listQuiet) {
             m_listStale = false;
             m_similarTo.reset();
+            m_optionIs.reset();
             m_supplierFilter = 0;
             BuildProductList();
             SyncListWithItems();

@@ -175,6 +175,9 @@ public:
     void SwitchLaunchFilter();
     /// Only products whose similar column holds `value`; none: all again.
     void SetSimilarFilter(const std::optional<QString> &value);
+    /// Only products whose filter-option column holds `value`; none: all
+    /// again.
+    void SetOptionFilter(const std::optional<QString> &value);
     /// Only one supplier's products; 0: all again.
     void SetSupplierFilter(int supplierId);
     /// The unit condition as the screens show it ("PRO_SITP3 <> 'S' "),
@@ -356,6 +359,7 @@ private:
     QString m_optionColumn;
     QString m_similarColumn;
     std::optional<QString> m_similarTo;
+    std::optional<QString> m_optionIs;
     int m_supplierFilter = 0;
     QString m_minimum;
     int m_closeDepth = 0;

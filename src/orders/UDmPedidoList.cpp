@@ -245,6 +245,7 @@ void TdmPedido::applyListFilter()
     if (qryClient.store)
         f.autoFilter = qryClient.store->CLI_FILAUT;
     f.similarTo = m_similarTo;
+    f.optionIs = m_optionIs;
     f.supplierId = m_supplierFilter;
     m_list->clearPrices();
     m_list->setFilter(f);
@@ -253,6 +254,12 @@ void TdmPedido::applyListFilter()
 void TdmPedido::SetSimilarFilter(const std::optional<QString> &value)
 {
     m_similarTo = value;
+    applyListFilter();
+}
+
+void TdmPedido::SetOptionFilter(const std::optional<QString> &value)
+{
+    m_optionIs = value;
     applyListFilter();
 }
 

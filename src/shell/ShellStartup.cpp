@@ -7,6 +7,7 @@
 #include "UMain.h"
 #include "common/ui/MessageBoxInteraction.h"
 #include "inquiries/InquiryScreens.h"
+#include "order_entry/OrderEntryWiring.h"
 #include "reports/InquiryReports.h"
 #include "admin/UCompactaBD.h"
 
@@ -59,6 +60,7 @@ int runProgram(QApplication &app)
     auto mainWindow = std::make_unique<TfrmMain>(*dm, ui);
     mainWindow->setOrderEngine(*pedido);
     wireInquiryScreens(*mainWindow, *dm, *pedido, ui);
+    wireOrderEntry(*mainWindow, *dm, *pedido, ui);
     registerInquiryReports(*dm);
     mainWindow->show();
     const int code = app.exec();

@@ -4,7 +4,9 @@
 #include "DemoDesk.h"
 #include "common/Sql.h"
 #include "order_entry/OrderDiagnostics.h"
+#include "order_entry/OrderGrids.h"
 #include "order_entry/UCadObsNot.h"
+#include "order_entry/UCadPedido.h"
 #include "order_entry/UCadPedido2.h"
 #include "order_entry/ULOVClient.h"
 #include "order_entry/UPesqCpgMet.h"
@@ -15,6 +17,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -116,6 +119,30 @@ int main(int argc, char **argv)
         shoot(details, "product-details.png");
         details.pgcProduto->setCurrentWidget(details.tabImpostos);
         shoot(details, "product-details-taxes.png");
+    }
+    {
+        // The order screen: items typed, then the typing tab on the list.
+        test::DemoDesk desk;
+        desk.engine->OrderMode = "PEDIDO";
+        desk.engine->CreateOrder(1);
+        addItems(*desk.engine, desk.db(), 6, 20);
+        desk.engine->SaveOrDiscardOrder();
+        const QString number = desk.engine->qryPedido.PED_PEDPAL;
+        TfrmCadPedido screen(*desk.dm, *desk.engine, desk.ui, number, "PEDIDO", false);
+        screen.show();
+        QTest::qWait(100);
+        screen.grdItePed->setCurrentIndex(screen.grdItePed->model()->index(1, ColQuantity));
+        shoot(screen, "order-entry-items.png");
+        screen.ShowTypingTab();
+        const QAbstractItemModel *m = screen.grdProdut->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (m->index(r, ColQuantity).data().toString().isEmpty() && r > 8) {
+                screen.grdProdut->setCurrentIndex(m->index(r, ColQuantity));
+                break;
+            }
+        }
+        QTest::keyClicks(screen.grdProdut, "24");
+        shoot(screen, "order-entry.png");
     }
     return 0;
 }

@@ -1,0 +1,98 @@
+// The main window's order entries and the inquiries' seam open the order
+// screen.
+#include "DemoDesk.h"
+#include "inquiries/InquirySeams.h"
+#include "order_entry/OrderEntryWiring.h"
+#include "order_entry/UCadPedido.h"
+#include "shell/UMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+/// Closes the order screen as soon as it shows, remembering what it showed.
+struct ScreenWatch {
+    ScreenWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *screen = qobject_cast<TfrmCadPedido *>(QApplication::activeModalWidget())) {
+                numbers << screen->orderNumber();
+                modes << screen->windowTitle();
+                screen->reject();
+            }
+        });
+        timer.start(20);
+    }
+    QTimer timer;
+    QStringList numbers;
+    QStringList modes;
+};
+
+} // namespace
+
+TEST(OrderEntryWiring, TheMainWindowsEntriesOpenTheOrderScreenAndTheirHintsFollowThem)
+{
+    test::DemoDesk desk;
+    desk.dm->global().UserType = "2";
+    desk.engine->Interactive = false;
+    // One store: the screen takes it without the pick list.
+    const std::vector<StoreListRow> all = desk.dm->qryClient;
+    TfrmMain main(*desk.dm, desk.ui);
+    desk.dm->qryClient = {all[0], all[1]};
+    ASSERT_FALSE(main.action("actCadPedido")->isEnabled());
+    wireOrderEntry(main, *desk.dm, *desk.engine, desk.ui);
+    main.ApplyPermissions();
+    main.ApplyInstallTypeRules();
+    desk.dm->qryClient = {all[0], all[1]};
+    for (const char *name : {"actCadPedido", "actCompraFal"})
+        EXPECT_TRUE(main.action(name)->isEnabled()) << name;
+    QAction *preOrder = main.action("actCadPrePedido");
+    EXPECT_EQ(preOrder->isEnabled(), preOrder->isVisible());
+    if (preOrder->isEnabled()) {
+        EXPECT_EQ(preOrder->toolTip(), preOrder->text());
+    }
+    ASSERT_TRUE(InquirySeams::openOrder != nullptr);
+
+    const int before = desk.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt();
+    {
+        ScreenWatch watch;
+        main.action("actCadPedido")->trigger();
+        ASSERT_EQ(watch.numbers.size(), 1) << desk.ui.errors.join('|').toStdString();
+        // Nothing typed: the order is not kept, and "Meus pedidos" shows.
+        EXPECT_EQ(desk.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), before);
+        EXPECT_EQ(main.currentTabName(), "tabPedido");
+        EXPECT_TRUE(desk.engine->OrderMode.isEmpty());
+    }
+
+    // A buyer without the right to type orders: the entries are dead, and
+    // the pre-order buttons say why.
+    desk.dm->global().UserType = "3";
+    main.ApplyPermissions();
+    EXPECT_FALSE(main.action("actCadPedido")->isEnabled());
+    EXPECT_FALSE(preOrder->isEnabled());
+    EXPECT_EQ(preOrder->toolTip(), "No momento não existem kits disponíveis");
+}
+
+TEST(OrderEntryWiring, TheInquiriesOpenAnOrderByItsNumber)
+{
+    test::DemoDesk desk;
+    desk.engine->CreateOrder(1);
+    desk.engine->InsertItem();
+    const QString number = desk.engine->qryPedido.PED_PEDPAL;
+    ASSERT_TRUE(desk.engine->SetItemCode("100045") && desk.engine->SetItemQuantity(3) && desk.engine->PostItem());
+    desk.engine->SaveOrDiscardOrder();
+    TfrmMain main(*desk.dm, desk.ui);
+    wireOrderEntry(main, *desk.dm, *desk.engine, desk.ui);
+    ScreenWatch watch;
+    InquirySeams::openOrder(nullptr, number, "PEDIDO");
+    EXPECT_EQ(watch.numbers, QStringList{number});
+    EXPECT_TRUE(desk.engine->OrderMode.isEmpty());
+    EXPECT_EQ(desk.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toInt(), 3);
+    EXPECT_THROW(InquirySeams::openOrder(nullptr, "99999999999", "PEDIDO"), VeskError);
+}
