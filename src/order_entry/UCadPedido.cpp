@@ -309,9 +309,11 @@ QWidget *TfrmCadPedido::buildSearchPanel()
     row->addLayout(searchBox);
 
     auto *supplierBox = new QVBoxLayout;
-    supplierBox->addWidget(new QLabel(QStringLiteral("Escolha o &fornecedor desejado"), pnlBuscar));
+    auto *supplierCaption = new QLabel(QStringLiteral("Escolha o &fornecedor desejado"), pnlBuscar);
+    supplierBox->addWidget(supplierCaption);
     cbxFornec = new QComboBox(pnlBuscar);
     cbxFornec->setObjectName(QStringLiteral("cbxFornec"));
+    supplierCaption->setBuddy(cbxFornec); // Alt+F goes to the supplier list
     cbxFornec->setMinimumWidth(220);
     supplierBox->addWidget(cbxFornec);
     row->addLayout(supplierBox);
