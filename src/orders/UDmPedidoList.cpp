@@ -295,7 +295,8 @@ void TdmPedido::SyncListWithItems()
         return;
     if (Interactive)
         m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 0, 0);
-    for (int i = 0; i < m_list->rowCount(); ++i) {
+    // A list just read or built holds no quantities: nothing to reset.
+    for (int i = 0; m_list->anyStateSet() && i < m_list->rowCount(); ++i) {
         ProductListState &s = m_list->state(i);
         if (s.ITP_QTDPED != 0 || s.ITP_COMFAL != 0 || s.ITP_AJTFLX != 0 || s.ITP_AUTPER != 0 || s.ITP_IFLAPL != 0) {
             const char mark = s.promotionMark;
