@@ -293,10 +293,15 @@ int main(int argc, char *argv[])
             cpu.push_back(cpuMs() - c);
             faults.push_back(double(minorFaults() - f));
         };
+        // Every other round the reload goes first, so that neither side
+        // always follows the other.
         for (int i = 0; i < reloadRounds; ++i) {
+            if (i % 2)
+                measure(aloneLoad, loadFaults, [&] { engine.ReloadProductList(); });
             measure(aloneHeld, heldFaults, [&] { readHeldFloor(file, held); });
             measure(aloneRead, readFaults, [&] { readFloor(file); });
-            measure(aloneLoad, loadFaults, [&] { engine.ReloadProductList(); });
+            if (i % 2 == 0)
+                measure(aloneLoad, loadFaults, [&] { engine.ReloadProductList(); });
         }
 
         const ProductList *list = engine.qryItePedCache();

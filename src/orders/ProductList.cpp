@@ -355,10 +355,38 @@ bool recordsInPlace(const ProductListRecord *records, qint64 first, qint64 end)
 // length pair is read as one 64-bit word: the sum of its halves is the
 // text's end, and the store's size less that end turns negative (its top
 // bit set) for a text that runs past the store. Branch-free: tested once.
+#if defined(VESK_LIST_HASH_X86)
+// Four texts to a register: two registers and a half for a record's ten.
+__attribute__((target("avx2"))) bool textsInsideAvx2(const char *r, qint64 count, quint64 textSize)
+{
+    static_assert(RecordTexts == 10, "four, four and two texts");
+    const __m256i low = _mm256_set1_epi64x(0xffffffffLL);
+    const __m256i limit = _mm256_set1_epi64x(qint64(textSize));
+    __m256i over = _mm256_setzero_si256();
+    __m128i overTail = _mm_setzero_si128();
+    for (qint64 i = 0; i < count; ++i, r += sizeof(ProductListRecord)) {
+        for (int t = 0; t < 2; ++t) {
+            const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 32 * t));
+            const __m256i ends = _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(pairs, 32));
+            over = _mm256_or_si256(over, _mm256_sub_epi64(limit, ends));
+        }
+        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 64));
+        const __m128i ends = _mm_add_epi64(_mm_and_si128(pairs, _mm256_castsi256_si128(low)), _mm_srli_epi64(pairs, 32));
+        overTail = _mm_or_si128(overTail, _mm_sub_epi64(_mm256_castsi256_si128(limit), ends));
+    }
+    return _mm256_movemask_pd(_mm256_castsi256_pd(over)) == 0 && _mm_movemask_pd(_mm_castsi128_pd(overTail)) == 0;
+}
+#endif
+
 bool textsInside(const ProductListRecord *records, qint64 first, qint64 end, quint64 textSize)
 {
     static_assert(RecordTexts % 2 == 0, "texts taken two at a time");
     const char *r = reinterpret_cast<const char *>(records + first) + offsetof(ProductListRecord, ITP_PRO_CODEXT);
+#if defined(VESK_LIST_HASH_X86)
+    static const bool avx2 = cpuHas("avx2");
+    if (avx2)
+        return textsInsideAvx2(r, end - first, textSize);
+#endif
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi64x(0xffffffffLL);
     const __m128i limit = _mm_set1_epi64x(qint64(textSize));

@@ -79,7 +79,9 @@ void *AllocateZeroed(size_t bytes);
 void FreeZeroed(void *p, size_t bytes) noexcept;
 
 /// Hands out zeroed memory and leaves default construction to that zero.
-/// Only for types whose all-zero bytes are their default value.
+/// Only for types whose all-zero bytes are their default value, and only
+/// for vectors made at their size at once (a vector that grows back into
+/// capacity it once used would find the old values there).
 template <class T>
 struct ZeroedAllocator {
     using value_type = T;
@@ -256,7 +258,9 @@ public:
     /// The kinds this processor runs, the fastest last.
     static std::vector<Kind> available();
 
+    /// The fastest kind this processor runs.
     explicit ListHasher(quint64 seed);
+    /// One of `available()`.
     ListHasher(quint64 seed, Kind kind);
     void add(const char *data, qint64 size);
     quint64 finish() const;

@@ -347,6 +347,8 @@ private:
     std::unique_ptr<ProductList> m_list;
     bool m_listStale = false;
     bool m_listQuiet = false;
+    QString m_stampDateText; // the catalogue date as last read, and parsed
+    QDateTime m_stampDate;
     std::weak_ptr<const ReferenceData> m_stampRef; // snapshot the checked option columns belong to
     QString m_optionColumn;
     QString m_similarColumn;

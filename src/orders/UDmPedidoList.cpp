@@ -64,7 +64,15 @@ QString TdmPedido::checkedProductColumn(const QString &name) const
 ProductListStamp TdmPedido::listStamp()
 {
     ProductListStamp stamp;
-    stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(m_db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
+    // The date is read every time (a data update moves it) but parsed only
+    // when its text changed (no text at all is no date, as at the start).
+    const QVariant date = Sql::scalar(m_db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM"));
+    const QString dateText = date.toString();
+    if (dateText != m_stampDateText) {
+        m_stampDate = DbDateTime::fromValue(date);
+        m_stampDateText = dateText;
+    }
+    stamp.catalogueDate = m_stampDate;
     stamp.installType = m_global.InstallType;
     // The option columns change only with the reference data.
     if (m_stampRef.lock() != m_ref) {

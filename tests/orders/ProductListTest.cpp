@@ -295,8 +295,9 @@ TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
     file.close();
 
     // The header: row count at 20, text size at 32, checksum at 56; the
-    // records (136 bytes: place at 0, description offset at 32) from 64,
-    // then the keys (product, row).
+    // records (136 bytes: place at 0, ten text offsets and lengths from 24,
+    // the description's at 32, the similar column's at 96) from 64, then
+    // the keys (product, row).
     quint32 rows = 0;
     quint64 textSize = 0;
     memcpy(&rows, good.constData() + 20, 4);
@@ -312,6 +313,8 @@ TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
         {"a code far outside the store in the first row", [&](QByteArray &b) { put32(b, records + 24, 0x7fffff00); }},
         {"a description running one byte past the store in the last row",
          [&](QByteArray &b) { put32(b, records + (rows - 1) * 136 + 32, quint32(textSize)); put32(b, records + (rows - 1) * 136 + 36, 1); }},
+        {"a similar-column text past the store in a middle row",
+         [&](QByteArray &b) { put32(b, records + (rows / 3) * 136 + 96, quint32(textSize) - 1); put32(b, records + (rows / 3) * 136 + 100, 2); }},
         {"a row out of place", [&](QByteArray &b) { put32(b, records + (rows / 2) * 136, 0); }},
         {"a key pointing past the rows", [&](QByteArray &b) { put32(b, keys + (rows - 1) * 8 + 4, rows); }},
         {"a negative key", [&](QByteArray &b) { put32(b, keys + 4, quint32(-1)); }},
