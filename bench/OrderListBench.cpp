@@ -5,6 +5,9 @@
 // - building the list from the catalogue (and writing its cache file);
 //   floor: an ordered scan of the same product rows reading every value;
 // - reloading the list from its cache file; floor: reading the file;
+// - the reload alone, many rounds, beside two reads of the same file: into
+//   memory the program already holds (the copy alone) and with readAll,
+//   with the page faults of each and the checksum's own speed;
 // - the memory the list holds;
 // - closing a 2 500-item imported order of a negotiated order type with
 //   the supplier split and an item limit of 500, inside a transaction that
@@ -101,8 +104,7 @@ void readHeldFloor(const QString &path, QByteArray &held)
     g_sink = f.read(held.data(), held.size());
 }
 
-// The middle value of the ratios of paired rounds, and of the rounds'
-// quartiles.
+// The ratios of paired rounds: their median and quartiles.
 struct Spread {
     double low, middle, high;
 };
@@ -278,8 +280,8 @@ int main(int argc, char *argv[])
                 readFloor(file);
             return 0;
         }
-        // The reload and its floor alone, many times over, one after the
-        // other: steadier medians on a busy machine.
+        // The reload and its floors alone, many times over: steadier
+        // medians on a busy machine.
         int reloadRounds = 31;
         const int rr = int(args.indexOf(QStringLiteral("--reload-rounds")));
         if (rr >= 0 && rr + 1 < args.size())

@@ -61,12 +61,33 @@ QString TdmPedido::checkedProductColumn(const QString &name) const
     return n;
 }
 
+QVariant TdmPedido::catalogueDateValue()
+{
+    // Asked on every opening of an order: the statement is prepared once
+    // and let go of after each read, so it holds no lock between reads.
+    const QString sql = QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM");
+    if (!m_dateQuery) {
+        auto q = std::make_shared<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            return Sql::scalar(m_db, sql); // says what went wrong
+        m_dateQuery = std::move(q);
+    }
+    if (!m_dateQuery->exec()) {
+        m_dateQuery.reset();
+        return Sql::scalar(m_db, sql);
+    }
+    const QVariant value = m_dateQuery->next() ? m_dateQuery->value(0) : QVariant();
+    m_dateQuery->finish();
+    return value;
+}
+
 ProductListStamp TdmPedido::listStamp()
 {
     ProductListStamp stamp;
     // The date is read every time (a data update moves it) but parsed only
     // when its text changed (no text at all is no date, as at the start).
-    const QVariant date = Sql::scalar(m_db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM"));
+    const QVariant date = catalogueDateValue();
     const QString dateText = date.toString();
     if (dateText != m_stampDateText) {
         m_stampDate = DbDateTime::fromValue(date);
