@@ -186,6 +186,23 @@ TEST(ProductList, CacheFileIsReusedForTheSameCatalogueAndRebuiltWhenStaleDamaged
     EXPECT_EQ(descriptionShown(), "Produto E");
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files), QStringList{"CACHE.DAT"});
+
+    // One engine that reloads again and again sees the date move as well.
+    TdmPedido engine(f.data.db(), f.global, f.ui);
+    engine.CreateOrder(1);
+    auto shown = [&engine]() {
+        engine.ReloadProductList();
+        const ProductList *list = engine.qryItePedCache();
+        return list->text(list->record(list->indexOfProduct(100)).ITP_PRO_DESCRI);
+    };
+    EXPECT_EQ(shown(), "Produto E");
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto F' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(shown(), "Produto E");
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = '2026-12-03 08:00:00'");
+    EXPECT_EQ(shown(), "Produto F");
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto G' WHERE PRO_IDENTI = 100");
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = NULL");
+    EXPECT_EQ(shown(), "Produto G");
 }
 
 TEST(ProductList, SearchFindsByBarcodeDescriptionOrCodeWithTheTextTakenLiterally)
