@@ -5,6 +5,9 @@
 // - building the list from the catalogue (and writing its cache file);
 //   floor: an ordered scan of the same product rows reading every value;
 // - reloading the list from its cache file; floor: reading the file;
+// - the reload alone, many rounds, beside two reads of the same file: into
+//   memory the program already holds (the copy alone) and with readAll,
+//   with the page faults of each and the checksum's own speed;
 // - the memory the list holds;
 // - closing a 2 500-item imported order of a negotiated order type with
 //   the supplier split and an item limit of 500, inside a transaction that
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace vesk;
@@ -46,6 +50,14 @@ double cpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Minor page faults of the process so far: fresh memory first touched.
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 double median(std::vector<double> v)
@@ -78,6 +90,38 @@ void readFloor(const QString &path)
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
     g_sink = bytes.size();
+}
+
+// The same read into memory the program already holds: the copy alone,
+// without first touching fresh pages (which readAll does whenever the
+// allocator hands it new memory, and a reload whose allocator reuses the
+// last list's memory does not).
+void readHeldFloor(const QString &path, QByteArray &held)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    held.resize(f.size());
+    g_sink = f.read(held.data(), held.size());
+}
+
+// The ratios of paired rounds: their median and quartiles.
+struct Spread {
+    double low, middle, high;
+};
+Spread pairedRatios(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        r.push_back(a[i] / b[i]);
+    std::sort(r.begin(), r.end());
+    if (r.empty())
+        return {0, 0, 0};
+    return {r[r.size() / 4], r[r.size() / 2], r[r.size() * 3 / 4]};
+}
+
+double least(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
 // Every product is negotiated at the order's own term, so a negotiated
@@ -222,6 +266,46 @@ int main(int argc, char *argv[])
                 g_sink = ProductList::load(file, stamp)->rowCount();
             return 0;
         }
+        // --profile-reload N: the whole reload of the order screen, N times;
+        // --profile-read N: the floor's read, N times.
+        const int pr = int(args.indexOf(QStringLiteral("--profile-reload")));
+        if (pr >= 0 && pr + 1 < args.size()) {
+            for (int i = 0; i < args.at(pr + 1).toInt(); ++i)
+                engine.ReloadProductList();
+            return 0;
+        }
+        const int pf = int(args.indexOf(QStringLiteral("--profile-read")));
+        if (pf >= 0 && pf + 1 < args.size()) {
+            for (int i = 0; i < args.at(pf + 1).toInt(); ++i)
+                readFloor(file);
+            return 0;
+        }
+        // The reload and its floors alone, many times over: steadier
+        // medians on a busy machine.
+        int reloadRounds = 31;
+        const int rr = int(args.indexOf(QStringLiteral("--reload-rounds")));
+        if (rr >= 0 && rr + 1 < args.size())
+            reloadRounds = std::max(1, args.at(rr + 1).toInt());
+        std::vector<double> aloneLoad, aloneRead, aloneHeld, loadFaults, readFaults, heldFaults;
+        QByteArray held(QFile(file).size(), '\0');
+        auto measure = [](std::vector<double> &cpu, std::vector<double> &faults, auto &&step) {
+            const long f = minorFaults();
+            const double c = cpuMs();
+            step();
+            cpu.push_back(cpuMs() - c);
+            faults.push_back(double(minorFaults() - f));
+        };
+        // Every other round the reload goes first, so that neither side
+        // always follows the other.
+        for (int i = 0; i < reloadRounds; ++i) {
+            if (i % 2)
+                measure(aloneLoad, loadFaults, [&] { engine.ReloadProductList(); });
+            measure(aloneHeld, heldFaults, [&] { readHeldFloor(file, held); });
+            measure(aloneRead, readFaults, [&] { readFloor(file); });
+            if (i % 2 == 0)
+                measure(aloneLoad, loadFaults, [&] { engine.ReloadProductList(); });
+        }
+
         const ProductList *list = engine.qryItePedCache();
         std::printf("product list, %d products in the catalogue, %d rows, median of %d rounds\n", products,
                     list ? list->rowCount() : 0, rounds);
@@ -234,6 +318,32 @@ int main(int argc, char *argv[])
         std::printf("  CPU time: build %.1f ms, scan %.1f ms (ratio %.2f); reload %.1f ms, read %.1f ms (ratio %.2f)\n",
                     median(buildCpu), median(scanCpu), median(buildCpu) / median(scanCpu), median(loadCpu),
                     median(readCpu), median(loadCpu) / median(readCpu));
+        const Spread vsHeld = pairedRatios(aloneLoad, aloneHeld);
+        const Spread vsRead = pairedRatios(aloneLoad, aloneRead);
+        std::printf("  reload alone, %d rounds, CPU time, median (least) [page faults]:\n", reloadRounds);
+        std::printf("    reload %.2f (%.2f) ms [%.0f]; read into held memory %.2f (%.2f) ms [%.0f]; readAll %.2f (%.2f) ms "
+                    "[%.0f]\n",
+                    median(aloneLoad), least(aloneLoad), median(loadFaults), median(aloneHeld), least(aloneHeld),
+                    median(heldFaults), median(aloneRead), least(aloneRead), median(readFaults));
+        std::printf("    ratio to the held read: %.2f per round (quartiles %.2f to %.2f), %.2f of the least; "
+                    "to readAll: %.2f per round\n",
+                    vsHeld.middle, vsHeld.low, vsHeld.high, least(aloneLoad) / least(aloneHeld), vsRead.middle);
+        // The checksum alone over the file in memory, in each form this
+        // processor runs.
+        std::printf("    checksum of the file in memory, median CPU time:");
+        for (const ListHasher::Kind kind : ListHasher::available()) {
+            std::vector<double> t;
+            for (int i = 0; i < 11; ++i) {
+                const double c = cpuMs();
+                ListHasher h(1, kind);
+                h.add(held.constData(), held.size());
+                g_sink = qint64(h.finish());
+                t.push_back(cpuMs() - c);
+            }
+            static const char *const names[] = {"plain", "SSE2", "AVX2", "AVX-512"};
+            std::printf(" %s %.2f ms", names[int(kind)], median(t));
+        }
+        std::printf("\n");
         std::printf("  cache file %.1f MB; list in memory %.1f MB\n", double(QFile(file).size()) / 1e6,
                     list ? double(list->memoryBytes()) / 1e6 : 0.0);
 

@@ -6,8 +6,21 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <numeric>
+
+#if defined(Q_OS_UNIX)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VESK_LIST_HASH_X86 1
+#endif
 
 namespace vesk {
 
@@ -35,6 +48,12 @@ constexpr char Magic[8] = {'V', 'E', 'S', 'K', 'L', 'I', 'S', 'T'};
 constexpr quint32 ByteOrderMark = 0x01020304;
 constexpr quint32 WithQuantities = 1;
 
+// A record's texts follow one another, from the code to the similar column.
+constexpr int RecordTexts = 10;
+static_assert(offsetof(ProductListRecord, SIMILAR_COLUMN) - offsetof(ProductListRecord, ITP_PRO_CODEXT)
+                  == (RecordTexts - 1) * sizeof(ListText),
+              "the record's texts in a row");
+
 inline quint64 rotl(quint64 v, int r)
 {
     return (v << r) | (v >> (64 - r));
@@ -48,55 +67,355 @@ qint64 dateKey(const QDateTime &d)
 } // namespace
 
 namespace {
+
 constexpr quint64 HashK = 0x9E3779B97F4A7C15ULL;
+constexpr quint64 StirK = 0x9E3779B1ULL;
+
+quint64 loadWord(const char *p)
+{
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-ListHasher::ListHasher(quint64 seed)
-    : m_lane{seed ^ HashK, seed + HashK, rotl(seed, 17) ^ 0xC2B2AE3D27D4EB4FULL, seed * HashK + 1}
+// One stripe of 64 bytes into the lanes: the word goes to the neighbour
+// lane as it is and, keyed, as the product of its halves to its own.
+inline void stripePlain(quint64 *acc, const quint64 *key, const char *p)
 {
+    for (int l = 0; l < ListHasher::Lanes; ++l) {
+        const quint64 w = loadWord(p + 8 * l);
+        const quint64 k = w ^ key[l];
+        acc[l ^ 1] += w;
+        acc[l] += (k & 0xffffffffULL) * (k >> 32);
+    }
+}
+
+inline void stirPlain(quint64 *acc, const quint64 *key)
+{
+    for (int l = 0; l < ListHasher::Lanes; ++l)
+        acc[l] = ((acc[l] ^ (acc[l] >> 47)) ^ key[l]) * StirK;
+}
+
+#if defined(VESK_LIST_HASH_X86)
+// Four lanes to a register, on processors that have them (chosen once at
+// run time): the same sums again.
+__attribute__((target("avx2"))) void blocksAvx2(quint64 *accLanes, const quint64 *keyLanes, const char *data, qint64 blocks)
+{
+    __m256i acc[2], key[2];
+    for (int j = 0; j < 2; ++j) {
+        acc[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(accLanes + 4 * j));
+        key[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keyLanes + 4 * j));
+    }
+    const __m256i stir = _mm256_set1_epi64x(qint64(StirK));
+    for (; blocks > 0; --blocks) {
+#pragma GCC unroll 4
+        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes) {
+            for (int j = 0; j < 2; ++j) {
+                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + 32 * j));
+                const __m256i k = _mm256_xor_si256(w, key[j]);
+                const __m256i high = _mm256_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
+                const __m256i swapped = _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2));
+                acc[j] = _mm256_add_epi64(acc[j], _mm256_add_epi64(_mm256_mul_epu32(k, high), swapped));
+            }
+        }
+        for (int j = 0; j < 2; ++j) {
+            const __m256i a = _mm256_xor_si256(_mm256_xor_si256(acc[j], _mm256_srli_epi64(acc[j], 47)), key[j]);
+            const __m256i low = _mm256_mul_epu32(a, stir);
+            const __m256i high = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), stir), 32);
+            acc[j] = _mm256_add_epi64(low, high);
+        }
+    }
+    for (int j = 0; j < 2; ++j)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(accLanes + 4 * j), acc[j]);
+}
+
+// All eight lanes in one register. (GCC 12 takes the undefined first
+// operand inside the AVX-512 shuffle and multiply intrinsics for an
+// uninitialised variable.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f"))) void blocksAvx512(quint64 *accLanes, const quint64 *keyLanes, const char *data, qint64 blocks)
+{
+    __m512i acc = _mm512_loadu_si512(accLanes);
+    const __m512i key = _mm512_loadu_si512(keyLanes);
+    const __m512i stir = _mm512_set1_epi64(qint64(StirK));
+    for (; blocks > 0; --blocks) {
+#pragma GCC unroll 4
+        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes) {
+            const __m512i w = _mm512_loadu_si512(data);
+            const __m512i k = _mm512_xor_si512(w, key);
+            const __m512i high = _mm512_shuffle_epi32(k, _MM_PERM_DDBB);
+            const __m512i swapped = _mm512_shuffle_epi32(w, _MM_PERM_BADC);
+            acc = _mm512_add_epi64(acc, _mm512_add_epi64(_mm512_mul_epu32(k, high), swapped));
+        }
+        const __m512i a = _mm512_xor_si512(_mm512_xor_si512(acc, _mm512_srli_epi64(acc, 47)), key);
+        const __m512i low = _mm512_mul_epu32(a, stir);
+        const __m512i high = _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(a, 32), stir), 32);
+        acc = _mm512_add_epi64(low, high);
+    }
+    _mm512_storeu_si512(accLanes, acc);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool cpuHas(const char *feature)
+{
+    __builtin_cpu_init();
+    if (std::strcmp(feature, "avx2") == 0)
+        return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx512f");
+}
+#endif
+
+#if defined(__SSE2__)
+void blocksSse2(quint64 *accLanes, const quint64 *keyLanes, const char *data, qint64 blocks)
+{
+    // Two lanes to a register: the same sums as the plain form.
+    __m128i acc[4], key[4];
+    for (int j = 0; j < 4; ++j) {
+        acc[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(accLanes + 2 * j));
+        key[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keyLanes + 2 * j));
+    }
+    const __m128i stir = _mm_set1_epi64x(qint64(StirK));
+    for (; blocks > 0; --blocks) {
+        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes) {
+            for (int j = 0; j < 4; ++j) {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * j));
+                const __m128i k = _mm_xor_si128(w, key[j]);
+                const __m128i high = _mm_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
+                const __m128i swapped = _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2));
+                acc[j] = _mm_add_epi64(acc[j], _mm_add_epi64(_mm_mul_epu32(k, high), swapped));
+            }
+        }
+        for (int j = 0; j < 4; ++j) {
+            const __m128i a = _mm_xor_si128(_mm_xor_si128(acc[j], _mm_srli_epi64(acc[j], 47)), key[j]);
+            const __m128i low = _mm_mul_epu32(a, stir);
+            const __m128i high = _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), stir), 32);
+            acc[j] = _mm_add_epi64(low, high);
+        }
+    }
+    for (int j = 0; j < 4; ++j)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(accLanes + 2 * j), acc[j]);
+}
+#endif
+
+void blocksPlain(quint64 *acc, const quint64 *key, const char *data, qint64 blocks)
+{
+    for (; blocks > 0; --blocks) {
+        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes)
+            stripePlain(acc, key, data);
+        stirPlain(acc, key);
+    }
+}
+
+} // namespace
+
+ListHasher::ListHasher(quint64 seed)
+    : ListHasher(seed, Kind::Plain)
+{
+    static const Kind fastest = available().back();
+    m_kind = fastest;
+}
+
+ListHasher::ListHasher(quint64 seed, Kind kind)
+    : m_kind(kind)
+{
+    for (int l = 0; l < Lanes; ++l) {
+        const quint64 k = rotl((seed + quint64(l + 1) * HashK) * 0xC2B2AE3D27D4EB4FULL, 31) * HashK;
+        m_key[l] = k;
+        m_acc[l] = rotl(k, 23) ^ seed;
+    }
+}
+
+// ---------------------------------------------------------------- zeroed memory
+
+void *AllocateZeroed(size_t bytes)
+{
+#if defined(Q_OS_UNIX)
+    // A large block is mapped from the system: its pages are zero and are
+    // only given memory when first written.
+    if (bytes >= LargeZeroedBlock) {
+        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return p;
+    }
+#endif
+    if (void *p = std::calloc(bytes ? bytes : 1, 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void FreeZeroed(void *p, size_t bytes) noexcept
+{
+#if defined(Q_OS_UNIX)
+    if (bytes >= LargeZeroedBlock) {
+        ::munmap(p, bytes);
+        return;
+    }
+#endif
+    std::free(p);
+}
+
+// ---------------------------------------------------------------- checksum
+
+std::vector<ListHasher::Kind> ListHasher::available()
+{
+    std::vector<Kind> kinds{Kind::Plain};
+#if defined(__SSE2__)
+    kinds.push_back(Kind::Sse2);
+#endif
+#if defined(VESK_LIST_HASH_X86)
+    static const bool avx2 = cpuHas("avx2");
+    static const bool avx512 = cpuHas("avx512f");
+    if (avx2)
+        kinds.push_back(Kind::Avx2);
+    if (avx512)
+        kinds.push_back(Kind::Avx512);
+#endif
+    return kinds;
+}
+
+void ListHasher::addBlocks(const char *data, qint64 blocks)
+{
+    switch (m_kind) {
+#if defined(VESK_LIST_HASH_X86)
+    case Kind::Avx512:
+        blocksAvx512(m_acc, m_key, data, blocks);
+        return;
+    case Kind::Avx2:
+        blocksAvx2(m_acc, m_key, data, blocks);
+        return;
+#endif
+#if defined(__SSE2__)
+    case Kind::Sse2:
+        blocksSse2(m_acc, m_key, data, blocks);
+        return;
+#endif
+    default:
+        blocksPlain(m_acc, m_key, data, blocks);
+        return;
+    }
 }
 
 void ListHasher::add(const char *data, qint64 size)
 {
-    // Four independent lanes keep the multiplier busy; each word is mixed
-    // in by a multiply and a rotation, so any changed bit spreads.
-    auto mix = [this](const char *block) {
-        quint64 w[4];
-        std::memcpy(w, block, 32);
-        for (int l = 0; l < 4; ++l)
-            m_lane[l] = rotl((m_lane[l] ^ w[l]) * HashK, 31);
-    };
     if (size <= 0)
         return; // an empty column may come with no buffer at all
     m_size += size;
     if (m_fill > 0) {
-        const int take = int(std::min<qint64>(32 - m_fill, size));
+        const int take = int(std::min<qint64>(BlockBytes - m_fill, size));
         std::memcpy(m_pending + m_fill, data, size_t(take));
         m_fill += take;
         data += take;
         size -= take;
-        if (m_fill < 32)
+        if (m_fill < BlockBytes)
             return;
-        mix(m_pending);
+        addBlocks(m_pending, 1);
         m_fill = 0;
     }
-    for (; size >= 32; data += 32, size -= 32)
-        mix(data);
+    addBlocks(data, size / BlockBytes);
+    data += size / BlockBytes * BlockBytes;
+    size %= BlockBytes;
     std::memcpy(m_pending, data, size_t(size));
     m_fill = int(size);
 }
 
 quint64 ListHasher::finish() const
 {
+    quint64 acc[Lanes];
+    std::memcpy(acc, m_acc, sizeof acc);
+    int i = 0;
+    for (; i + StripeBytes <= m_fill; i += StripeBytes)
+        stripePlain(acc, m_key, m_pending + i);
     quint64 tail = 0;
-    for (int i = 0; i < m_fill; ++i)
+    for (; i < m_fill; ++i)
         tail = rotl((tail ^ quint8(m_pending[i])) * HashK, 13);
     quint64 h = quint64(m_size) * HashK;
-    for (quint64 l : m_lane)
+    for (quint64 l : acc)
         h = rotl((h ^ l) * HashK, 27);
     h = (h ^ tail) * HashK;
     return h ^ (h >> 32);
 }
+
+// ---------------------------------------------------------------- record checks
+
+namespace {
+
+bool recordsInPlace(const ProductListRecord *records, qint64 first, qint64 end)
+{
+    quint64 misplaced = 0;
+    for (qint64 i = first; i < end; ++i)
+        misplaced |= quint64(qint64(records[i].INDEX) ^ i);
+    return misplaced == 0;
+}
+
+// Whether every text of the records ends inside the store. Each offset and
+// length pair is read as one 64-bit word: the sum of its halves is the
+// text's end, and the store's size less that end turns negative (its top
+// bit set) for a text that runs past the store. Branch-free: tested once.
+#if defined(VESK_LIST_HASH_X86)
+// Four texts to a register: two registers and a half for a record's ten.
+__attribute__((target("avx2"))) bool textsInsideAvx2(const char *r, qint64 count, quint64 textSize)
+{
+    static_assert(RecordTexts == 10, "four, four and two texts");
+    const __m256i low = _mm256_set1_epi64x(0xffffffffLL);
+    const __m256i limit = _mm256_set1_epi64x(qint64(textSize));
+    __m256i over = _mm256_setzero_si256();
+    __m128i overTail = _mm_setzero_si128();
+    for (qint64 i = 0; i < count; ++i, r += sizeof(ProductListRecord)) {
+        for (int t = 0; t < 2; ++t) {
+            const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 32 * t));
+            const __m256i ends = _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(pairs, 32));
+            over = _mm256_or_si256(over, _mm256_sub_epi64(limit, ends));
+        }
+        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 64));
+        const __m128i ends = _mm_add_epi64(_mm_and_si128(pairs, _mm256_castsi256_si128(low)), _mm_srli_epi64(pairs, 32));
+        overTail = _mm_or_si128(overTail, _mm_sub_epi64(_mm256_castsi256_si128(limit), ends));
+    }
+    return _mm256_movemask_pd(_mm256_castsi256_pd(over)) == 0 && _mm_movemask_pd(_mm_castsi128_pd(overTail)) == 0;
+}
+#endif
+
+bool textsInside(const ProductListRecord *records, qint64 first, qint64 end, quint64 textSize)
+{
+    static_assert(RecordTexts % 2 == 0, "texts taken two at a time");
+    const char *r = reinterpret_cast<const char *>(records + first) + offsetof(ProductListRecord, ITP_PRO_CODEXT);
+#if defined(VESK_LIST_HASH_X86)
+    static const bool avx2 = cpuHas("avx2");
+    if (avx2)
+        return textsInsideAvx2(r, end - first, textSize);
+#endif
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi64x(0xffffffffLL);
+    const __m128i limit = _mm_set1_epi64x(qint64(textSize));
+    __m128i over = _mm_setzero_si128();
+    for (qint64 i = first; i < end; ++i, r += sizeof(ProductListRecord)) {
+#pragma GCC unroll 5
+        for (int t = 0; t < RecordTexts / 2; ++t) {
+            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 16 * t));
+            const __m128i ends = _mm_add_epi64(_mm_and_si128(pairs, low), _mm_srli_epi64(pairs, 32));
+            over = _mm_or_si128(over, _mm_sub_epi64(limit, ends));
+        }
+    }
+    return _mm_movemask_pd(_mm_castsi128_pd(over)) == 0;
+#else
+    quint64 over = 0;
+    for (qint64 i = first; i < end; ++i, r += sizeof(ProductListRecord)) {
+        for (int t = 0; t < RecordTexts; ++t) {
+            quint64 pair;
+            std::memcpy(&pair, r + 8 * t, 8);
+            over |= textSize - ((pair & 0xffffffffULL) + (pair >> 32));
+        }
+    }
+    return (over >> 63) == 0;
+#endif
+}
+
+} // namespace
 
 quint64 ListChecksum(const char *data, qint64 size, quint64 seed)
 {
@@ -177,12 +496,12 @@ std::unique_ptr<ProductList> ProductList::Builder::finish()
 
 void ProductList::finishLoading()
 {
-    m_state.assign(m_records.size(), ProductListState{});
+    if (m_state.size() != m_records.size()) {
+        m_state = decltype(m_state)(m_records.size());
+        m_stateSet = false;
+    }
     m_prices.clear();
-    m_prices.resize(m_records.size());
-    m_filter = ProductListFilter{};
-    m_visible.resize(m_records.size());
-    std::iota(m_visible.begin(), m_visible.end(), 0);
+    setFilter(ProductListFilter{});
 }
 
 // ---------------------------------------------------------------- reading rows
@@ -203,16 +522,17 @@ size_t ProductList::memoryBytes() const
 {
     size_t bytes = m_records.capacity() * sizeof(ProductListRecord) + m_keys.capacity() * sizeof(Key)
         + size_t(m_texts.capacity()) + m_state.capacity() * sizeof(ProductListState)
-        + m_prices.capacity() * sizeof(m_prices[0]) + m_visible.capacity() * sizeof(int);
-    for (const auto &p : m_prices)
-        if (p)
-            bytes += sizeof(OrderItem);
+        + m_visible.capacity() * sizeof(int);
+    // Each cached price is a node of the map (the item, its key and link).
+    bytes += m_prices.bucket_count() * sizeof(void *) + m_prices.size() * (sizeof(OrderItem) + 2 * sizeof(void *));
     return bytes;
 }
 
 void ProductList::clearStates()
 {
-    std::fill(m_state.begin(), m_state.end(), ProductListState{});
+    if (m_stateSet)
+        std::fill(m_state.begin(), m_state.end(), ProductListState{});
+    m_stateSet = false;
 }
 
 OrderItem ProductList::itemOf(int index) const
@@ -239,7 +559,34 @@ OrderItem ProductList::itemOf(int index) const
 
 // ---------------------------------------------------------------- filter
 
+namespace {
+
+// A filter's texts as the store holds them, so a row is tested without
+// making a string of it.
+struct FilterBytes {
+    explicit FilterBytes(const ProductListFilter &f)
+        : autoFilter(f.autoFilter.toUtf8())
+        , similarTo(f.similarTo ? f.similarTo->toUtf8() : QByteArray())
+    {
+    }
+    QByteArray autoFilter;
+    QByteArray similarTo;
+};
+
+bool sameText(const QByteArray &store, const ListText &t, const QByteArray &value)
+{
+    return t.length == quint32(value.size()) && std::memcmp(store.constData() + t.offset, value.constData(), t.length) == 0;
+}
+
+} // namespace
+
 bool ProductList::passes(int index, const ProductListFilter &f) const
+{
+    return passes(index, f, FilterBytes(f));
+}
+
+template <class Bytes>
+bool ProductList::passes(int index, const ProductListFilter &f, const Bytes &b) const
 {
     const ProductListRecord &r = record(index);
     if (f.mark && state(index).promotionMark != f.mark)
@@ -248,9 +595,9 @@ bool ProductList::passes(int index, const ProductListFilter &f) const
         return false;
     if (f.supplierId != 0 && r.ITP_FOR_IDENTI != f.supplierId)
         return false;
-    if (!f.autoFilter.isEmpty() && text(r.PRO_FILAUT) != f.autoFilter)
+    if (!f.autoFilter.isEmpty() && !sameText(m_texts, r.PRO_FILAUT, b.autoFilter))
         return false;
-    if (f.similarTo && text(r.SIMILAR_COLUMN) != *f.similarTo)
+    if (f.similarTo && !sameText(m_texts, r.SIMILAR_COLUMN, b.similarTo))
         return false;
     if (f.optionIs && text(r.OPTION_COLUMN) != *f.optionIs)
         return false;
@@ -260,10 +607,21 @@ bool ProductList::passes(int index, const ProductListFilter &f) const
 void ProductList::setFilter(const ProductListFilter &filter)
 {
     m_filter = filter;
+    if (filter.empty()) {
+        // Every row, in order: nothing to do when that is what is shown.
+        if (!m_allVisible) {
+            m_visible.resize(m_records.size());
+            std::iota(m_visible.begin(), m_visible.end(), 0);
+            m_allVisible = true;
+        }
+        return;
+    }
+    m_allVisible = false;
     m_visible.clear();
     m_visible.reserve(m_records.size());
+    const FilterBytes bytes(filter);
     for (int i = 0; i < rowCount(); ++i)
-        if (passes(i, filter))
+        if (passes(i, filter, bytes))
             m_visible.push_back(i);
 }
 
@@ -271,13 +629,12 @@ void ProductList::setFilter(const ProductListFilter &filter)
 
 void ProductList::storePrices(int index, const OrderItem &priced)
 {
-    m_prices[size_t(index)] = std::make_unique<OrderItem>(priced);
+    m_prices.insert_or_assign(index, priced);
 }
 
 void ProductList::clearPrices()
 {
-    for (auto &p : m_prices)
-        p.reset();
+    m_prices.clear();
 }
 
 // ---------------------------------------------------------------- files
@@ -354,45 +711,57 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
     list->m_records.resize(rows);
     list->m_keys.resize(rows);
     list->m_texts = QByteArray(qsizetype(h.textSize), Qt::Uninitialized);
-    std::vector<ProductListState> states(withQuantities ? rows : 0);
-    // Each piece is summed while it is still in the cache from its read.
+    if (withQuantities)
+        list->m_state.resize(rows);
+
+    // The file is read in pieces straight into the list; each piece is
+    // summed and its rows checked while it is still in the cache from its
+    // read. Even a file whose checksum holds is checked row by row: no
+    // offset may point outside the text store, no key outside the rows.
     ListHasher sum(1);
-    auto get = [&file, &sum](void *p, qint64 n) {
+    auto get = [&file, &sum](void *p, qint64 n, qint64 pieceBytes, auto &&check) {
         char *to = static_cast<char *>(p);
-        while (n > 0) {
-            const qint64 piece = std::min<qint64>(n, 256 * 1024);
-            if (file.read(to, piece) != piece)
+        for (qint64 done = 0; done < n;) {
+            const qint64 piece = std::min<qint64>(n - done, pieceBytes);
+            if (file.read(to + done, piece) != piece)
                 return false;
-            sum.add(to, piece);
-            to += piece;
-            n -= piece;
+            sum.add(to + done, piece);
+            if (!check(done, piece))
+                return false;
+            done += piece;
         }
         return true;
     };
-    if (!get(list->m_records.data(), qint64(rows * sizeof(ProductListRecord)))
-        || !get(list->m_keys.data(), qint64(rows * sizeof(Key)))
-        || !get(list->m_texts.data(), qint64(h.textSize))
-        || !get(states.data(), qint64(stateBytes))
+    constexpr qint64 Piece = 256 * 1024;
+    constexpr qint64 RecordPiece = Piece / sizeof(ProductListRecord) * sizeof(ProductListRecord);
+    const quint64 textSize = h.textSize;
+    const ProductListRecord *records = list->m_records.data();
+    auto checkRecords = [records, textSize](qint64 from, qint64 bytes) {
+        const qint64 first = from / qint64(sizeof(ProductListRecord));
+        const qint64 end = first + bytes / qint64(sizeof(ProductListRecord));
+        // Branch-free over the piece: any row out of place and the widest
+        // text end, tested once at the end. The texts of a record are its
+        // ten offset and length pairs in a row.
+        return recordsInPlace(records, first, end) && textsInside(records, first, end, textSize);
+    };
+    const Key *keys = list->m_keys.data();
+    auto checkKeys = [keys, rows](qint64 from, qint64 bytes) {
+        const qint64 first = from / qint64(sizeof(Key));
+        const qint64 end = first + bytes / qint64(sizeof(Key));
+        bool ok = true;
+        for (qint64 i = first; i < end; ++i)
+            ok &= quint64(quint32(keys[i].index)) < rows && (i == 0 || keys[i - 1].productId <= keys[i].productId);
+        return ok;
+    };
+    auto unchecked = [](qint64, qint64) { return true; };
+    if (!get(list->m_records.data(), qint64(rows * sizeof(ProductListRecord)), RecordPiece, checkRecords)
+        || !get(list->m_keys.data(), qint64(rows * sizeof(Key)), Piece, checkKeys)
+        || !get(list->m_texts.data(), qint64(h.textSize), Piece, unchecked)
+        || !get(list->m_state.data(), qint64(stateBytes), Piece, unchecked)
         || sum.finish() != h.checksum)
         return refuse("damaged");
-
-    // Even a file whose checksum holds is checked row by row before use:
-    // no offset may point outside the text store, no key outside the rows.
-    const quint64 textSize = h.textSize;
-    auto inside = [textSize](const ListText &t) { return quint64(t.offset) + t.length <= textSize; };
-    for (quint64 i = 0; i < rows; ++i) {
-        const ProductListRecord &r = list->m_records[i];
-        if (quint64(r.INDEX) != i || !inside(r.ITP_PRO_CODEXT) || !inside(r.ITP_PRO_DESCRI) || !inside(r.ITP_PRO_DESDET)
-            || !inside(r.PRO_CODREF) || !inside(r.ITP_SIGPOR) || !inside(r.ITP_EMBVEN) || !inside(r.PRO_FILAUT)
-            || !inside(r.PRO_FARPOP) || !inside(r.OPTION_COLUMN) || !inside(r.SIMILAR_COLUMN))
-            return refuse("damaged");
-        const Key &k = list->m_keys[i];
-        if (k.index < 0 || quint64(k.index) >= rows || (i > 0 && list->m_keys[i - 1].productId > k.productId))
-            return refuse("damaged");
-    }
+    list->m_stateSet = withQuantities;
     list->finishLoading();
-    if (withQuantities)
-        list->m_state = std::move(states);
     return list;
 }
 

@@ -8,7 +8,10 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +72,42 @@ struct UninitialisedAllocator : std::allocator<T> {
     }
 };
 
+/// Memory that is already zero; a large block comes straight from the
+/// system, and its pages cost nothing until they are written.
+constexpr size_t LargeZeroedBlock = 256 * 1024;
+void *AllocateZeroed(size_t bytes);
+void FreeZeroed(void *p, size_t bytes) noexcept;
+
+/// Hands out zeroed memory and leaves default construction to that zero.
+/// Only for types whose all-zero bytes are their default value, and only
+/// for vectors made at their size at once (a vector that grows back into
+/// capacity it once used would find the old values there).
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U> &) noexcept {}
+    T *allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T *>(AllocateZeroed(n * sizeof(T)));
+    }
+    void deallocate(T *p, size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U *) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U> &) const noexcept { return true; }
+};
+
 /// What a row holds besides the catalogue: the order's quantity and flex
 /// fields, and the promotion or launch mark of the last filter.
 struct ProductListState {
@@ -79,6 +118,7 @@ struct ProductListState {
     double ITP_IFLAPL = 0;
     char promotionMark = 0; // 0, 'S' (promotional) or 'L' (launch)
 };
+static_assert(std::is_trivially_copyable_v<ProductListState>, "row state is zero bytes when new");
 
 /// What a list shows, as typed conditions joined by AND. Each condition
 /// is off when empty or zero.
@@ -111,7 +151,7 @@ struct ProductListStamp {
 /// the rows shown and kept in a per-row price cache.
 class ProductList {
 public:
-    static constexpr quint32 FormatVersion = 1;
+    static constexpr quint32 FormatVersion = 2;
 
     /// Appends rows read from the catalogue, then `finish()`.
     class Builder {
@@ -136,8 +176,15 @@ public:
     /// The row of a product, or -1.
     int indexOfProduct(int productId) const;
 
-    ProductListState &state(int index) { return m_state[size_t(index)]; }
+    ProductListState &state(int index)
+    {
+        m_stateSet = true;
+        return m_state[size_t(index)];
+    }
     const ProductListState &state(int index) const { return m_state[size_t(index)]; }
+    /// False while every row's state is known to be zero (a new list, or
+    /// one just cleared): nothing to reset.
+    bool anyStateSet() const { return m_stateSet; }
     /// Zero quantities and marks on every row.
     void clearStates();
 
@@ -156,9 +203,13 @@ public:
 
     // ---- Price cache ----
     /// The values of the row's last pricing, or null when stale.
-    const OrderItem *cachedPrices(int index) const { return m_prices[size_t(index)].get(); }
+    const OrderItem *cachedPrices(int index) const
+    {
+        const auto it = m_prices.find(index);
+        return it != m_prices.end() ? &it->second : nullptr;
+    }
     void storePrices(int index, const OrderItem &priced);
-    void markStale(int index) { m_prices[size_t(index)].reset(); }
+    void markStale(int index) { m_prices.erase(index); }
     void clearPrices();
 
     // ---- Cache files ----
@@ -172,6 +223,8 @@ public:
 
 private:
     void finishLoading();
+    template <class Bytes>
+    bool passes(int index, const ProductListFilter &f, const Bytes &bytes) const;
 
     struct Key {
         qint32 productId;
@@ -180,23 +233,46 @@ private:
     std::vector<ProductListRecord, UninitialisedAllocator<ProductListRecord>> m_records;
     std::vector<Key, UninitialisedAllocator<Key>> m_keys; // by product id
     QByteArray m_texts;
-    std::vector<ProductListState> m_state;
-    std::vector<std::unique_ptr<OrderItem>> m_prices;
+    // Most rows never hold a quantity: their state stays untouched zero
+    // pages, and only the rows priced for the screen have prices.
+    std::vector<ProductListState, ZeroedAllocator<ProductListState>> m_state;
+    bool m_stateSet = false;
+    std::unordered_map<int, OrderItem> m_prices;
     ProductListFilter m_filter;
     std::vector<int> m_visible;
+    bool m_allVisible = false; // m_visible holds every row
 };
 
 /// A fast 64-bit checksum of a stream of bytes (damage, not tampering),
-/// fed in pieces of any size.
+/// fed in pieces of any size. Eight 64-bit lanes take 64 bytes at a time:
+/// each word is added to its neighbour lane and the product of its two
+/// halves (after a key) to its own; every 1 KB the lanes are stirred. The
+/// vector and the plain form give the same sum.
 class ListHasher {
 public:
+    static constexpr int Lanes = 8;
+    static constexpr int StripeBytes = Lanes * 8;
+    static constexpr int BlockBytes = 16 * StripeBytes;
+
+    /// How the lanes are computed: all give the same sums.
+    enum class Kind { Plain, Sse2, Avx2, Avx512 };
+    /// The kinds this processor runs, the fastest last.
+    static std::vector<Kind> available();
+
+    /// The fastest kind this processor runs.
     explicit ListHasher(quint64 seed);
+    /// One of `available()`.
+    ListHasher(quint64 seed, Kind kind);
     void add(const char *data, qint64 size);
     quint64 finish() const;
 
 private:
-    quint64 m_lane[4];
-    char m_pending[32];
+    void addBlocks(const char *data, qint64 blocks);
+
+    Kind m_kind;
+    quint64 m_acc[Lanes];
+    quint64 m_key[Lanes];
+    char m_pending[BlockBytes];
     int m_fill = 0;
     qint64 m_size = 0;
 };

@@ -61,10 +61,39 @@ QString TdmPedido::checkedProductColumn(const QString &name) const
     return n;
 }
 
+QVariant TdmPedido::catalogueDateValue()
+{
+    // Asked on every opening of an order: the statement is prepared once
+    // and let go of after each read, so it holds no lock between reads.
+    const QString sql = QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM");
+    if (!m_dateQuery) {
+        auto q = std::make_shared<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            return Sql::scalar(m_db, sql); // says what went wrong
+        m_dateQuery = std::move(q);
+    }
+    if (!m_dateQuery->exec()) {
+        m_dateQuery.reset();
+        return Sql::scalar(m_db, sql);
+    }
+    const QVariant value = m_dateQuery->next() ? m_dateQuery->value(0) : QVariant();
+    m_dateQuery->finish();
+    return value;
+}
+
 ProductListStamp TdmPedido::listStamp()
 {
     ProductListStamp stamp;
-    stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(m_db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
+    // The date is read every time (a data update moves it) but parsed only
+    // when its text changed (no text at all is no date, as at the start).
+    const QVariant date = catalogueDateValue();
+    const QString dateText = date.toString();
+    if (dateText != m_stampDateText) {
+        m_stampDate = DbDateTime::fromValue(date);
+        m_stampDateText = dateText;
+    }
+    stamp.catalogueDate = m_stampDate;
     stamp.installType = m_global.InstallType;
     // The option columns change only with the reference data.
     if (m_stampRef.lock() != m_ref) {
@@ -302,7 +331,8 @@ void TdmPedido::SyncListWithItems()
         return;
     if (Interactive)
         m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 0, 0);
-    for (int i = 0; i < m_list->rowCount(); ++i) {
+    // A list just read or built holds no quantities: nothing to reset.
+    for (int i = 0; m_list->anyStateSet() && i < m_list->rowCount(); ++i) {
         ProductListState &s = m_list->state(i);
         if (s.ITP_QTDPED != 0 || s.ITP_COMFAL != 0 || s.ITP_AJTFLX != 0 || s.ITP_AUTPER != 0 || s.ITP_IFLAPL != 0) {
             const char mark = s.promotionMark;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace vesk;
@@ -184,6 +186,23 @@ TEST(ProductList, CacheFileIsReusedForTheSameCatalogueAndRebuiltWhenStaleDamaged
     EXPECT_EQ(descriptionShown(), "Produto E");
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files), QStringList{"CACHE.DAT"});
+
+    // One engine that reloads again and again sees the date move as well.
+    TdmPedido engine(f.data.db(), f.global, f.ui);
+    engine.CreateOrder(1);
+    auto shown = [&engine]() {
+        engine.ReloadProductList();
+        const ProductList *list = engine.qryItePedCache();
+        return list->text(list->record(list->indexOfProduct(100)).ITP_PRO_DESCRI);
+    };
+    EXPECT_EQ(shown(), "Produto E");
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto F' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(shown(), "Produto E");
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = '2026-12-03 08:00:00'");
+    EXPECT_EQ(shown(), "Produto F");
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto G' WHERE PRO_IDENTI = 100");
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = NULL");
+    EXPECT_EQ(shown(), "Produto G");
 }
 
 TEST(ProductList, SearchFindsByBarcodeDescriptionOrCodeWithTheTextTakenLiterally)
@@ -292,32 +311,121 @@ TEST(ProductList, TheOrdersRestrictionsDecideWhichMethodsApply)
 
 TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
 {
+    // Enough rows that the file is read in several pieces: damage in the
+    // last piece counts as much as in the first.
     QTemporaryDir dir;
     const QString path = dir.path() + "/CACHE.DAT";
     ProductListStamp stamp;
     stamp.installType = "1";
     {
         OrderFixture f;
+        f.data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_SITPRO) "
+                    "WITH RECURSIVE n(i) AS (SELECT 10000 UNION ALL SELECT i + 1 FROM n WHERE i < 14999) "
+                    "SELECT i, 'C' || i, 'Item ' || i, 'UN', 'A;A;A' FROM n");
         f.engine().CreateOrder(1);
+        ASSERT_GT(f.engine().qryItePedCache()->rowCount(), 5000);
         ASSERT_TRUE(f.engine().qryItePedCache()->save(path, stamp));
     }
     ASSERT_NE(ProductList::load(path, stamp), nullptr);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
+    const QByteArray good = file.readAll();
     file.close();
-    // The first record's code offset (header 64 + 24) moved far away, and the
-    // checksum written again for the changed bytes.
-    const quint32 far = 0x7fffff00;
-    memcpy(bytes.data() + 64 + 24, &far, 4);
-    // What a forged file would do: the checksum of everything after the
-    // header written again for the changed bytes.
-    const quint64 sum = ListChecksum(bytes.constData() + 64, bytes.size() - 64, 1);
-    memcpy(bytes.data() + 56, &sum, 8);
+
+    // The header: row count at 20, text size at 32, checksum at 56; the
+    // records (136 bytes: place at 0, ten text offsets and lengths from 24,
+    // the description's at 32, the similar column's at 96) from 64, then
+    // the keys (product, row).
+    quint32 rows = 0;
+    quint64 textSize = 0;
+    memcpy(&rows, good.constData() + 20, 4);
+    memcpy(&textSize, good.constData() + 32, 8);
+    const qsizetype records = 64;
+    const qsizetype keys = records + qsizetype(rows) * 136;
+    auto put32 = [](QByteArray &b, qsizetype at, quint32 v) { memcpy(b.data() + at, &v, 4); };
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const Case cases[] = {
+        {"a code far outside the store in the first row", [&](QByteArray &b) { put32(b, records + 24, 0x7fffff00); }},
+        {"a description running one byte past the store in the last row",
+         [&](QByteArray &b) { put32(b, records + (rows - 1) * 136 + 32, quint32(textSize)); put32(b, records + (rows - 1) * 136 + 36, 1); }},
+        {"a similar-column text past the store in a middle row",
+         [&](QByteArray &b) { put32(b, records + (rows / 3) * 136 + 96, quint32(textSize) - 1); put32(b, records + (rows / 3) * 136 + 100, 2); }},
+        {"a row out of place", [&](QByteArray &b) { put32(b, records + (rows / 2) * 136, 0); }},
+        {"a key pointing past the rows", [&](QByteArray &b) { put32(b, keys + (rows - 1) * 8 + 4, rows); }},
+        {"a negative key", [&](QByteArray &b) { put32(b, keys + 4, quint32(-1)); }},
+        {"keys out of order", [&](QByteArray &b) { put32(b, keys + (rows / 2) * 8, 0x7fffffff); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        c.damage(bytes);
+        // What a forged file would do: the checksum of everything after
+        // the header written again for the changed bytes.
+        const quint64 sum = ListChecksum(bytes.constData() + 64, bytes.size() - 64, 1);
+        memcpy(bytes.data() + 56, &sum, 8);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QString why;
+        EXPECT_EQ(ProductList::load(path, stamp, &why), nullptr);
+        EXPECT_EQ(why, "damaged");
+    }
+
+    // A file of another format version is refused as such (and rebuilt).
+    QByteArray older = good;
+    put32(older, 12, ProductList::FormatVersion - 1);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    file.write(older);
     file.close();
     QString why;
     EXPECT_EQ(ProductList::load(path, stamp, &why), nullptr);
-    EXPECT_EQ(why, "damaged");
+    EXPECT_EQ(why, "format");
+}
+
+TEST(ProductList, ChecksumIsTheSameInEveryFormAndWhateverThePieces)
+{
+    // Bytes that are not a pattern, of sizes around the 64-byte stripes and
+    // the 1 KB blocks.
+    QByteArray bytes(70000, Qt::Uninitialized);
+    quint64 x = 88172645463325252ULL;
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = char(x);
+    }
+    auto sum = [&bytes](ListHasher::Kind kind, qsizetype size, qsizetype piece) {
+        ListHasher h(1, kind);
+        for (qsizetype at = 0; at < size; at += piece)
+            h.add(bytes.constData() + at, std::min(piece, size - at));
+        return h.finish();
+    };
+    const std::vector<ListHasher::Kind> kinds = ListHasher::available();
+    ASSERT_EQ(kinds.front(), ListHasher::Kind::Plain);
+    std::set<quint64> seen;
+    for (qsizetype size : {0, 1, 63, 64, 65, 1023, 1024, 1025, 4096 + 77, 70000}) {
+        SCOPED_TRACE(size);
+        const quint64 plain = sum(ListHasher::Kind::Plain, size, std::max<qsizetype>(size, 1));
+        EXPECT_TRUE(seen.insert(plain).second); // each length sums differently
+        EXPECT_EQ(ListChecksum(bytes.constData(), size, 1), plain);
+        for (ListHasher::Kind kind : kinds) {
+            SCOPED_TRACE(int(kind));
+            for (qsizetype piece : {1, 7, 64, 1000, 1024, 70000})
+                EXPECT_EQ(sum(kind, size, piece), plain);
+        }
+    }
+    // One changed bit anywhere changes the sum, in every form.
+    const quint64 whole = ListChecksum(bytes.constData(), bytes.size(), 1);
+    for (qsizetype at : {0, 5, 1023, 1024, 40000, 69999}) {
+        for (ListHasher::Kind kind : kinds) {
+            QByteArray changed = bytes;
+            changed[at] = char(changed[at] ^ 0x10);
+            ListHasher h(1, kind);
+            h.add(changed.constData(), changed.size());
+            EXPECT_NE(h.finish(), whole) << at;
+        }
+    }
 }
