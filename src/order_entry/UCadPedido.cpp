@@ -1901,6 +1901,7 @@ void TfrmCadPedido::ExportarProdutos()
                 m_ui.progress(step, i, total);
             rows << m_engine.ShowListRow(visible[size_t(i)]);
         }
+        m_ui.progress(step, total, total);
     }
 
     ProductFileExport::Run run;
