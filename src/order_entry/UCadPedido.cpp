@@ -2,6 +2,8 @@
 
 #include "OrderDiagnostics.h"
 #include "OrderGrids.h"
+#include "ProductFileExport.h"
+#include "UCadFlex.h"
 #include "UCadObsNot.h"
 #include "UCadPedido2.h"
 #include "ULOVClient.h"
@@ -13,8 +15,12 @@
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
 #include "database/UVeskConst.h"
+#include "orders/Kits.h"
+#include "orders/ProductList.h"
 #include "orders/UDmPedido.h"
+#include "shell/ExternalModules.h"
 #include "shell/InfoNotices.h"
+#include "shell/LogArchive.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -672,7 +678,7 @@ void TfrmCadPedido::prepare()
     }
     tmrKit->start();
     if (preOrder) {
-        lblKitPrePedido->setText(QStringLiteral("Kit do pedido: ") + QString::number(m_engine.qryPedido.PED_KCB_IDENTI));
+        lblKitPrePedido->setText(QStringLiteral("Kit do pedido: ") + kitDescription(m_engine.qryPedido.PED_KCB_IDENTI));
         lblKitPrePedido->setVisible(m_engine.qryPedido.PED_KCB_IDENTI > 0);
     } else {
         lblKitPrePedido->hide();
@@ -850,7 +856,7 @@ bool TfrmCadPedido::eventFilter(QObject *watched, QEvent *event)
         else if (w == lblFlex)
             Flex();
         else if (w == lblExportarProdutos)
-            m_ui.warning(kNotAvailable);
+            ExportarProdutos();
         else if (w == lblCompraFaltas)
             CompraFaltas();
         else if (w == lbl1)
@@ -932,7 +938,7 @@ bool TfrmCadPedido::dispatchKey(QWidget *target, QKeyEvent *key)
             return true;
         case Qt::Key_F11:
             if (mods & Qt::ControlModifier)
-                m_ui.warning(kNotAvailable);
+                ExportarProdutos();
             else if (!lblFlex->isHidden())
                 Flex();
             return true;
@@ -1180,11 +1186,20 @@ bool TfrmCadPedido::mandatoryKitItem(int row) const
     if (kit <= 0)
         return false;
     try {
-        return Sql::scalar(m_dm.connection(), QStringLiteral(
-            "SELECT KPR_OBRIGA FROM TPD_KITPRO WHERE KPR_KCB_IDENTI = ? AND KPR_PRO_IDENTI = ?"),
-            {kit, item->ITP_PRO_IDENTI}).toString() == QLatin1String("S");
+        return Kits::QuantityFixed(m_dm.connection(), kit, item->ITP_PRO_IDENTI);
     } catch (const VeskError &) {
         return false;
+    }
+}
+
+QString TfrmCadPedido::kitDescription(int kitId) const
+{
+    if (kitId <= 0)
+        return QString();
+    try {
+        return Kits::Kit(m_dm.connection(), kitId).KCB_DESCRI;
+    } catch (const VeskError &) {
+        return QString();
     }
 }
 
@@ -1781,8 +1796,8 @@ void TfrmCadPedido::Flex()
     if (current.isValid())
         row = grid == grdProdut ? m_products->shown(current.row())
                                 : (m_items->item(current.row()) ? *m_items->item(current.row()) : OrderItem{});
-    if (row.ITP_ACRFLX == 0 && row.ITP_DISFLX == 0) {
-        m_ui.warning(QStringLiteral("Produto não disponível para flex!"));
+    if (!TfrmCadFlex::Available(row)) {
+        m_ui.warning(TfrmCadFlex::NotAvailableMessage());
         return;
     }
     if (!OrderEntrySeams::editFlex) {
@@ -1805,6 +1820,126 @@ void TfrmCadPedido::Flex()
     m_engine.LastActionFlex = false;
     m_flexMark.clear();
     afterItemsChanged(row.ITP_PRO_IDENTI);
+}
+
+void TfrmCadPedido::ExportarProdutos()
+{
+    // The library writes the file only by a product-file layout.
+    if (lblExportarProdutos->isHidden())
+        return;
+    leaveItemGrid();
+    cancelProductPending();
+    QSqlDatabase &db = m_dm.connection();
+    ProductFileExport::ServerSettings server;
+    QString ownFolder;
+    try {
+        server = ProductFileExport::ReadServerSettings(db);
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT SIS_CODACE, SIS_CODIGO FROM TPD_SISTEM"));
+        if (q.next())
+            ownFolder = InstallationFolder(q.value(0).toString(), q.value(1).toInt());
+    } catch (const VeskError &e) {
+        showError(QString(), e.message());
+        return;
+    }
+    // The server first: when it does not answer (the test says so) nothing
+    // is changed.
+    if (!m_dm.TestFtp(server.address, server.user, server.password))
+        return;
+
+    // The whole list goes out: every filter off, every supplier.
+    try {
+        if (m_engine.PromotionFilterOn)
+            m_engine.SwitchPromotionFilter();
+        if (m_engine.LaunchFilterOn)
+            m_engine.SwitchLaunchFilter();
+        if (m_similarOn) {
+            m_similarOn = false;
+            m_engine.SetSimilarFilter(std::nullopt);
+            lblFiltroSimilar->setText(kSimilarCaption);
+        }
+        if (cbxCampoFiltro->currentIndex() > 0 || !cbxCampoFiltro->isEnabled()) {
+            cbxCampoFiltro->setCurrentIndex(0);
+            cbxCampoFiltro->setEnabled(true);
+            m_engine.SetOptionFilter(std::nullopt);
+        }
+        // An order bound to one supplier keeps it.
+        if (cbxFornec->isEnabled() && cbxFornec->currentIndex() > 0) {
+            cbxFornec->setCurrentIndex(0);
+            m_engine.SetSupplierFilter(0);
+        }
+        if (m_listIsSearchResult) {
+            m_listIsSearchResult = false;
+            m_engine.ReloadProductList();
+            m_engine.SyncListWithItems();
+        }
+    } catch (const VeskError &e) {
+        showError(QString(), e.message());
+    }
+    btnFiltro->setChecked(false);
+    btnFiltro->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    btnFiltro->setToolTip(kPromotionHint);
+    BtnLancamento->setChecked(false);
+    BtnLancamento->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    BtnLancamento->setToolTip(kLaunchHint);
+
+    ProductFileExport::Header header;
+    header.termCode = m_engine.qryPedido.PED_CPG_CODEXT;
+    header.unitCode = m_engine.qryPedido.PED_UNI_CODEXT;
+    header.storeWord = ProductFileExport::storeWord(m_engine.qryPedido.PED_CLI_DESCRI);
+    header.start = Clock::now();
+
+    // The grid is not repainted while the list is walked, and nothing on
+    // the screen takes input.
+    grdProdut->setUpdatesEnabled(false);
+    pnlConteudo->setEnabled(false);
+    QList<OrderItem> rows;
+    if (const ProductList *list = m_engine.qryItePedCache()) {
+        const std::vector<int> visible = list->visibleRows();
+        const QString step = QStringLiteral("Calculando valores. Aguarde, este processo pode demorar alguns minutos...");
+        const int total = int(visible.size());
+        rows.reserve(total);
+        for (int i = 0; i < total; ++i) {
+            if (i % 100 == 0)
+                m_ui.progress(step, i, total);
+            rows << m_engine.ShowListRow(visible[size_t(i)]);
+        }
+        m_ui.progress(step, total, total);
+    }
+
+    ProductFileExport::Run run;
+    run.db = db;
+    run.ui = &m_ui;
+    run.programDir = m_dm.programDir();
+    run.ownFolder = ownFolder;
+    run.writeFile = [this] {
+        QSqlDatabase &connection = m_dm.connection();
+        const QVariantList params{m_dm.global().UserId, QStringLiteral("7"), QStringLiteral("1"), 0};
+        ExternalModules::CallResult call;
+        try {
+            call = ExternalModules::ShowFrmLeiautex(m_dm.programDir(), qApp, &connection, params);
+        } catch (...) {
+            if (!connection.isOpen())
+                connection.open();
+            throw VeskError(QStringLiteral("Erro na DLL Leiautex."));
+        }
+        if (!connection.isOpen())
+            connection.open();
+        return call.output;
+    };
+    const ProductFileExport::Outcome outcome = ProductFileExport::Export(run, header, rows);
+
+    pnlConteudo->setEnabled(true);
+    grdProdut->setUpdatesEnabled(true);
+    if (outcome == ProductFileExport::Outcome::Sent || outcome == ProductFileExport::Outcome::SendFailed) {
+        reject();
+        return;
+    }
+    m_products->reload();
+    if (m_products->rowCount() > 0)
+        grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
+    refreshCount();
+    refreshHint();
+    activeGrid()->setFocus();
 }
 
 void TfrmCadPedido::Filtro()
@@ -1916,12 +2051,18 @@ void TfrmCadPedido::kitTick()
         showError(QString(), e.message());
     }
     if (!chosen) {
+        lblKitPrePedido->hide();
         reject();
         return;
     }
     ShowItemTab();
     refreshMinimum();
+    lblKitPrePedido->setText(QStringLiteral("Kit utilizado no pedido: ") + kitDescription(m_engine.qryPedido.PED_KCB_IDENTI));
+    lblKitPrePedido->setVisible(m_engine.qryPedido.PED_KCB_IDENTI > 0);
+    refreshHeader();
     m_items->reload();
+    if (m_items->rowCount() > 0)
+        grdItePed->setCurrentIndex(m_items->index(0, ColQuantity));
     afterItemsChanged(0);
 }
 

@@ -70,6 +70,9 @@ public:
     void FiltroSimilar();          // F8
     void MsgPainel();              // F9
     void Flex();                   // F11
+    /// The product file of the order's priced list, sent to the
+    /// distributor and copied where the person chooses (Ctrl+F11).
+    void ExportarProdutos();
     void Filtro();                 // F2, "EM PROMOÇÃO"
     void Lancamento();             // "LANÇAMENTOS"
     void CompraFaltas();
@@ -178,6 +181,7 @@ private:
     void afterItemsChanged(int focusProduct);
     void reopenIfClosed();
     bool mandatoryKitItem(int row) const;
+    QString kitDescription(int kitId) const;
     void putGridsOnFirstRow();
     void searchTextChanged();
     void runSearch();

@@ -4,10 +4,14 @@
 #include "inquiries/InquirySeams.h"
 #include "order_entry/OrderEntryWiring.h"
 #include "order_entry/UCadPedido.h"
+#include "order_entry/ULOVClient.h"
+#include "order_entry/UPesqKit.h"
 #include "shell/UMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,10 +38,21 @@ struct ScreenWatch {
     QStringList modes;
 };
 
+/// The wiring registers the order screen's seams over one test's desk;
+/// they go with it.
+struct SeamsReset {
+    ~SeamsReset()
+    {
+        OrderEntrySeams::chooseKit = nullptr;
+        OrderEntrySeams::editFlex = nullptr;
+    }
+};
+
 } // namespace
 
 TEST(OrderEntryWiring, TheMainWindowsEntriesOpenTheOrderScreenAndTheirHintsFollowThem)
 {
+    SeamsReset reset;
     test::DemoDesk desk;
     desk.dm->global().UserType = "2";
     desk.engine->Interactive = false;
@@ -81,6 +96,7 @@ TEST(OrderEntryWiring, TheMainWindowsEntriesOpenTheOrderScreenAndTheirHintsFollo
 
 TEST(OrderEntryWiring, TheInquiriesOpenAnOrderByItsNumber)
 {
+    SeamsReset reset;
     test::DemoDesk desk;
     desk.engine->CreateOrder(1);
     desk.engine->InsertItem();
@@ -95,4 +111,41 @@ TEST(OrderEntryWiring, TheInquiriesOpenAnOrderByItsNumber)
     EXPECT_TRUE(desk.engine->OrderMode.isEmpty());
     EXPECT_EQ(desk.scalar("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toInt(), 3);
     EXPECT_THROW(InquirySeams::openOrder(nullptr, "99999999999", "PEDIDO"), VeskError);
+}
+
+TEST(OrderEntryWiring, APreOrderFromTheMainWindowAsksForItsKit)
+{
+    SeamsReset reset;
+    test::DemoDesk desk;
+    desk.dm->global().UserType = "2";
+    desk.engine->Interactive = false;
+    TfrmMain main(*desk.dm, desk.ui);
+    wireOrderEntry(main, *desk.dm, *desk.engine, desk.ui);
+    ASSERT_TRUE(OrderEntrySeams::chooseKit != nullptr);
+    ASSERT_TRUE(OrderEntrySeams::editFlex != nullptr);
+    QStringList kitStores;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *stores = qobject_cast<TfrmLOVClient *>(modal)) {
+            // The first store of the pre-orders' list.
+            stores->accept();
+        } else if (auto *kits = qobject_cast<TfrmPesqKit *>(modal)) {
+            kitStores << kits->lblCliente->text();
+            kits->reject();
+        } else if (auto *other = qobject_cast<QDialog *>(modal); other && !qobject_cast<TfrmCadPedido *>(modal)) {
+            ADD_FAILURE() << "unexpected window " << other->metaObject()->className();
+            other->reject();
+        }
+    });
+    watch.start(20);
+    const int before = desk.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt();
+    main.action("actCadPrePedido")->setEnabled(true);
+    main.action("actCadPrePedido")->trigger();
+    EXPECT_EQ(kitStores.size(), 1) << desk.ui.warnings.join('|').toStdString();
+    EXPECT_FALSE(desk.ui.warnings.contains("Esta função não está disponível nesta versão do sistema."));
+    // No kit chosen: the pre-order screen closed and nothing is kept.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(desk.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), before);
+    EXPECT_TRUE(desk.engine->OrderMode.isEmpty());
 }

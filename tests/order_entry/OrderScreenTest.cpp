@@ -565,8 +565,8 @@ TEST(OrderScreen, F5ChangesTheHeaderF7ShowsTheProductAndAPreOrderWithoutKitsSays
     watch.stop();
     s.reject();
 
-    // A pre-order asks for its kit; until kits can be chosen here, the
-    // screen says so.
+    // A pre-order asks for its kit; without the kit choice registered (the
+    // main window's wiring registers it) the screen says so.
     o.desk.engine->OrderMode = "PREPEDIDO";
     o.desk.engine->CreateOrder(1);
     TfrmCadPedido pre(*o.desk.dm, *o.desk.engine, o.desk.ui, o.desk.engine->qryPedido.PED_PEDPAL, "PREPEDIDO", false);

@@ -4,12 +4,14 @@
 #include "DemoDesk.h"
 #include "common/Sql.h"
 #include "order_entry/OrderDiagnostics.h"
+#include "order_entry/OrderEntryWiring.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadObsNot.h"
 #include "order_entry/UCadPedido.h"
 #include "order_entry/UCadPedido2.h"
 #include "order_entry/ULOVClient.h"
 #include "order_entry/UPesqCpgMet.h"
+#include "order_entry/UPesqKit.h"
 #include "order_entry/UPesqProdut.h"
 
 #include <QApplication>
@@ -143,6 +145,32 @@ int main(int argc, char **argv)
         }
         QTest::keyClicks(screen.grdProdut, "24");
         shoot(screen, "order-entry.png");
+    }
+    {
+        // A pre-order: the kit chosen on the kit screen, its products typed
+        // in with the kit's quantities.
+        test::DemoDesk desk;
+        RegisterKitAndFlexScreens(*desk.dm, desk.ui);
+        const int store = desk.scalar("SELECT MIN(KCL_CLI_IDENTI) FROM TPD_KITCLI WHERE KCL_KCB_IDENTI = 2").toInt();
+        desk.engine->OrderMode = "PREPEDIDO";
+        desk.engine->CreateOrder(store);
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&choose] {
+            if (auto *kits = qobject_cast<TfrmPesqKit *>(QApplication::activeModalWidget())) {
+                choose.stop();
+                kits->locateKit(1);
+                kits->confirm();
+            }
+        });
+        choose.start(50);
+        TfrmCadPedido screen(*desk.dm, *desk.engine, desk.ui, desk.engine->qryPedido.PED_PEDPAL, "PREPEDIDO", false);
+        screen.show();
+        for (int i = 0; i < 100 && desk.engine->qryPedido.PED_KCB_IDENTI <= 0; ++i)
+            QTest::qWait(50);
+        QTest::qWait(200);
+        shoot(screen, "order-entry-pre-order.png");
+        OrderEntrySeams::chooseKit = nullptr;
+        OrderEntrySeams::editFlex = nullptr;
     }
     return 0;
 }
