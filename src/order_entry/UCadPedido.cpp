@@ -1657,9 +1657,7 @@ void TfrmCadPedido::CadPedido2()
             m_engine.SwitchPromotionFilter();
         } catch (const VeskError &) {
         }
-        btnFiltro->setChecked(false);
-        btnFiltro->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-        btnFiltro->setToolTip(kPromotionHint);
+        showFilterButtons();
     }
     leaveItemGrid();
     cancelProductPending();
@@ -1875,12 +1873,7 @@ void TfrmCadPedido::ExportarProdutos()
     } catch (const VeskError &e) {
         showError(QString(), e.message());
     }
-    btnFiltro->setChecked(false);
-    btnFiltro->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    btnFiltro->setToolTip(kPromotionHint);
-    BtnLancamento->setChecked(false);
-    BtnLancamento->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    BtnLancamento->setToolTip(kLaunchHint);
+    showFilterButtons();
 
     ProductFileExport::Header header;
     header.termCode = m_engine.qryPedido.PED_CPG_CODEXT;
@@ -1942,6 +1935,18 @@ void TfrmCadPedido::ExportarProdutos()
     activeGrid()->setFocus();
 }
 
+void TfrmCadPedido::showFilterButtons()
+{
+    // Green while its filter is on (a click undoes it), red while it is off.
+    const auto paint = [](QPushButton *button, bool on, const QString &offHint) {
+        button->setChecked(on);
+        button->setStyleSheet(on ? QStringLiteral("color: green; font-weight: bold;") : QStringLiteral("color: red; font-weight: bold;"));
+        button->setToolTip(on ? kUndoFilterHint : offHint);
+    };
+    paint(btnFiltro, m_engine.PromotionFilterOn, kPromotionHint);
+    paint(BtnLancamento, m_engine.LaunchFilterOn, kLaunchHint);
+}
+
 void TfrmCadPedido::Filtro()
 {
     cancelProductPending();
@@ -1950,11 +1955,7 @@ void TfrmCadPedido::Filtro()
     } catch (const VeskError &e) {
         showError(QString(), e.message());
     }
-    const bool on = m_engine.PromotionFilterOn;
-    btnFiltro->setChecked(on);
-    btnFiltro->setStyleSheet(on ? QStringLiteral("color: green; font-weight: bold;") : QStringLiteral("color: red; font-weight: bold;"));
-    btnFiltro->setToolTip(on ? kUndoFilterHint : kPromotionHint);
-    BtnLancamento->setChecked(m_engine.LaunchFilterOn);
+    showFilterButtons();
     m_products->reload();
     if (m_products->rowCount() > 0)
         grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
@@ -1971,11 +1972,7 @@ void TfrmCadPedido::Lancamento()
     } catch (const VeskError &e) {
         showError(QString(), e.message());
     }
-    const bool on = m_engine.LaunchFilterOn;
-    BtnLancamento->setChecked(on);
-    BtnLancamento->setStyleSheet(on ? QStringLiteral("color: green; font-weight: bold;") : QStringLiteral("color: red; font-weight: bold;"));
-    BtnLancamento->setToolTip(on ? kUndoFilterHint : kLaunchHint);
-    btnFiltro->setChecked(m_engine.PromotionFilterOn);
+    showFilterButtons();
     m_products->reload();
     if (m_products->rowCount() > 0)
         grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));

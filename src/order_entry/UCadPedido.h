@@ -157,6 +157,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showFilterButtons(); // the promotion and launch buttons as the engine's filters stand
     void build();
     QWidget *buildHeader();
     QWidget *buildSearchPanel();
