@@ -12,6 +12,7 @@
 // - closing a 2 500-item imported order of a negotiated order type with
 //   the supplier split and an item limit of 500, inside a transaction that
 //   is rolled back.
+#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -206,7 +207,7 @@ int main(int argc, char *argv[])
         ui.quiet = true;
         TGlobal global;
         global.load(db, ui);
-        global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
+        global.DataValidUntil = vesk::Clock::now().addDays(1);
         global.SplitSuppliers = true;
         QTemporaryDir cache;
         global.CacheDir = cache.path() + QLatin1Char('/');
@@ -351,6 +352,7 @@ int main(int argc, char *argv[])
         const Header h = firstStore(db);
         const std::vector<int> ids = closingProducts(db);
         global.MaxItems = 500;
+        global.UserType = QStringLiteral("0"); // automatic closing is an administrator's
         std::vector<double> closing, closingCpu;
         int splits = 0;
         for (int i = 0; i < std::max(1, rounds / 2); ++i) {
