@@ -1947,6 +1947,16 @@ void TfrmCadPedido::showFilterButtons()
     paint(BtnLancamento, m_engine.LaunchFilterOn, kLaunchHint);
 }
 
+void TfrmCadPedido::showFilteredList()
+{
+    // After a filter switched: the buttons, the list from its first row, the count.
+    showFilterButtons();
+    m_products->reload();
+    if (m_products->rowCount() > 0)
+        grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
+    refreshCount();
+}
+
 void TfrmCadPedido::Filtro()
 {
     cancelProductPending();
@@ -1955,11 +1965,7 @@ void TfrmCadPedido::Filtro()
     } catch (const VeskError &e) {
         showError(QString(), e.message());
     }
-    showFilterButtons();
-    m_products->reload();
-    if (m_products->rowCount() > 0)
-        grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
-    refreshCount();
+    showFilteredList();
     if (typingTabActive())
         grdProdut->setFocus();
 }
@@ -1972,11 +1978,7 @@ void TfrmCadPedido::Lancamento()
     } catch (const VeskError &e) {
         showError(QString(), e.message());
     }
-    showFilterButtons();
-    m_products->reload();
-    if (m_products->rowCount() > 0)
-        grdProdut->setCurrentIndex(m_products->index(0, ColQuantity));
-    refreshCount();
+    showFilteredList();
 }
 
 void TfrmCadPedido::CompraFaltas()

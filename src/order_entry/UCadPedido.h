@@ -158,6 +158,7 @@ protected:
 
 private:
     void showFilterButtons(); // the promotion and launch buttons as the engine's filters stand
+    void showFilteredList();
     void build();
     QWidget *buildHeader();
     QWidget *buildSearchPanel();

@@ -166,6 +166,14 @@ void fillFlexRules(DemoContext &c);
 /// More kits (without terms, with a product that cannot be bought) and
 /// flex rules that move the price and the balance.
 void fillKitAndFlexExtras(DemoContext &c);
+// Writers of the kit and flex tables, shared by the first kits and flex
+// rules and the ones added beside them.
+RowWriter kitHeadWriter(const QSqlDatabase &db);
+RowWriter kitProductWriter(const QSqlDatabase &db);
+RowWriter periodDiscountWriter(const QSqlDatabase &db);
+RowWriter flexRuleWriter(const QSqlDatabase &db);
+RowWriter flexDetailWriter(const QSqlDatabase &db);
+RowWriter flexRestrictionWriter(const QSqlDatabase &db);
 void fillOrdersAndReturns(DemoContext &c);
 void fillInstallation(DemoContext &c);
 /// Sample layouts, the exchange folders and an order file to buy.

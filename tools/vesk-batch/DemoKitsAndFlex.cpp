@@ -8,32 +8,73 @@ namespace {
 const QString kNone = QStringLiteral("0");
 } // namespace
 
+RowWriter kitHeadWriter(const QSqlDatabase &db)
+{
+    return RowWriter(db, QStringLiteral("TPD_KITCAB"),
+                     {QStringLiteral("KCB_IDENTI"), QStringLiteral("KCB_CODEXT"), QStringLiteral("KCB_DESCRI"),
+                      QStringLiteral("KCB_TIPPED"), QStringLiteral("KCB_ORIGEM"), QStringLiteral("KCB_STATUS"),
+                      QStringLiteral("KCB_DATINI"), QStringLiteral("KCB_DATFIM"), QStringLiteral("KCB_DATALT"),
+                      QStringLiteral("KCB_QTDKIT"), QStringLiteral("KCB_VLRMIN"), QStringLiteral("KCB_MAXDES"),
+                      QStringLiteral("KCB_SOMPRO"), QStringLiteral("KCB_SOMCPG"), QStringLiteral("KCB_DESFOR"),
+                      QStringLiteral("KCB_DESDIS"), QStringLiteral("KCB_DESPRO"), QStringLiteral("KCB_DESCPG"),
+                      QStringLiteral("KCB_FATFAL"), QStringLiteral("KCB_GLOBAL"), QStringLiteral("KCB_TIPUSU"),
+                      QStringLiteral("KCB_EMP_IDENTI")});
+}
+
+RowWriter kitProductWriter(const QSqlDatabase &db)
+{
+    return RowWriter(db, QStringLiteral("TPD_KITPRO"),
+                     {QStringLiteral("KPR_KCB_IDENTI"), QStringLiteral("KPR_PRO_IDENTI"), QStringLiteral("KPR_QTDPED"),
+                      QStringLiteral("KPR_OBRIGA"), QStringLiteral("KPR_PERDES"), QStringLiteral("KPR_DESPRO"),
+                      QStringLiteral("KPR_DATALT")});
+}
+
+RowWriter periodDiscountWriter(const QSqlDatabase &db)
+{
+    return RowWriter(db, QStringLiteral("TPD_DESPRO"),
+                     {QStringLiteral("KDP_KVD_IDENTI"), QStringLiteral("KDP_PRO_IDENTI"), QStringLiteral("KDP_DESPRO")});
+}
+
+RowWriter flexRuleWriter(const QSqlDatabase &db)
+{
+    return RowWriter(db, QStringLiteral("TPD_FLXMET"),
+                     {QStringLiteral("FLM_IDENTI"), QStringLiteral("FLM_SEQUEN"), QStringLiteral("FLM_TIPFLX"),
+                      QStringLiteral("FLM_ACRDES"), QStringLiteral("FLM_PARAR"), QStringLiteral("FLM_TIPLIM"),
+                      QStringLiteral("FLM_CTRMIN"), QStringLiteral("FLM_CHAVE1"), QStringLiteral("FLM_CHAVE2"),
+                      QStringLiteral("FLM_CHAVE3"), QStringLiteral("FLM_CHAVE4"), QStringLiteral("FLM_CHAVE5"),
+                      QStringLiteral("FLM_DATINI"), QStringLiteral("FLM_DATFIM")});
+}
+
+RowWriter flexDetailWriter(const QSqlDatabase &db)
+{
+    return RowWriter(db, QStringLiteral("TPD_FLXDET"),
+                     {QStringLiteral("FLD_FLM_IDENTI"), QStringLiteral("FLD_EMBVEN"), QStringLiteral("FLD_VLRCH1"),
+                      QStringLiteral("FLD_VLRCH2"), QStringLiteral("FLD_VLRCH3"), QStringLiteral("FLD_VLRCH4"),
+                      QStringLiteral("FLD_VLRCH5"), QStringLiteral("FLD_PERCEN"), QStringLiteral("FLD_DATINI"),
+                      QStringLiteral("FLD_DATFIM")});
+}
+
+RowWriter flexRestrictionWriter(const QSqlDatabase &db)
+{
+    return RowWriter(db, QStringLiteral("TPD_FLXRES"),
+                     {QStringLiteral("FLR_FLM_IDENTI"), QStringLiteral("FLR_CHAVE"), QStringLiteral("FLR_EMBVEN"),
+                      QStringLiteral("FLR_RESBLQ"), QStringLiteral("FLR_VLRCHV")});
+}
+
 void fillKits(DemoContext &c)
 {
-    RowWriter heads(c.db, QStringLiteral("TPD_KITCAB"),
-                    {QStringLiteral("KCB_IDENTI"), QStringLiteral("KCB_CODEXT"), QStringLiteral("KCB_DESCRI"),
-                     QStringLiteral("KCB_TIPPED"), QStringLiteral("KCB_ORIGEM"), QStringLiteral("KCB_STATUS"),
-                     QStringLiteral("KCB_DATINI"), QStringLiteral("KCB_DATFIM"), QStringLiteral("KCB_DATALT"),
-                     QStringLiteral("KCB_QTDKIT"), QStringLiteral("KCB_VLRMIN"), QStringLiteral("KCB_MAXDES"),
-                     QStringLiteral("KCB_SOMPRO"), QStringLiteral("KCB_SOMCPG"), QStringLiteral("KCB_DESFOR"),
-                     QStringLiteral("KCB_DESDIS"), QStringLiteral("KCB_DESPRO"), QStringLiteral("KCB_DESCPG"),
-                     QStringLiteral("KCB_FATFAL"), QStringLiteral("KCB_GLOBAL"), QStringLiteral("KCB_TIPUSU"),
-                     QStringLiteral("KCB_EMP_IDENTI")});
+    RowWriter heads = kitHeadWriter(c.db);
     RowWriter stores(c.db, QStringLiteral("TPD_KITCLI"),
                      {QStringLiteral("KCL_KCB_IDENTI"), QStringLiteral("KCL_CLI_IDENTI"), QStringLiteral("KCL_QTDPED"),
                       QStringLiteral("KCL_QTDKIT"), QStringLiteral("KCL_QTDPER"), QStringLiteral("KCL_COMKIT"),
                       QStringLiteral("KCL_STATUS"), QStringLiteral("KCL_DATALT")});
-    RowWriter products(c.db, QStringLiteral("TPD_KITPRO"),
-                       {QStringLiteral("KPR_KCB_IDENTI"), QStringLiteral("KPR_PRO_IDENTI"), QStringLiteral("KPR_QTDPED"),
-                        QStringLiteral("KPR_OBRIGA"), QStringLiteral("KPR_PERDES"), QStringLiteral("KPR_DESPRO"),
-                        QStringLiteral("KPR_DATALT")});
+    RowWriter products = kitProductWriter(c.db);
     RowWriter terms(c.db, QStringLiteral("TPD_KITCPG"),
                     {QStringLiteral("KCP_KCB_IDENTI"), QStringLiteral("KCP_CPG_IDENTI"), QStringLiteral("KCP_DATALT"),
                      QStringLiteral("KCP_IDENTI")});
     RowWriter periods(c.db, QStringLiteral("TPD_VIGDES"),
                       {QStringLiteral("KVD_IDENTI"), QStringLiteral("KVD_DATINI"), QStringLiteral("KVD_DATFIM")});
-    RowWriter periodDiscounts(c.db, QStringLiteral("TPD_DESPRO"),
-                              {QStringLiteral("KDP_KVD_IDENTI"), QStringLiteral("KDP_PRO_IDENTI"), QStringLiteral("KDP_DESPRO")});
+    RowWriter periodDiscounts = periodDiscountWriter(c.db);
 
     const QString changed = c.at(-15, 8);
     heads.add({1, QStringLiteral("KIT-GRIPE"), QStringLiteral("KIT GRIPE E RESFRIADO"), QStringLiteral("NR"), QStringLiteral("KIT"),
@@ -70,20 +111,9 @@ void fillKits(DemoContext &c)
 
 void fillFlexRules(DemoContext &c)
 {
-    RowWriter rules(c.db, QStringLiteral("TPD_FLXMET"),
-                    {QStringLiteral("FLM_IDENTI"), QStringLiteral("FLM_SEQUEN"), QStringLiteral("FLM_TIPFLX"),
-                     QStringLiteral("FLM_ACRDES"), QStringLiteral("FLM_PARAR"), QStringLiteral("FLM_TIPLIM"),
-                     QStringLiteral("FLM_CTRMIN"), QStringLiteral("FLM_CHAVE1"), QStringLiteral("FLM_CHAVE2"),
-                     QStringLiteral("FLM_CHAVE3"), QStringLiteral("FLM_CHAVE4"), QStringLiteral("FLM_CHAVE5"),
-                     QStringLiteral("FLM_DATINI"), QStringLiteral("FLM_DATFIM")});
-    RowWriter details(c.db, QStringLiteral("TPD_FLXDET"),
-                      {QStringLiteral("FLD_FLM_IDENTI"), QStringLiteral("FLD_EMBVEN"), QStringLiteral("FLD_VLRCH1"),
-                       QStringLiteral("FLD_VLRCH2"), QStringLiteral("FLD_VLRCH3"), QStringLiteral("FLD_VLRCH4"),
-                       QStringLiteral("FLD_VLRCH5"), QStringLiteral("FLD_PERCEN"), QStringLiteral("FLD_DATINI"),
-                       QStringLiteral("FLD_DATFIM")});
-    RowWriter restrictions(c.db, QStringLiteral("TPD_FLXRES"),
-                           {QStringLiteral("FLR_FLM_IDENTI"), QStringLiteral("FLR_CHAVE"), QStringLiteral("FLR_EMBVEN"),
-                            QStringLiteral("FLR_RESBLQ"), QStringLiteral("FLR_VLRCHV")});
+    RowWriter rules = flexRuleWriter(c.db);
+    RowWriter details = flexDetailWriter(c.db);
+    RowWriter restrictions = flexRestrictionWriter(c.db);
     const QString star = QStringLiteral("*");
     // Discount limits by item group, balance of order plus representative.
     rules.add({QStringLiteral("FLX01"), 1, QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("1"),

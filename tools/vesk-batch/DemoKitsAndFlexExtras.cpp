@@ -14,21 +14,9 @@ const QString kNo = QStringLiteral("N");
 
 void fillKitAndFlexExtras(DemoContext &c)
 {
-    RowWriter heads(c.db, QStringLiteral("TPD_KITCAB"),
-                    {QStringLiteral("KCB_IDENTI"), QStringLiteral("KCB_CODEXT"), QStringLiteral("KCB_DESCRI"),
-                     QStringLiteral("KCB_TIPPED"), QStringLiteral("KCB_ORIGEM"), QStringLiteral("KCB_STATUS"),
-                     QStringLiteral("KCB_DATINI"), QStringLiteral("KCB_DATFIM"), QStringLiteral("KCB_DATALT"),
-                     QStringLiteral("KCB_QTDKIT"), QStringLiteral("KCB_VLRMIN"), QStringLiteral("KCB_MAXDES"),
-                     QStringLiteral("KCB_SOMPRO"), QStringLiteral("KCB_SOMCPG"), QStringLiteral("KCB_DESFOR"),
-                     QStringLiteral("KCB_DESDIS"), QStringLiteral("KCB_DESPRO"), QStringLiteral("KCB_DESCPG"),
-                     QStringLiteral("KCB_FATFAL"), QStringLiteral("KCB_GLOBAL"), QStringLiteral("KCB_TIPUSU"),
-                     QStringLiteral("KCB_EMP_IDENTI")});
-    RowWriter products(c.db, QStringLiteral("TPD_KITPRO"),
-                       {QStringLiteral("KPR_KCB_IDENTI"), QStringLiteral("KPR_PRO_IDENTI"), QStringLiteral("KPR_QTDPED"),
-                        QStringLiteral("KPR_OBRIGA"), QStringLiteral("KPR_PERDES"), QStringLiteral("KPR_DESPRO"),
-                        QStringLiteral("KPR_DATALT")});
-    RowWriter periodDiscounts(c.db, QStringLiteral("TPD_DESPRO"),
-                              {QStringLiteral("KDP_KVD_IDENTI"), QStringLiteral("KDP_PRO_IDENTI"), QStringLiteral("KDP_DESPRO")});
+    RowWriter heads = kitHeadWriter(c.db);
+    RowWriter products = kitProductWriter(c.db);
+    RowWriter periodDiscounts = periodDiscountWriter(c.db);
     const QString changed = c.at(-3, 9);
     const QString kit = QStringLiteral("KIT");
     const QString type = QStringLiteral("NR");
@@ -66,20 +54,9 @@ void fillKitAndFlexExtras(DemoContext &c)
         products.add({5, gone->id, 6.0, kNo, 10.0, 5.0, changed});
     }
 
-    RowWriter rules(c.db, QStringLiteral("TPD_FLXMET"),
-                    {QStringLiteral("FLM_IDENTI"), QStringLiteral("FLM_SEQUEN"), QStringLiteral("FLM_TIPFLX"),
-                     QStringLiteral("FLM_ACRDES"), QStringLiteral("FLM_PARAR"), QStringLiteral("FLM_TIPLIM"),
-                     QStringLiteral("FLM_CTRMIN"), QStringLiteral("FLM_CHAVE1"), QStringLiteral("FLM_CHAVE2"),
-                     QStringLiteral("FLM_CHAVE3"), QStringLiteral("FLM_CHAVE4"), QStringLiteral("FLM_CHAVE5"),
-                     QStringLiteral("FLM_DATINI"), QStringLiteral("FLM_DATFIM")});
-    RowWriter details(c.db, QStringLiteral("TPD_FLXDET"),
-                      {QStringLiteral("FLD_FLM_IDENTI"), QStringLiteral("FLD_EMBVEN"), QStringLiteral("FLD_VLRCH1"),
-                       QStringLiteral("FLD_VLRCH2"), QStringLiteral("FLD_VLRCH3"), QStringLiteral("FLD_VLRCH4"),
-                       QStringLiteral("FLD_VLRCH5"), QStringLiteral("FLD_PERCEN"), QStringLiteral("FLD_DATINI"),
-                       QStringLiteral("FLD_DATFIM")});
-    RowWriter restrictions(c.db, QStringLiteral("TPD_FLXRES"),
-                           {QStringLiteral("FLR_FLM_IDENTI"), QStringLiteral("FLR_CHAVE"), QStringLiteral("FLR_EMBVEN"),
-                            QStringLiteral("FLR_RESBLQ"), QStringLiteral("FLR_VLRCHV")});
+    RowWriter rules = flexRuleWriter(c.db);
+    RowWriter details = flexDetailWriter(c.db);
+    RowWriter restrictions = flexRestrictionWriter(c.db);
     const QString star = QStringLiteral("*");
     const QString group = QStringLiteral("GRPITE");
     // Similar products: 2 % off the running price, the order's balance must
