@@ -162,17 +162,7 @@ void TfrmExpArq::buildWidgets()
     ml->addWidget(pbaGeral);
     pages->addTab(message, QStringLiteral("Mensagem"));
 
-    auto *report = new QWidget;
-    auto *rl = new QVBoxLayout(report);
-    redLogErr = new QTextEdit(report);
-    redLogErr->setObjectName(QStringLiteral("redLogErr"));
-    redLogErr->setReadOnly(true);
-    rl->addWidget(redLogErr);
-    btnGraLog = new QPushButton(QStringLiteral("Gravar relatório"), report);
-    btnGraLog->setObjectName(QStringLiteral("btnGraLog"));
-    btnGraLog->setEnabled(false);
-    rl->addWidget(btnGraLog, 0, Qt::AlignRight);
-    pages->addTab(report, QStringLiteral("Relatório de inconsistência"));
+    addReportTab(pages, QStringLiteral("Relatório de inconsistência"), redLogErr, btnGraLog);
 
     TimerExpAut = new QTimer(this);
     TimerExpAut->setObjectName(QStringLiteral("TimerExpAut"));

@@ -86,17 +86,7 @@ void TfrmExpPro::buildWidgets()
     ml->addLayout(bar);
     pages->addTab(message, QStringLiteral("Mensagem"));
 
-    auto *report = new QWidget;
-    auto *rl = new QVBoxLayout(report);
-    redLogErr = new QTextEdit(report);
-    redLogErr->setObjectName(QStringLiteral("redLogErr"));
-    redLogErr->setReadOnly(true);
-    rl->addWidget(redLogErr);
-    btnGraLog = new QPushButton(QStringLiteral("Gravar relatório"), report);
-    btnGraLog->setObjectName(QStringLiteral("btnGraLog"));
-    btnGraLog->setEnabled(false);
-    rl->addWidget(btnGraLog, 0, Qt::AlignRight);
-    pages->addTab(report, QStringLiteral("Relatório de inconsistência"));
+    addReportTab(pages, QStringLiteral("Relatório de inconsistência"), redLogErr, btnGraLog);
 
     TimerExp = new QTimer(this);
     TimerExp->setObjectName(QStringLiteral("TimerExp"));

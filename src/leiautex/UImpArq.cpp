@@ -151,17 +151,7 @@ void TfrmImpArq::buildWidgets()
     redDescri->setReadOnly(true);
     pages->addTab(redDescri, QStringLiteral("Alerta(s)"));
 
-    auto *report = new QWidget;
-    auto *rl = new QVBoxLayout(report);
-    redLogErr = new QTextEdit(report);
-    redLogErr->setObjectName(QStringLiteral("redLogErr"));
-    redLogErr->setReadOnly(true);
-    rl->addWidget(redLogErr);
-    btnGraLog = new QPushButton(QStringLiteral("Gravar relatório"), report);
-    btnGraLog->setObjectName(QStringLiteral("btnGraLog"));
-    btnGraLog->setEnabled(false);
-    rl->addWidget(btnGraLog, 0, Qt::AlignRight);
-    pages->addTab(report, QStringLiteral("Erro(s) na importação"));
+    addReportTab(pages, QStringLiteral("Erro(s) na importação"), redLogErr, btnGraLog);
 
     connect(btnInicia, &QPushButton::clicked, this, &TfrmImpArq::buy);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmImpArq::refresh);

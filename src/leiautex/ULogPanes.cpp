@@ -1,11 +1,29 @@
 #include "ULogPanes.h"
 
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 namespace vesk::leiautex {
+
+void addReportTab(QTabWidget *pages, const QString &caption, QTextEdit *&report, QPushButton *&save)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    report = new QTextEdit(page);
+    report->setObjectName(QStringLiteral("redLogErr"));
+    report->setReadOnly(true);
+    layout->addWidget(report);
+    save = new QPushButton(QStringLiteral("Gravar relatório"), page);
+    save->setObjectName(QStringLiteral("btnGraLog"));
+    save->setEnabled(false);
+    layout->addWidget(save, 0, Qt::AlignRight);
+    pages->addTab(page, caption);
+}
 
 TLogPanes::TLogPanes(QTextEdit *messages, QTextEdit *report) : m_messages(messages), m_report(report) {}
 

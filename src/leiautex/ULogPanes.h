@@ -2,9 +2,17 @@
 
 #include "ActivityLog.h"
 
+class QPushButton;
+class QString;
+class QTabWidget;
 class QTextEdit;
 
 namespace vesk::leiautex {
+
+/// Adds the report tab of a library screen: the read-only report pane
+/// (`redLogErr`) and its "Gravar relatório" button (`btnGraLog`), disabled
+/// until there is a report to save.
+void addReportTab(QTabWidget *pages, const QString &caption, QTextEdit *&report, QPushButton *&save);
 
 /// The activity log of a library screen: the messages pane (`redDescri`)
 /// and the report pane (`redLogErr`). Each line scrolls its pane and
