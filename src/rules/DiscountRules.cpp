@@ -3,6 +3,7 @@
 
 #include "common/DbDateTime.h"
 #include "common/VeskError.h"
+#include "rules/Codes.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
 #include "rules/RuleMath.h"
@@ -46,12 +47,11 @@ public:
     std::array<QString, 5> of(const DiscountRule &rule)
     {
         static const QString zero = QStringLiteral("0");
-        std::array<QString, 5> values;
-        for (std::size_t i = 0; i < 5; ++i) {
+        auto at = [&](std::size_t i) -> const QString & {
             const int index = rule.keyIndex[i];
-            values[i] = index < 0 ? zero : value(index);
-        }
-        return values;
+            return index < 0 ? zero : value(index);
+        };
+        return {at(0), at(1), at(2), at(3), at(4)};
     }
 
 private:
@@ -166,9 +166,9 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     // the order starts in.
     const bool kitOrder = ctx.OrderMode == PrePedido && memory != nullptr;
     const KitRow *kit = kitOrder ? t.kitOf(ctx.kitScreenKit != 0 ? ctx.kitScreenKit : ctx.order->PED_KCB_IDENTI) : nullptr;
-    const bool sumTerm = kit && kit->KCB_SOMCPG == S;
-    const bool sumProduct = kit && kit->KCB_SOMPRO == S;
-    const bool maxDiscount = kit && kit->KCB_MAXDES == S;
+    const bool sumTerm = kit && isCode(kit->KCB_SOMCPG, u'S');
+    const bool sumProduct = kit && isCode(kit->KCB_SOMPRO, u'S');
+    const bool maxDiscount = kit && isCode(kit->KCB_MAXDES, u'S');
     if (kitOrder) {
         const QDate start = DbDateTime::fromText(ctx.order->PED_DATINI).date();
         if (const DiscountPeriod *period = start.isValid() ? t.periodOn(start) : nullptr) {
@@ -176,7 +176,7 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             if (d != t.periodDiscounts.cend())
                 periodDiscount = *d;
         }
-        periodValue = product && product->PRO_FARCON == QLatin1String("C") ? list * periodDiscount / 100 : 0;
+        periodValue = product && isCode(product->PRO_FARCON, u'C') ? list * periodDiscount / 100 : 0;
     }
 
     const KeyRows rows{ctx.store, product, ctx.order,
@@ -194,11 +194,11 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
     for (const DiscountRule &rule : t.discountRules) {
         if (!ruleValidOn(rule, ctx.today))
             continue;
-        const bool promotional = rule.MDE_PROMOC == S;
+        const bool promotional = isCode(rule.MDE_PROMOC, u'S');
         // In the promotional selection of the product list a promotional
         // rule gives no colour.
         const QString ruleColour = ctx.promotionalListing && promotional ? QString() : rule.MDE_CORREP;
-        if (stopped && rule.MDE_PARAR != QLatin1String("O")) {
+        if (stopped && !isCode(rule.MDE_PARAR, u'O')) {
             trace(ctx, rule.MDE_IDENTI, false, QStringLiteral("PARADO POR METODO ANTERIOR"));
             continue;
         }
@@ -211,7 +211,7 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             continue;
         }
 
-        const bool cumulative = rule.MDE_TIPMET == QLatin1String("C") || rule.MDE_TIPMET == QLatin1String("S");
+        const bool cumulative = isCode(rule.MDE_TIPMET, u'C') || isCode(rule.MDE_TIPMET, u'S');
         DetailKey key{rule.MDE_IDENTI, QStringLiteral("UN"), keyValues.of(rule)};
         const RuleDetail *detail = nullptr;
         bool unitDetail = false;
@@ -228,11 +228,11 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             if (it != t.details.cend())
                 detail = &*it;
         }
-        if (!detail || detail->DME_SITREG == QLatin1String("D")) {
+        if (!detail || isCode(detail->DME_SITREG, u'D')) {
             trace(ctx, rule.MDE_IDENTI, false, detail ? QStringLiteral("DETALHE DELETADO") : QStringLiteral("SEM DETALHE"));
             continue;
         }
-        if (unitDetail ? !cumulative : rule.MDE_TIPMET != QLatin1String("C"))
+        if (unitDetail ? !cumulative : !isCode(rule.MDE_TIPMET, u'C'))
             matched = true;
 
         // Dates of a unit-sale detail keep their time of day; the others
@@ -256,8 +256,8 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         if (level > 0)
             p = level;
         lastMode = detail->DME_MODAPL;
-        const bool onBase = detail->DME_MODAPL == QLatin1String("B");
-        const bool termDiscount = rule.MDE_DESCPG == S;
+        const bool onBase = isCode(detail->DME_MODAPL, u'B');
+        const bool termDiscount = isCode(rule.MDE_DESCPG, u'S');
         bool won = false;
         bool applied = false;
 
@@ -271,9 +271,9 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             }
             if (termDiscount)
                 (onBase ? baseTermSum : priceTermSum) += p;
-            if (selection == QLatin1String("N"))
+            if (isCode(selection, u'N'))
                 won = best < p;
-            else if (selection == QLatin1String("P") || selection == QLatin1String("L"))
+            else if (isCode(selection, u'P') || isCode(selection, u'L'))
                 won = bestTerm < detail->DME_PRAZO;
             else
                 throw VeskError(QStringLiteral("Tipo de desconto invalido. Verificar PED_TIPED (DPA_PARCH2)"));
@@ -289,7 +289,7 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         } else {
             cumulativeApplied = true;
             applied = true;
-            const double base = rule.MDE_TIPMET == QLatin1String("C") ? running : list;
+            const double base = isCode(rule.MDE_TIPMET, u'C') ? running : list;
             double amount;
             if (price > 0 && p > 0) {
                 amount = std::fabs(base - (price - price * p / 100));
@@ -302,12 +302,12 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             ++sequence;
             if (ctx.methodTrace)
                 trace(ctx, rule.MDE_IDENTI, true,
-                      (op == QLatin1String("A") ? QStringLiteral("ACRESCIMO ") : QStringLiteral("DESCONTO ")) + percentText(p));
+                      (isCode(op, u'A') ? QStringLiteral("ACRESCIMO ") : QStringLiteral("DESCONTO ")) + percentText(p));
             if (memory)
                 RecordDiscountMemory(memory, rule.MDE_IDENTI, detail->DME_PRAZO, detail->DME_MODAPL, op, amount, p, base,
                                      sequence, stampText());
-            const bool includesFlex = rule.MDE_INCFLX == S;
-            if (op != QLatin1String("A")) {
+            const bool includesFlex = isCode(rule.MDE_INCFLX, u'S');
+            if (!isCode(op, u'A')) {
                 running -= amount;
                 if (onBase) {
                     adjustment -= amount;
@@ -327,16 +327,16 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             }
         }
 
-        if ((won || applied) && promotionMode == QLatin1String("N") && promotional && promotion == QLatin1String("N")) {
+        if ((won || applied) && isCode(promotionMode, u'N') && promotional && isCode(promotion, u'N')) {
             promotion = S;
             if (!ctx.promotionalListing)
                 colour = rule.MDE_CORREP.isEmpty() ? QStringLiteral("clRed") : rule.MDE_CORREP;
-        } else if (promotion == QLatin1String("N") && !ruleColour.isEmpty()) {
+        } else if (isCode(promotion, u'N') && !ruleColour.isEmpty()) {
             colour = ruleColour;
         }
         // Once a stopping rule has applied only "O" rules are considered for
         // the rest of the item, whatever those rules say of stopping.
-        stopped = stopped || rule.MDE_PARAR == S;
+        stopped = stopped || isCode(rule.MDE_PARAR, u'S');
     }
 
     double salePrice = list + adjustment + periodValue;
@@ -437,7 +437,7 @@ void DistributorRules::ApplySpecialNegotiation(const ReferenceData &ref, const P
         if (line != t.negotiationLines.cend()) {
             d = line->NDT_DESCON;
             term = line->NDT_CPG_IDENTI;
-        } else if (n->NGE_TIPNGE == QLatin1String("0")) {
+        } else if (isCode(n->NGE_TIPNGE, u'0')) {
             // Type "0": products without a line of their own take the
             // header's discount and term.
             d = n->NGE_DESCON;
@@ -468,11 +468,11 @@ void DistributorRules::MarkListedProducts(const ReferenceData &ref, const QDate 
     QHash<int, std::size_t> rowOf;
     for (std::size_t i = 0; i < rows.size(); ++i)
         rowOf.insert(rows[i].ITP_PRO_IDENTI, i);
-    const QString mark = kind == QLatin1String("P") ? S : QStringLiteral("L");
+    const QString mark = isCode(kind, u'P') ? S : QStringLiteral("L");
     for (const DiscountRule &rule : ref.commercial.discountRules) {
         if (rule.MDE_TIPMET != kind || !ruleValidOn(rule, today))
             continue;
-        if (kind == QLatin1String("P") && rule.MDE_FILTRA != S)
+        if (isCode(kind, u'P') && !isCode(rule.MDE_FILTRA, u'S'))
             continue;
         const auto products = ref.commercial.ruleProducts.constFind(rule.MDE_IDENTI);
         if (products == ref.commercial.ruleProducts.cend())

@@ -6,6 +6,7 @@
 #include "DistributorRules.h"
 
 #include "model/OrderErrors.h"
+#include "rules/Codes.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
 
@@ -25,7 +26,7 @@ const QString S = QStringLiteral("S");
 
 bool isRepresentative(const QString &installType)
 {
-    return installType == QLatin1String("2") || installType == QLatin1String("4") || installType == QLatin1String("5");
+    return isCode(installType, u'2') || isCode(installType, u'4') || isCode(installType, u'5');
 }
 
 // Rounds to the nearest whole number, a tie going to the even neighbour.
@@ -64,12 +65,12 @@ public:
 
     std::array<QString, 5> of(const FlexRule &rule)
     {
-        std::array<QString, 5> values;
-        for (std::size_t i = 0; i < 5; ++i) {
+        static const QString zero = QStringLiteral("0");
+        auto at = [&](std::size_t i) -> const QString & {
             const int index = rule.keyIndex[i];
-            values[i] = index < 0 ? QStringLiteral("0") : value(index);
-        }
-        return values;
+            return index < 0 ? zero : value(index);
+        };
+        return {at(0), at(1), at(2), at(3), at(4)};
     }
 
 private:
@@ -97,13 +98,13 @@ private:
 
 void FlexLimits::tighten(const FlexLimits &other)
 {
-    if (other.limitKind == QLatin1String("0"))
+    if (isCode(other.limitKind, u'0'))
         limitKind = other.limitKind;
-    else if (other.limitKind == QLatin1String("1") && limitKind != QLatin1String("0"))
+    else if (isCode(other.limitKind, u'1') && !isCode(limitKind, u'0'))
         limitKind = other.limitKind;
-    if (other.control == S)
+    if (isCode(other.control, u'S'))
         control = S;
-    else if (other.control == QLatin1String("A") && control != S)
+    else if (isCode(other.control, u'A') && !isCode(control, u'S'))
         control = other.control;
 }
 
@@ -201,16 +202,16 @@ FlexOutcome DistributorRules::ComputeFlexRules(const ReferenceData &ref, const P
     FlexKeyValues keyValues(t, rows);
 
     for (const FlexRule &rule : t.flexRules) {
-        const bool movesBalance = rule.FLM_TIPFLX == QLatin1String("B") || rule.FLM_TIPFLX == QLatin1String("L");
+        const bool movesBalance = isCode(rule.FLM_TIPFLX, u'B') || isCode(rule.FLM_TIPFLX, u'L');
         // For the balance alone, a rule that neither moves it nor stops
         // later rules changes nothing.
-        if (balanceOnly && !movesBalance && rule.FLM_PARAR != S)
+        if (balanceOnly && !movesBalance && !isCode(rule.FLM_PARAR, u'S'))
             continue;
         if (!dayWithin(rule.firstDay, rule.lastDay, ctx.today))
             continue;
         // A rule of a direction already stopped is skipped whatever it is.
-        const bool up = rule.FLM_ACRDES == QLatin1String("A");
-        const bool down = rule.FLM_ACRDES == QLatin1String("D");
+        const bool up = isCode(rule.FLM_ACRDES, u'A');
+        const bool down = isCode(rule.FLM_ACRDES, u'D');
         if (!((up && !stopUp) || (down && !stopDown)))
             continue;
         // The detail first: a rule without one that stops nothing leaves
@@ -229,20 +230,20 @@ FlexOutcome DistributorRules::ComputeFlexRules(const ReferenceData &ref, const P
         // The same for a detail out of its validity.
         if (detail && !dayWithin(detail->firstDay, detail->lastDay, ctx.today))
             detail = nullptr;
-        if (!detail && rule.FLM_PARAR != S)
+        if (!detail && !isCode(rule.FLM_PARAR, u'S'))
             continue;
         if (!CheckFlexRuleRestrictions(ref, withProduct, rule.FLM_IDENTI, QStringLiteral("D")).allowed)
             continue;
-        (up ? stopUp : stopDown) = rule.FLM_PARAR == S;
+        (up ? stopUp : stopDown) = isCode(rule.FLM_PARAR, u'S');
         if (!detail)
             continue;
 
         const QString &kind = rule.FLM_TIPFLX;
         const double sign = up ? 1 : -1;
-        if (kind == QLatin1String("C") || kind == QLatin1String("S")) {
-            price += sign * detail->FLD_PERCEN / 100 * (kind == QLatin1String("S") ? list : price);
-        } else if (kind == QLatin1String("B") || kind == QLatin1String("L")) {
-            balance += sign * detail->FLD_PERCEN / 100 * (kind == QLatin1String("B") ? list : price);
+        if (isCode(kind, u'C') || isCode(kind, u'S')) {
+            price += sign * detail->FLD_PERCEN / 100 * (isCode(kind, u'S') ? list : price);
+        } else if (isCode(kind, u'B') || isCode(kind, u'L')) {
+            balance += sign * detail->FLD_PERCEN / 100 * (isCode(kind, u'B') ? list : price);
             continue;
         }
         if (up)
@@ -323,7 +324,7 @@ FlexLimits DistributorRules::OrderFlexLimits(const ReferenceData &ref, const Pri
         return m_flexLimits;
     FlexLimits limits;
     for (const OrderItem &item : *ctx.orderItems)
-        if (item.ITP_SITPRO != S)
+        if (!isCode(item.ITP_SITPRO, u'S'))
             limits.tighten(ComputeFlexRules(ref, ctx, item).limits);
     return limits;
 }
@@ -344,21 +345,21 @@ FlexBalanceAnswer DistributorRules::CheckFlexBalance(const ReferenceData &ref, c
     const qint64 order = Cents(ctx.order->PED_SLDFLX);
     const qint64 rep = Cents(account.value_or(0));
     qint64 available = 0;
-    if (limits.limitKind == QLatin1String("0"))
+    if (isCode(limits.limitKind, u'0'))
         available = order;
-    else if (limits.limitKind == QLatin1String("1"))
+    else if (isCode(limits.limitKind, u'1'))
         available = order + rep;
     if (order >= 0 || available >= 0)
         return answer;
     if (account)
         answer.message = QStringLiteral("Saldo Representante: ") + FlexNumberText(double(rep) / 100) + u'\n';
-    if (limits.limitKind != QLatin1String("0"))
+    if (!isCode(limits.limitKind, u'0'))
         answer.message += QStringLiteral("Saldo da conta flex de ") + FlexNumberText(double(available) / 100)
             + QStringLiteral(" insuficente para a operação.");
     else
         answer.message += QStringLiteral("Saldo flex de ") + FlexNumberText(double(available) / 100)
             + QStringLiteral(" no pedido insuficente para a operação.");
-    answer.ok = limits.control != S;
+    answer.ok = !isCode(limits.control, u'S');
     return answer;
 }
 

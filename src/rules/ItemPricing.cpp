@@ -1,6 +1,7 @@
 #include "ItemPricing.h"
 
 #include "model/OrderErrors.h"
+#include "rules/Codes.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
 
@@ -86,7 +87,7 @@ void ItemPricing::recalculate(OrderItem &item, const PricingContext &orderCtx, D
     ctx.product = m_ref.productOf(productId);
 
     const int kit = ctx.kitScreenKit != 0 ? ctx.kitScreenKit : ctx.order->PED_KCB_IDENTI;
-    if (situation == QLatin1String("S"))
+    if (isCode(situation, u'S'))
         throw EProdutoInvalido(QStringLiteral("Venda não liberada ou sem estoque para o produto %1 na unidade %2.")
                                    .arg(item.ITP_PRO_CODEXT, ctx.order->PED_UNI_CODEXT));
 
@@ -111,7 +112,7 @@ void ItemPricing::checkPaymentTerm(const OrderItem &item, const PricingContext &
         || (ctx.OrderMode == PrePedido && !m_rules.KitHasPaymentTerms(m_ref, kit));
     if (!runs)
         return;
-    if (ctx.order->PED_VALIDO != QLatin1String("S"))
+    if (!isCode(ctx.order->PED_VALIDO, u'S'))
         throw VeskError(QStringLiteral("Pedido inválido. Ajuste os parâmetros do pedido"));
     const RuleAnswer term = m_rules.CheckPaymentTermRestrictions(m_ref, ctx, ctx.order->PED_CPG_IDENTI, QStringLiteral("D"));
     if (!term.allowed)
@@ -124,7 +125,7 @@ void ItemPricing::applyDiscounts(OrderItem &item, const PricingContext &ctx, Dis
     static const OrderTypeRow unknownType;
     const OrderTypeRow *found = m_ref.orderTypeOf(ctx.order->PED_TIPPED);
     const OrderTypeRow &type = found ? *found : unknownType;
-    if (type.DPA_PARCH1 == QLatin1String("E")) {
+    if (isCode(type.DPA_PARCH1, u'E')) {
         ClearDiscountMemory(memory);
         m_rules.ApplySpecialNegotiation(m_ref, ctx, item);
         if (item.ITP_CPG_IDENTI.value_or(0) == 0)
@@ -150,8 +151,8 @@ void ItemPricing::applySaleValues(OrderItem &item, const PricingContext &ctx) co
         adj = item.ITP_AJTFLX;
     const double given = item.ITP_VLRIFL;
     const QString &install = ctx.InstallType;
-    const bool takesGiven = install == QLatin1String("1")
-        || ((install == QLatin1String("2") || install == QLatin1String("4") || install == QLatin1String("5"))
+    const bool takesGiven = isCode(install, u'1')
+        || ((isCode(install, u'2') || isCode(install, u'4') || isCode(install, u'5'))
             && item.ITP_IFLAPL == 0);
     if (takesGiven && given != 0 && adj == 0)
         adj = given;
@@ -203,7 +204,7 @@ void ItemPricing::IdentifyProduct(OrderItem &item, const PricingContext &ctx, QS
             const auto it = m_ref.productByBarcode.constFind(code);
             if (it != m_ref.productByBarcode.cend()) {
                 p = m_ref.productOf(*it);
-                if (p && p->PRO_SITREG == QLatin1String("D"))
+                if (p && isCode(p->PRO_SITREG, u'D'))
                     p = nullptr;
             }
         }
@@ -222,13 +223,13 @@ void ItemPricing::IdentifyProduct(OrderItem &item, const PricingContext &ctx, QS
         situation = QStringLiteral("S");
     QString sign = p->PRO_SIGPOR.isEmpty() ? QStringLiteral("SC") : p->PRO_SIGPOR;
 
-    if (p->PRO_SITREG == QLatin1String("D"))
+    if (isCode(p->PRO_SITREG, u'D'))
         throw EProdutoInvalido(QStringLiteral("Produto não disponível para venda."));
     if (ListItemView(p->PRO_SITPRO, colFat) == QLatin1String("S") && ctx.OrderMode != PrePedido)
         throw EProdutoInvalido(QStringLiteral("Produto não disponível para a unidade de fatura"));
-    if (p->PRO_FARCON == QLatin1String("F") && farcon == QLatin1String("C"))
+    if (isCode(p->PRO_FARCON, u'F') && isCode(farcon, u'C'))
         throw EProdutoInvalido(QStringLiteral("Essa loja não pode comprar medicamentos nessa unidade"));
-    if (p->PRO_FARCON == QLatin1String("C") && farcon == QLatin1String("F"))
+    if (isCode(p->PRO_FARCON, u'C') && isCode(farcon, u'F'))
         throw EProdutoInvalido(QStringLiteral("Essa loja não pode comprar perfumarias nessa unidade"));
     if (sign != QLatin1String("SC"))
         checkPermits(ctx, productId, colFat);

@@ -98,7 +98,10 @@ struct PriceListKey {
     int productId = 0;
     QString list;
     QString packaging;
-    bool operator==(const PriceListKey &) const = default;
+    friend bool operator==(const PriceListKey &a, const PriceListKey &b)
+    {
+        return a.productId == b.productId && sameCode(a.list, b.list) && sameCode(a.packaging, b.packaging);
+    }
 };
 
 /// Key of a price-group override: (unit tax zone, store tax zone, product,
@@ -108,17 +111,21 @@ struct OverrideKey {
     QString storeZone;
     int productId = 0;
     QString itemGroup;
-    bool operator==(const OverrideKey &) const = default;
+    friend bool operator==(const OverrideKey &a, const OverrideKey &b)
+    {
+        return a.productId == b.productId && sameCode(a.unitZone, b.unitZone) && sameCode(a.storeZone, b.storeZone)
+            && sameCode(a.itemGroup, b.itemGroup);
+    }
 };
 
 inline size_t qHash(const PriceListKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.productId, k.list, k.packaging);
+    return KeyHash(seed).add(k.productId).add(k.list).add(k.packaging).value();
 }
 
 inline size_t qHash(const OverrideKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.unitZone, k.storeZone, k.productId, k.itemGroup);
+    return KeyHash(seed).add(k.unitZone).add(k.storeZone).add(k.productId).add(k.itemGroup).value();
 }
 
 /// The commercial reference tables, read once by `LoadReferenceData` into

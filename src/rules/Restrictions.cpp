@@ -44,55 +44,94 @@ int storeOf(const PricingContext &ctx)
     return ctx.store ? ctx.store->CLI_IDENTI : (ctx.order ? ctx.order->PED_CLI_IDENTI : 0);
 }
 
+/// The keys one subject (a rule, a flex rule, a product) has rows for,
+/// gathered from its rows once per check: a subject names few keys, and
+/// finding a code among those few is cheaper than hashing it for every key
+/// of the list.
+template <class Rows>
+class SubjectKeys {
+public:
+    struct Entry {
+        const QString *code;
+        Rows rows;
+    };
+    const Entry *find(const QString &code) const
+    {
+        for (const Entry &e : m_entries)
+            if (sameCode(*e.code, code))
+                return &e;
+        return nullptr;
+    }
+    void add(const QString &code, Rows rows) { m_entries.push_back({&code, rows}); }
+
+private:
+    QVarLengthArray<Entry, 8> m_entries;
+};
+
 /// The walk over a key list that the rule, flex and product checks share.
 /// Keys of one non-empty group are alternatives: the group passes when one
 /// of its keys has its value in its allowed list before the group ends.
 /// Keys without a group must each pass; a blocked value always refuses.
-/// `Tests` answers, for one key code and value: involved (the subject has
-/// rows for the key at all), blocked, hasAllowed, inAllowed.
+/// `Tests` finds the subject's rows for a key code (none: the subject has
+/// no rows for the key) and answers, for those rows and a value: blocked,
+/// hasAllowed, inAllowed.
 template <class Tests>
 RuleAnswer walkKeys(const std::vector<RestrictionKey> &keys, const QString *level, const KeyRows &rows,
                     const Tests &tests, QString &error)
 {
+    static const QString noGroup;
     bool allowed = true;
     bool pending = false;
-    QString group;
-    QSet<QString> satisfied;
+    const QString *group = &noGroup;
+    QVarLengthArray<const QString *, 4> satisfied;
+    const auto isSatisfied = [&satisfied](const QString &g) {
+        for (const QString *s : satisfied)
+            if (sameCode(*s, g))
+                return true;
+        return false;
+    };
+    // The reason is written out only once the walk ends refused: most
+    // reasons are passing ("RES" of a group another key satisfies).
+    const char *reasonTag = nullptr;
+    const QString *reasonCode = nullptr;
     QString reason;
     try {
         for (const RestrictionKey &key : keys) {
             if (!allowed)
                 break;
-            if (level && key.CHV_CABDET != *level)
+            if (level && !sameCode(key.CHV_CABDET, *level))
                 continue;
-            if (key.CHV_GRUPO != group) {
+            if (!sameCode(key.CHV_GRUPO, *group)) {
                 if (pending) {
                     allowed = false;
                     break;
                 }
-                group = key.CHV_GRUPO;
+                group = &key.CHV_GRUPO;
             }
             // A key the subject has no row for can neither block nor
             // satisfy anything.
-            if (!tests.involved(key.CHV_CODEXT))
+            const auto *subject = tests.find(key.CHV_CODEXT);
+            if (!subject)
                 continue;
-            if (!group.isEmpty() && satisfied.contains(group))
+            if (!group->isEmpty() && isSatisfied(*group))
                 continue;
             const QString value = key.column.value(rows);
-            if (tests.blocked(key.CHV_CODEXT, value)) {
+            if (tests.blocked(*subject, value)) {
                 allowed = false;
-                reason = QStringLiteral("BLQ") + key.CHV_CODEXT;
-            } else if (tests.hasAllowed(key.CHV_CODEXT)) {
-                if (!tests.inAllowed(key.CHV_CODEXT, value)) {
-                    reason = QStringLiteral("RES") + key.CHV_CODEXT;
-                    if (group.isEmpty())
+                reasonTag = "BLQ";
+                reasonCode = &key.CHV_CODEXT;
+            } else if (tests.hasAllowed(*subject)) {
+                if (!tests.inAllowed(*subject, value)) {
+                    reasonTag = "RES";
+                    reasonCode = &key.CHV_CODEXT;
+                    if (group->isEmpty())
                         allowed = false;
                     else
                         pending = true;
-                } else if (!group.isEmpty()) {
+                } else if (!group->isEmpty()) {
                     pending = false;
-                    reason.clear();
-                    satisfied.insert(group);
+                    reasonCode = nullptr;
+                    satisfied.push_back(group);
                 }
             }
         }
@@ -105,123 +144,82 @@ RuleAnswer walkKeys(const std::vector<RestrictionKey> &keys, const QString *leve
     }
     if (allowed)
         reason.clear();
+    else if (reason.isEmpty() && reasonCode)
+        reason = QLatin1String(reasonTag) + *reasonCode;
     return {allowed, reason};
 }
 
-struct SimpleTests {
-    const QHash<QString, KeyRestriction> &byKey;
-    // Found in place: the rows of a key are never copied. A rule names
-    // few keys, and comparing those few is cheaper than hashing the code
-    // of every key of the list.
-    const KeyRestriction *of(const QString &key) const
+class SimpleTests : public SubjectKeys<const KeyRestriction *> {
+public:
+    explicit SimpleTests(const CodeMap<KeyRestriction> &byKey)
     {
-        if (byKey.size() <= 4) {
-            for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
-                if (it.key() == key)
-                    return &*it;
-            return nullptr;
-        }
-        const auto it = byKey.constFind(key);
-        return it == byKey.cend() ? nullptr : &*it;
+        for (const auto &[code, rows] : byKey)
+            add(code, &rows);
     }
-    bool involved(const QString &key) const { return of(key) != nullptr; }
-    bool blocked(const QString &key, const QString &value) const
-    {
-        const KeyRestriction *r = of(key);
-        return r && r->blocked.contains(value);
-    }
-    bool hasAllowed(const QString &key) const
-    {
-        const KeyRestriction *r = of(key);
-        return r && r->hasAllowed;
-    }
-    bool inAllowed(const QString &key, const QString &value) const
-    {
-        const KeyRestriction *r = of(key);
-        return r && r->allowed.contains(value);
-    }
+    static bool blocked(const Entry &e, const QString &value) { return e.rows->blocked.contains(value); }
+    static bool hasAllowed(const Entry &e) { return e.rows->hasAllowed; }
+    static bool inAllowed(const Entry &e, const QString &value) { return e.rows->allowed.contains(value); }
 };
 
-// A flex rule names few keys: they are resolved once per check, each with
-// its rows for any packaging ("*") and for the product's packaging, so that
-// the walk over the key list compares codes instead of hashing them.
-class FlexTests {
+// A flex rule's rows of a key are per packaging: those for any packaging
+// ("*") and those for the product's own count.
+struct FlexRows {
+    const KeyRestriction *any;
+    const KeyRestriction *own;
+};
+
+class FlexTests : public SubjectKeys<FlexRows> {
 public:
-    FlexTests(const QHash<QString, QHash<QString, KeyRestriction>> &byKey, const QString &packaging)
+    FlexTests(const CodeMap<CodeMap<KeyRestriction>> &byKey, const QString &packaging)
     {
-        for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
-            Entry e{&it.key(), nullptr, nullptr};
-            const auto any = it->constFind(QStringLiteral("*"));
-            if (any != it->cend())
-                e.any = &*any;
-            const auto own = packaging == QLatin1String("*") ? it->cend() : it->constFind(packaging);
-            if (own != it->cend())
-                e.own = &*own;
-            m_keys.push_back(e);
-        }
+        static const QString anyPackaging = QStringLiteral("*");
+        const bool ownCounts = !sameCode(packaging, anyPackaging);
+        for (const auto &[code, byPackaging] : byKey)
+            add(code, {byPackaging.find(anyPackaging), ownCounts ? byPackaging.find(packaging) : nullptr});
     }
-    bool involved(const QString &key) const { return find(key) != nullptr; }
-    bool blocked(const QString &key, const QString &value) const
+    static bool blocked(const Entry &e, const QString &value)
     {
-        return test(key, [&](const KeyRestriction &r) { return r.blocked.contains(value); });
+        return test(e, [&](const KeyRestriction &r) { return r.blocked.contains(value); });
     }
-    bool hasAllowed(const QString &key) const
+    static bool hasAllowed(const Entry &e)
     {
-        return test(key, [](const KeyRestriction &r) { return r.hasAllowed; });
+        return test(e, [](const KeyRestriction &r) { return r.hasAllowed; });
     }
-    bool inAllowed(const QString &key, const QString &value) const
+    static bool inAllowed(const Entry &e, const QString &value)
     {
-        return test(key, [&](const KeyRestriction &r) { return r.allowed.contains(value); });
+        return test(e, [&](const KeyRestriction &r) { return r.allowed.contains(value); });
     }
 
 private:
-    struct Entry {
-        const QString *code;
-        const KeyRestriction *any; // rows for any packaging
-        const KeyRestriction *own; // rows for the product's packaging
-    };
-    const Entry *find(const QString &key) const
-    {
-        for (const Entry &e : m_keys)
-            if (*e.code == key)
-                return &e;
-        return nullptr;
-    }
     template <class F>
-    bool test(const QString &key, F f) const
+    static bool test(const Entry &e, F f)
     {
-        const Entry *e = find(key);
-        return e && ((e->any && f(*e->any)) || (e->own && f(*e->own)));
+        return (e.rows.any && f(*e.rows.any)) || (e.rows.own && f(*e.rows.own));
     }
-    QVarLengthArray<Entry, 4> m_keys;
 };
 
-struct ProductTests {
-    const QHash<QString, StoreKeyRestriction> &byKey;
-    int store;
-    bool forStore(const QSet<int> &stores) const { return stores.contains(0) || stores.contains(store); }
-    bool involved(const QString &key) const { return byKey.contains(key); }
-    bool blocked(const QString &key, const QString &value) const
+class ProductTests : public SubjectKeys<const StoreKeyRestriction *> {
+public:
+    ProductTests(const CodeMap<StoreKeyRestriction> &byKey, int store) : m_store(store)
     {
-        const auto it = byKey.constFind(key);
-        if (it == byKey.cend())
-            return false;
-        const auto v = it->blocked.constFind(value);
-        return v != it->blocked.cend() && forStore(*v);
+        for (const auto &[code, rows] : byKey)
+            add(code, &rows);
     }
-    bool hasAllowed(const QString &key) const
+    bool blocked(const Entry &e, const QString &value) const
     {
-        const auto it = byKey.constFind(key);
-        return it != byKey.cend() && forStore(it->allowedStores);
+        const auto v = e.rows->blocked.constFind(value);
+        return v != e.rows->blocked.cend() && forStore(*v);
     }
-    bool inAllowed(const QString &key, const QString &value) const
+    bool hasAllowed(const Entry &e) const { return forStore(e.rows->allowedStores); }
+    bool inAllowed(const Entry &e, const QString &value) const
     {
-        const auto it = byKey.constFind(key);
-        if (it == byKey.cend())
-            return false;
-        const auto v = it->allowed.constFind(value);
-        return v != it->allowed.cend() && forStore(*v);
+        const auto v = e.rows->allowed.constFind(value);
+        return v != e.rows->allowed.cend() && forStore(*v);
     }
+
+private:
+    bool forStore(const QSet<int> &stores) const { return stores.contains(0) || stores.contains(m_store); }
+    int m_store;
 };
 
 const RestrictionKey *generalKey(const RuleTables &t, const QString &code, const QString &cabDet)

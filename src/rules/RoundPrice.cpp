@@ -73,15 +73,21 @@ QStringView ListItemView(QStringView text, int n)
 {
     if (n < 1)
         return {};
+    // The lists are short: a plain scan beats the string search's set-up.
+    const QChar *c = text.data();
+    const qsizetype size = text.size();
     qsizetype start = 0;
     for (int i = 1; i < n; ++i) {
-        const qsizetype sep = text.indexOf(u';', start);
-        if (sep < 0)
+        while (start < size && c[start] != u';')
+            ++start;
+        if (start == size)
             return {};
-        start = sep + 1;
+        ++start;
     }
-    const qsizetype end = text.indexOf(u';', start);
-    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+    qsizetype end = start;
+    while (end < size && c[end] != u';')
+        ++end;
+    return text.mid(start, end - start);
 }
 
 QString ListItem(const QString &text, int n)

@@ -262,12 +262,12 @@ void RuleTables::loadRestrictionKeys(const QSqlDatabase &db, const QString &comp
     // The general list holds the keys some payment-term, rule, flex or
     // minimum row uses; the product list those of product rows.
     QSet<QString> general;
-    for (auto it = ruleRestrictions.cbegin(); it != ruleRestrictions.cend(); ++it)
-        for (auto k = it->cbegin(); k != it->cend(); ++k)
-            general.insert(k.key());
-    for (auto it = flexRestrictions.cbegin(); it != flexRestrictions.cend(); ++it)
-        for (auto k = it->cbegin(); k != it->cend(); ++k)
-            general.insert(k.key());
+    for (const CodeMap<KeyRestriction> &byKey : ruleRestrictions)
+        for (const auto &[code, rows] : byKey)
+            general.insert(code);
+    for (const CodeMap<CodeMap<KeyRestriction>> &byKey : flexRestrictions)
+        for (const auto &[code, rows] : byKey)
+            general.insert(code);
     for (auto it = minimumsByKey.cbegin(); it != minimumsByKey.cend(); ++it)
         for (auto k = it->cbegin(); k != it->cend(); ++k)
             general.insert(k.key());
@@ -282,9 +282,9 @@ void RuleTables::loadRestrictionKeys(const QSqlDatabase &db, const QString &comp
     while (old.next())
         general.insert(text(old, 0));
     QSet<QString> product;
-    for (auto it = productRestrictions.cbegin(); it != productRestrictions.cend(); ++it)
-        for (auto k = it->cbegin(); k != it->cend(); ++k)
-            product.insert(k.key());
+    for (const CodeMap<StoreKeyRestriction> &byKey : productRestrictions)
+        for (const auto &[code, rows] : byKey)
+            product.insert(code);
 
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "SELECT CHV_IDENTI, CHV_CODEXT, CHV_TABELA, CHV_CAMPO, CHV_GRUPO, CHV_CABDET FROM TPD_CHVRES "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Codes.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QHashFunctions>
@@ -52,6 +54,39 @@ private:
     int m_index = -1;
     QString m_table;
     QString m_column;
+};
+
+/// A few values by key code, in the order they were first given. A
+/// restriction subject (a rule, a flex rule, a product) has rows for a
+/// handful of keys, and a check visits all of them: a short vector is both
+/// cheaper to search and to walk than a hash table, whose walk visits every
+/// bucket.
+template <class T>
+class CodeMap {
+public:
+    T &operator[](const QString &code)
+    {
+        for (auto &[c, v] : m_items)
+            if (sameCode(c, code))
+                return v;
+        return m_items.emplace_back(code, T{}).second;
+    }
+    const T *find(const QString &code) const
+    {
+        for (const auto &[c, v] : m_items)
+            if (sameCode(c, code))
+                return &v;
+        return nullptr;
+    }
+    bool contains(const QString &code) const { return find(code) != nullptr; }
+    bool isEmpty() const { return m_items.empty(); }
+    std::size_t size() const { return m_items.size(); }
+    void clear() { m_items.clear(); }
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
+
+private:
+    std::vector<std::pair<QString, T>> m_items;
 };
 
 /// A restriction key (`TPD_CHVRES`).
@@ -141,7 +176,13 @@ struct DetailKey {
     QString rule;
     QString packaging;
     std::array<QString, 5> values;
-    bool operator==(const DetailKey &) const = default;
+    friend bool operator==(const DetailKey &a, const DetailKey &b)
+    {
+        for (std::size_t i = 0; i < a.values.size(); ++i)
+            if (!sameCode(a.values[i], b.values[i]))
+                return false;
+        return sameCode(a.rule, b.rule) && sameCode(a.packaging, b.packaging);
+    }
 };
 
 /// A rule detail (`TPD_DETMET`).
@@ -258,7 +299,11 @@ struct TaxPrefix {
     QString regime;
     QString origin;
     QString destination;
-    bool operator==(const TaxPrefix &) const = default;
+    friend bool operator==(const TaxPrefix &a, const TaxPrefix &b)
+    {
+        return sameCode(a.type, b.type) && sameCode(a.regime, b.regime) && sameCode(a.origin, b.origin)
+            && sameCode(a.destination, b.destination);
+    }
 };
 
 /// The last five: classification, item group, fiscal situation, product,
@@ -269,7 +314,11 @@ struct TaxSuffix {
     QString situation;
     int product = 0;
     QString category;
-    bool operator==(const TaxSuffix &) const = default;
+    friend bool operator==(const TaxSuffix &a, const TaxSuffix &b)
+    {
+        return a.product == b.product && sameCode(a.classification, b.classification) && sameCode(a.group, b.group)
+            && sameCode(a.situation, b.situation) && sameCode(a.category, b.category);
+    }
 
     /// Which of the five parts are specific (not "*", not product 0), as
     /// five bits; the rules under one prefix note the shapes they hold, so
@@ -284,7 +333,11 @@ struct TaxRuleSet {
 
 inline size_t qHash(const DetailKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.rule, k.packaging, k.values[0], k.values[1], k.values[2], k.values[3], k.values[4]);
+    KeyHash h(seed);
+    h.add(k.rule).add(k.packaging);
+    for (const QString &v : k.values)
+        h.add(v);
+    return h.value();
 }
 inline size_t qHash(const NegotiationLineKey &k, size_t seed = 0)
 {
@@ -292,11 +345,11 @@ inline size_t qHash(const NegotiationLineKey &k, size_t seed = 0)
 }
 inline size_t qHash(const TaxPrefix &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.type, k.regime, k.origin, k.destination);
+    return KeyHash(seed).add(k.type).add(k.regime).add(k.origin).add(k.destination).value();
 }
 inline size_t qHash(const TaxSuffix &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.classification, k.group, k.situation, k.product, k.category);
+    return KeyHash(seed).add(k.classification).add(k.group).add(k.situation).add(k.product).add(k.category).value();
 }
 
 /// The commercial rule tables of the snapshot, indexed for the look-ups
@@ -309,9 +362,9 @@ struct RuleTables {
     std::vector<RestrictionKey> generalKeys;
     std::vector<RestrictionKey> productKeys;
 
-    QHash<QString, QHash<QString, KeyRestriction>> ruleRestrictions; // rule -> key -> values
-    QHash<QString, QHash<QString, QHash<QString, KeyRestriction>>> flexRestrictions; // flex rule -> key -> packaging ("*" any)
-    QHash<int, QHash<QString, StoreKeyRestriction>> productRestrictions; // product -> key
+    QHash<QString, CodeMap<KeyRestriction>> ruleRestrictions; // rule -> key -> values
+    QHash<QString, CodeMap<CodeMap<KeyRestriction>>> flexRestrictions; // flex rule -> key -> packaging ("*" any)
+    QHash<int, CodeMap<StoreKeyRestriction>> productRestrictions; // product -> key
     QHash<int, std::vector<TermRestrictionRow>> termRestrictions; // term -> rows in index order
     QHash<int, TermKeyCodes> termKeyCodes;                         // term -> codes of its first row
     QHash<int, QHash<QString, QHash<QString, MinimumByKeyRow>>> minimumsByKey; // term -> key -> value

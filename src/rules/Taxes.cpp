@@ -2,10 +2,12 @@
 // the consumer-price adjustment and tax substitution.
 #include "DistributorRules.h"
 
+#include "rules/Codes.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
 #include "rules/RuleMath.h"
 
+#include <array>
 #include <cfenv>
 #include <cmath>
 
@@ -19,6 +21,12 @@ const QString S = QStringLiteral("S");
 // the cascade uses the product's (or caller's) value or "any".
 struct Try {
     bool cl, gr, si, prod, cat;
+    // The try's shape, as `TaxSuffix::shape` gives it for a rule: comparing
+    // texts is what the shapes are there to save.
+    constexpr unsigned shape() const
+    {
+        return (cl ? 1u : 0u) | (gr ? 2u : 0u) | (si ? 4u : 0u) | (prod ? 8u : 0u) | (cat ? 16u : 0u);
+    }
 };
 constexpr Try Tries[] = {
     {false, false, false, true, false}, {true, true, true, false, false},   {true, true, false, false, false},
@@ -30,6 +38,14 @@ constexpr Try Tries[] = {
     {false, false, true, true, true},   {false, true, false, true, true},   {true, false, false, true, true},
     {false, true, true, true, true},    {true, true, true, true, true},
 };
+
+// Each try's shape as the bit a rule set marks for it.
+constexpr auto TryBits = [] {
+    std::array<quint32, std::size(Tries)> bits{};
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bits[i] = 1u << Tries[i].shape();
+    return bits;
+}();
 
 double roundHalfEven(double v)
 {
@@ -65,12 +81,10 @@ const TaxRule *DistributorRules::FindTaxRule(const TaxRuleSet *set, const QStrin
     if (!set)
         return nullptr;
     static const QString any = QStringLiteral("*");
-    for (const Try &t : Tries) {
-        // The try's shape from its pattern: comparing texts is what the
-        // shapes are there to save.
-        const unsigned shape = (t.cl ? 1u : 0u) | (t.gr ? 2u : 0u) | (t.si ? 4u : 0u) | (t.prod ? 8u : 0u) | (t.cat ? 16u : 0u);
-        if (!(set->shapes & (1u << shape)))
+    for (std::size_t i = 0; i < std::size(Tries); ++i) {
+        if (!(set->shapes & TryBits[i]))
             continue;
+        const Try &t = Tries[i];
         const TaxSuffix key{t.cl ? classification : any, t.gr ? group : any, t.si ? situation : any,
                             t.prod ? productId : 0, t.cat ? category : any};
         const auto it = set->rules.constFind(key);
@@ -90,13 +104,13 @@ bool DistributorRules::ComputeTax(const ReferenceData &ref, const PricingContext
     const QString &M = rule.TRB_MODAPL;
     if (!(P > 0 && R > 0) && !(F > 0))
         return false;
-    const bool passThrough = rule.TRB_SOMREP == S || rule.TRB_SOMREP.isEmpty();
-    const bool withIpi = rule.TRB_SOMIPI == S;
-    const bool onNet = rule.TRB_SOMLIQ == S;
+    const bool passThrough = isCode(rule.TRB_SOMREP, u'S') || rule.TRB_SOMREP.isEmpty();
+    const bool withIpi = isCode(rule.TRB_SOMIPI, u'S');
+    const bool onNet = isCode(rule.TRB_SOMLIQ, u'S');
     const bool substitution = type == QLatin1String("MGST");
 
     double base;
-    if (M == QLatin1String("M")) {
+    if (isCode(M, u'M')) {
         base = item.ITP_PMCST;
     } else {
         base = item.ITP_VLRLIQ;
@@ -106,11 +120,11 @@ bool DistributorRules::ComputeTax(const ReferenceData &ref, const PricingContext
             base += item.ITP_VLRIPI;
         base = P / 100 * base;
     }
-    if (substitution && M == QLatin1String("C") && item.ITP_PMCST < base)
+    if (substitution && isCode(M, u'C') && item.ITP_PMCST < base)
         base = item.ITP_PMCST;
-    if (substitution && M == QLatin1String("K")) {
+    if (substitution && isCode(M, u'K')) {
         const double c = ref.commercial.catSt113;
-        if (product.PRO_FARPOP == S && ctx.store && ctx.store->CLI_FARPOP == S) {
+        if (isCode(product.PRO_FARPOP, u'S') && ctx.store && isCode(ctx.store->CLI_FARPOP, u'S')) {
             // Popular-pharmacy products sold to such stores: a fixed base.
             base = F;
         } else if (item.ITP_PMCST * c / 100 >= item.ITP_VLRLIQ) {
@@ -143,7 +157,7 @@ bool DistributorRules::ComputeTax(const ReferenceData &ref, const PricingContext
         }
     }
     if (onNet) {
-        if (rule.TRB_TIPOPE == QLatin1String("A"))
+        if (isCode(rule.TRB_TIPOPE, u'A'))
             item.ITP_VLRLIQ += out.value;
         else
             item.ITP_VLRLIQ -= out.value;
@@ -191,9 +205,9 @@ void DistributorRules::passThrough(const ReferenceData &ref, const PricingContex
                                           product.PRO_CLAFIS, product.PRO_GRPITE);
         if (rule) {
             const QString &m = rule->TRB_MODAPL;
-            const double reference = m == QLatin1String("M") ? item.ITP_PMAXIC
-                : m == QLatin1String("L")                    ? item.ITP_VLRLIQ
-                : m == QLatin1String("B")                    ? item.ITP_VLRTAB
+            const double reference = isCode(m, u'M') ? item.ITP_PMAXIC
+                : isCode(m, u'L')                    ? item.ITP_VLRLIQ
+                : isCode(m, u'B')                    ? item.ITP_VLRTAB
                                                              : 0;
             rate = rule->TRB_PERALQ;
             value = rule->TRB_PERALQ / 100 * reference;
@@ -218,7 +232,8 @@ void DistributorRules::CalculateTaxes(const ReferenceData &ref, const PricingCon
                                       QStringLiteral("MGST"), QStringLiteral("DREP")};
     TaxSets &cache = m_taxSets;
     if (cache.ref != &ref || cache.loadedAt != ref.loadedAt || cache.prefixes != ref.commercial.taxRules.size()
-        || cache.regime != regime || cache.origin != origin || cache.destination != destination) {
+        || !sameCode(cache.regime, regime) || !sameCode(cache.origin, origin)
+        || !sameCode(cache.destination, destination)) {
         cache = TaxSets{&ref, ref.loadedAt, ref.commercial.taxRules.size(), regime, origin, destination, {}};
         for (int i = 0; i < 5; ++i) {
             const auto it = ref.commercial.taxRules.constFind(TaxPrefix{types[i], regime, origin, destination});
@@ -234,7 +249,7 @@ void DistributorRules::CalculateTaxes(const ReferenceData &ref, const PricingCon
 
     auto find = [&](const QString &type) {
         int i = 0;
-        while (i < 3 && types[i] != type)
+        while (i < 3 && !sameCode(types[i], type))
             ++i;
         return FindTaxRule(cache.sets[i], QString(), productId, product->PRO_SITFIS, product->PRO_CLAFIS,
                            product->PRO_GRPITE);
