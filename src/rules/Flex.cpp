@@ -7,6 +7,7 @@
 
 #include "model/OrderErrors.h"
 #include "rules/Codes.h"
+#include "rules/KeyValues.h"
 #include "rules/ReferenceData.h"
 #include "rules/RoundPrice.h"
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <deque>
 #include <optional>
 #include <cmath>
 
@@ -56,43 +56,6 @@ bool dayWithin(const QDate &first, const QDate &last, const QDate &today)
 {
     return (first.isNull() || first <= today) && (last.isNull() || last >= today);
 }
-
-// The values of the rule keys for one item, each read once however many
-// flex rules name it.
-class FlexKeyValues {
-public:
-    FlexKeyValues(const RuleTables &t, const KeyRows &rows) : m_t(t), m_rows(rows) {}
-
-    std::array<QString, 5> of(const FlexRule &rule)
-    {
-        static const QString zero = QStringLiteral("0");
-        auto at = [&](std::size_t i) -> const QString & {
-            const int index = rule.keyIndex[i];
-            return index < 0 ? zero : value(index);
-        };
-        return {at(0), at(1), at(2), at(3), at(4)};
-    }
-
-private:
-    const QString &value(int index)
-    {
-        for (const auto &[i, v] : m_read)
-            if (i == index)
-                return v;
-        QString v;
-        try {
-            v = m_t.ruleKeys[std::size_t(index)].column.value(m_rows);
-        } catch (const VeskError &) {
-            v.clear();
-        }
-        m_read.emplace_back(index, v);
-        return m_read.back().second;
-    }
-
-    const RuleTables &m_t;
-    const KeyRows &m_rows;
-    std::deque<std::pair<int, QString>> m_read;
-};
 
 } // namespace
 
@@ -199,7 +162,7 @@ FlexOutcome DistributorRules::ComputeFlexRules(const ReferenceData &ref, const P
         withProduct.product = ref.productOf(item.ITP_PRO_IDENTI);
     const KeyRows rows{ctx.store, withProduct.product, ctx.order,
                        ctx.order ? ref.paymentTermOf(ctx.order->PED_CPG_IDENTI) : nullptr, &ctx.InstallType};
-    FlexKeyValues keyValues(t, rows);
+    KeyValues keyValues(t, rows);
 
     for (const FlexRule &rule : t.flexRules) {
         const bool movesBalance = isCode(rule.FLM_TIPFLX, u'B') || isCode(rule.FLM_TIPFLX, u'L');
