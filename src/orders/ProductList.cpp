@@ -48,12 +48,6 @@ constexpr char Magic[8] = {'V', 'E', 'S', 'K', 'L', 'I', 'S', 'T'};
 constexpr quint32 ByteOrderMark = 0x01020304;
 constexpr quint32 WithQuantities = 1;
 
-// A record's texts follow one another, from the code to the similar column.
-constexpr int RecordTexts = 10;
-static_assert(offsetof(ProductListRecord, SIMILAR_COLUMN) - offsetof(ProductListRecord, ITP_PRO_CODEXT)
-                  == (RecordTexts - 1) * sizeof(ListText),
-              "the record's texts in a row");
-
 inline quint64 rotl(quint64 v, int r)
 {
     return (v << r) | (v >> (64 - r));
@@ -341,82 +335,6 @@ quint64 ListHasher::finish() const
     return h ^ (h >> 32);
 }
 
-// ---------------------------------------------------------------- record checks
-
-namespace {
-
-bool recordsInPlace(const ProductListRecord *records, qint64 first, qint64 end)
-{
-    quint64 misplaced = 0;
-    for (qint64 i = first; i < end; ++i)
-        misplaced |= quint64(qint64(records[i].INDEX) ^ i);
-    return misplaced == 0;
-}
-
-// Whether every text of the records ends inside the store. Each offset and
-// length pair is read as one 64-bit word: the sum of its halves is the
-// text's end, and the store's size less that end turns negative (its top
-// bit set) for a text that runs past the store. Branch-free: tested once.
-#if defined(VESK_LIST_HASH_X86)
-// Four texts to a register: two registers and a half for a record's ten.
-__attribute__((target("avx2"))) bool textsInsideAvx2(const char *r, qint64 count, quint64 textSize)
-{
-    static_assert(RecordTexts == 10, "four, four and two texts");
-    const __m256i low = _mm256_set1_epi64x(0xffffffffLL);
-    const __m256i limit = _mm256_set1_epi64x(qint64(textSize));
-    __m256i over = _mm256_setzero_si256();
-    __m128i overTail = _mm_setzero_si128();
-    for (qint64 i = 0; i < count; ++i, r += sizeof(ProductListRecord)) {
-        for (int t = 0; t < 2; ++t) {
-            const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 32 * t));
-            const __m256i ends = _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(pairs, 32));
-            over = _mm256_or_si256(over, _mm256_sub_epi64(limit, ends));
-        }
-        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 64));
-        const __m128i ends = _mm_add_epi64(_mm_and_si128(pairs, _mm256_castsi256_si128(low)), _mm_srli_epi64(pairs, 32));
-        overTail = _mm_or_si128(overTail, _mm_sub_epi64(_mm256_castsi256_si128(limit), ends));
-    }
-    return _mm256_movemask_pd(_mm256_castsi256_pd(over)) == 0 && _mm_movemask_pd(_mm_castsi128_pd(overTail)) == 0;
-}
-#endif
-
-bool textsInside(const ProductListRecord *records, qint64 first, qint64 end, quint64 textSize)
-{
-    static_assert(RecordTexts % 2 == 0, "texts taken two at a time");
-    const char *r = reinterpret_cast<const char *>(records + first) + offsetof(ProductListRecord, ITP_PRO_CODEXT);
-#if defined(VESK_LIST_HASH_X86)
-    static const bool avx2 = cpuHas("avx2");
-    if (avx2)
-        return textsInsideAvx2(r, end - first, textSize);
-#endif
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi64x(0xffffffffLL);
-    const __m128i limit = _mm_set1_epi64x(qint64(textSize));
-    __m128i over = _mm_setzero_si128();
-    for (qint64 i = first; i < end; ++i, r += sizeof(ProductListRecord)) {
-#pragma GCC unroll 5
-        for (int t = 0; t < RecordTexts / 2; ++t) {
-            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 16 * t));
-            const __m128i ends = _mm_add_epi64(_mm_and_si128(pairs, low), _mm_srli_epi64(pairs, 32));
-            over = _mm_or_si128(over, _mm_sub_epi64(limit, ends));
-        }
-    }
-    return _mm_movemask_pd(_mm_castsi128_pd(over)) == 0;
-#else
-    quint64 over = 0;
-    for (qint64 i = first; i < end; ++i, r += sizeof(ProductListRecord)) {
-        for (int t = 0; t < RecordTexts; ++t) {
-            quint64 pair;
-            std::memcpy(&pair, r + 8 * t, 8);
-            over |= textSize - ((pair & 0xffffffffULL) + (pair >> 32));
-        }
-    }
-    return (over >> 63) == 0;
-#endif
-}
-
-} // namespace
-
 quint64 ListChecksum(const char *data, qint64 size, quint64 seed)
 {
     ListHasher h(seed);
@@ -436,7 +354,7 @@ ListText ProductList::Builder::text(const QString &s)
 {
     const QByteArray utf8 = s.toUtf8();
     const ListText t{quint32(m_texts.size()), quint32(utf8.size())};
-    m_texts.append(utf8);
+    m_texts.insert(m_texts.end(), utf8.cbegin(), utf8.cend());
     return t;
 }
 
@@ -506,9 +424,16 @@ void ProductList::finishLoading()
 
 // ---------------------------------------------------------------- reading rows
 
+bool ProductList::inside(const ListText &t) const
+{
+    return quint64(t.offset) + t.length <= m_texts.size();
+}
+
 QString ProductList::text(const ListText &t) const
 {
-    return QString::fromUtf8(m_texts.constData() + t.offset, qsizetype(t.length));
+    if (!inside(t))
+        return {};
+    return QString::fromUtf8(m_texts.data() + t.offset, qsizetype(t.length));
 }
 
 int ProductList::indexOfProduct(int productId) const
@@ -521,7 +446,7 @@ int ProductList::indexOfProduct(int productId) const
 size_t ProductList::memoryBytes() const
 {
     size_t bytes = m_records.capacity() * sizeof(ProductListRecord) + m_keys.capacity() * sizeof(Key)
-        + size_t(m_texts.capacity()) + m_state.capacity() * sizeof(ProductListState)
+        + m_texts.capacity() + m_state.capacity() * sizeof(ProductListState)
         + m_visible.capacity() * sizeof(int);
     // Each cached price is a node of the map (the item, its key and link).
     bytes += m_prices.bucket_count() * sizeof(void *) + m_prices.size() * (sizeof(OrderItem) + 2 * sizeof(void *));
@@ -573,12 +498,13 @@ struct FilterBytes {
     QByteArray similarTo;
 };
 
-bool sameText(const QByteArray &store, const ListText &t, const QByteArray &value)
-{
-    return t.length == quint32(value.size()) && std::memcmp(store.constData() + t.offset, value.constData(), t.length) == 0;
-}
-
 } // namespace
+
+bool ProductList::sameText(const ListText &t, const QByteArray &value) const
+{
+    return t.length == quint32(value.size()) && inside(t)
+        && std::memcmp(m_texts.data() + t.offset, value.constData(), t.length) == 0;
+}
 
 bool ProductList::passes(int index, const ProductListFilter &f) const
 {
@@ -595,9 +521,9 @@ bool ProductList::passes(int index, const ProductListFilter &f, const Bytes &b) 
         return false;
     if (f.supplierId != 0 && r.ITP_FOR_IDENTI != f.supplierId)
         return false;
-    if (!f.autoFilter.isEmpty() && !sameText(m_texts, r.PRO_FILAUT, b.autoFilter))
+    if (!f.autoFilter.isEmpty() && !sameText(r.PRO_FILAUT, b.autoFilter))
         return false;
-    if (f.similarTo && !sameText(m_texts, r.SIMILAR_COLUMN, b.similarTo))
+    if (f.similarTo && !sameText(r.SIMILAR_COLUMN, b.similarTo))
         return false;
     if (f.optionIs && text(r.OPTION_COLUMN) != *f.optionIs)
         return false;
@@ -658,7 +584,7 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
     ListHasher sum(1);
     sum.add(reinterpret_cast<const char *>(m_records.data()), recordBytes);
     sum.add(reinterpret_cast<const char *>(m_keys.data()), keyBytes);
-    sum.add(m_texts.constData(), m_texts.size());
+    sum.add(m_texts.data(), qint64(m_texts.size()));
     if (withQuantities)
         sum.add(reinterpret_cast<const char *>(m_state.data()), stateBytes);
     h.checksum = sum.finish();
@@ -672,7 +598,7 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
     const bool ok = put(&h, sizeof h)
         && put(m_records.data(), recordBytes)
         && put(m_keys.data(), keyBytes)
-        && put(m_texts.constData(), m_texts.size())
+        && put(m_texts.data(), qint64(m_texts.size()))
         && (!withQuantities || put(m_state.data(), stateBytes));
     if (!ok) {
         file.cancelWriting();
@@ -710,19 +636,21 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
     auto list = std::make_unique<ProductList>();
     list->m_records.resize(rows);
     list->m_keys.resize(rows);
-    list->m_texts = QByteArray(qsizetype(h.textSize), Qt::Uninitialized);
+    list->m_texts.resize(size_t(h.textSize));
     if (withQuantities)
         list->m_state.resize(rows);
 
-    // The file is read in pieces straight into the list; each piece is
-    // summed and its rows checked while it is still in the cache from its
-    // read. Even a file whose checksum holds is checked row by row: no
-    // offset may point outside the text store, no key outside the rows.
+    // The file is read in pieces straight into the list, each summed while
+    // it is still in the cache from its read. The keys are checked as they
+    // come: a key outside the rows or out of order would misplace a
+    // product. A text is checked against the store where it is read (a
+    // file whose checksum holds has none outside it unless it was forged).
     ListHasher sum(1);
-    auto get = [&file, &sum](void *p, qint64 n, qint64 pieceBytes, auto &&check) {
+    static constexpr qint64 Piece = 256 * 1024;
+    auto get = [&file, &sum](void *p, qint64 n, auto &&check) {
         char *to = static_cast<char *>(p);
         for (qint64 done = 0; done < n;) {
-            const qint64 piece = std::min<qint64>(n - done, pieceBytes);
+            const qint64 piece = std::min<qint64>(n - done, Piece);
             if (file.read(to + done, piece) != piece)
                 return false;
             sum.add(to + done, piece);
@@ -732,32 +660,21 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
         }
         return true;
     };
-    constexpr qint64 Piece = 256 * 1024;
-    constexpr qint64 RecordPiece = Piece / sizeof(ProductListRecord) * sizeof(ProductListRecord);
-    const quint64 textSize = h.textSize;
-    const ProductListRecord *records = list->m_records.data();
-    auto checkRecords = [records, textSize](qint64 from, qint64 bytes) {
-        const qint64 first = from / qint64(sizeof(ProductListRecord));
-        const qint64 end = first + bytes / qint64(sizeof(ProductListRecord));
-        // Branch-free over the piece: any row out of place and the widest
-        // text end, tested once at the end. The texts of a record are its
-        // ten offset and length pairs in a row.
-        return recordsInPlace(records, first, end) && textsInside(records, first, end, textSize);
-    };
     const Key *keys = list->m_keys.data();
     auto checkKeys = [keys, rows](qint64 from, qint64 bytes) {
+        static_assert(Piece % sizeof(Key) == 0, "whole keys to a piece");
         const qint64 first = from / qint64(sizeof(Key));
         const qint64 end = first + bytes / qint64(sizeof(Key));
-        bool ok = true;
+        bool ok = true; // branch-free over the piece, tested once
         for (qint64 i = first; i < end; ++i)
-            ok &= quint64(quint32(keys[i].index)) < rows && (i == 0 || keys[i - 1].productId <= keys[i].productId);
+            ok &= (quint64(quint32(keys[i].index)) < rows) & (i == 0 || keys[i - 1].productId <= keys[i].productId);
         return ok;
     };
     auto unchecked = [](qint64, qint64) { return true; };
-    if (!get(list->m_records.data(), qint64(rows * sizeof(ProductListRecord)), RecordPiece, checkRecords)
-        || !get(list->m_keys.data(), qint64(rows * sizeof(Key)), Piece, checkKeys)
-        || !get(list->m_texts.data(), qint64(h.textSize), Piece, unchecked)
-        || !get(list->m_state.data(), qint64(stateBytes), Piece, unchecked)
+    if (!get(list->m_records.data(), qint64(rows * sizeof(ProductListRecord)), unchecked)
+        || !get(list->m_keys.data(), qint64(rows * sizeof(Key)), checkKeys)
+        || !get(list->m_texts.data(), qint64(h.textSize), unchecked)
+        || !get(list->m_state.data(), qint64(stateBytes), unchecked)
         || sum.finish() != h.checksum)
         return refuse("damaged");
     list->m_stateSet = withQuantities;

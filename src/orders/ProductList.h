@@ -50,9 +50,11 @@ struct ProductListRecord {
 static_assert(sizeof(ProductListRecord) == 136, "the cache file's row layout");
 
 /// Leaves new elements uninitialised: rows about to be read from a file
-/// are not zeroed first.
+/// are not zeroed first. Blocks start on a cache line, where the kernel
+/// copies a file's pages into them fastest.
 template <class T>
 struct UninitialisedAllocator : std::allocator<T> {
+    static constexpr std::align_val_t Alignment{64};
     template <class U>
     struct rebind {
         using other = UninitialisedAllocator<U>;
@@ -60,6 +62,13 @@ struct UninitialisedAllocator : std::allocator<T> {
     UninitialisedAllocator() = default;
     template <class U>
     UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept {}
+    T *allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T *>(::operator new(n * sizeof(T), Alignment));
+    }
+    void deallocate(T *p, size_t) noexcept { ::operator delete(p, Alignment); }
     template <class U>
     void construct(U *p) noexcept
     {
@@ -152,6 +161,8 @@ struct ProductListStamp {
 class ProductList {
 public:
     static constexpr quint32 FormatVersion = 2;
+    /// The rows' texts, one after another.
+    using TextStore = std::vector<char, UninitialisedAllocator<char>>;
 
     /// Appends rows read from the catalogue, then `finish()`.
     class Builder {
@@ -167,11 +178,12 @@ public:
     private:
         ListText text(const QString &s);
         std::vector<ProductListRecord, UninitialisedAllocator<ProductListRecord>> m_records;
-        QByteArray m_texts;
+        TextStore m_texts;
     };
 
     int rowCount() const { return int(m_records.size()); }
     const ProductListRecord &record(int index) const { return m_records[size_t(index)]; }
+    /// A row's text; empty for one that lies outside the store.
     QString text(const ListText &t) const;
     /// The row of a product, or -1.
     int indexOfProduct(int productId) const;
@@ -223,6 +235,8 @@ public:
 
 private:
     void finishLoading();
+    bool inside(const ListText &t) const;
+    bool sameText(const ListText &t, const QByteArray &value) const;
     template <class Bytes>
     bool passes(int index, const ProductListFilter &f, const Bytes &bytes) const;
 
@@ -232,7 +246,7 @@ private:
     };
     std::vector<ProductListRecord, UninitialisedAllocator<ProductListRecord>> m_records;
     std::vector<Key, UninitialisedAllocator<Key>> m_keys; // by product id
-    QByteArray m_texts;
+    TextStore m_texts;
     // Most rows never hold a quantity: their state stays untouched zero
     // pages, and only the rows priced for the screen have prices.
     std::vector<ProductListState, ZeroedAllocator<ProductListState>> m_state;

@@ -188,8 +188,11 @@ void TdmPedido::prepareList(bool preferFile, bool showNotice)
     if (preferFile && !path.isEmpty()) {
         if (showNotice && Interactive)
             m_ui.progress(QStringLiteral("Aguarde enquanto a lista de produtos é carregada..."), 0, 0);
-        // A damaged, foreign or stale file is no error: the list is built
-        // again from the catalogue and the file replaced.
+        // The list being replaced goes first: the new one is read into the
+        // memory it leaves, still in the processor's cache. A damaged,
+        // foreign or stale file is no error: the list is built again from
+        // the catalogue and the file replaced.
+        m_list.reset();
         list = ProductList::load(path, stamp);
     }
     if (!list) {

@@ -309,19 +309,20 @@ TEST(ProductList, TheOrdersRestrictionsDecideWhichMethodsApply)
     EXPECT_EQ(e.methodList.front().MDE_IDENTI, "M2");
 }
 
-TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
+TEST(ProductList, ForgedRowsNeitherMisplaceProductsNorReadOutsideTheTexts)
 {
     // Enough rows that the file is read in several pieces: damage in the
-    // last piece counts as much as in the first.
+    // last piece counts as much as in the first. Each file below has its
+    // checksum written again for the changed bytes, as a forged one would.
     QTemporaryDir dir;
     const QString path = dir.path() + "/CACHE.DAT";
     ProductListStamp stamp;
     stamp.installType = "1";
     {
         OrderFixture f;
-        f.data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_SITPRO) "
+        f.data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_SITPRO, PRO_FILAUT) "
                     "WITH RECURSIVE n(i) AS (SELECT 10000 UNION ALL SELECT i + 1 FROM n WHERE i < 14999) "
-                    "SELECT i, 'C' || i, 'Item ' || i, 'UN', 'A;A;A' FROM n");
+                    "SELECT i, 'C' || i, 'Item ' || i, 'UN', 'A;A;A', 'F' FROM n");
         f.engine().CreateOrder(1);
         ASSERT_GT(f.engine().qryItePedCache()->rowCount(), 5000);
         ASSERT_TRUE(f.engine().qryItePedCache()->save(path, stamp));
@@ -333,9 +334,9 @@ TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
     file.close();
 
     // The header: row count at 20, text size at 32, checksum at 56; the
-    // records (136 bytes: place at 0, ten text offsets and lengths from 24,
-    // the description's at 32, the similar column's at 96) from 64, then
-    // the keys (product, row).
+    // records (136 bytes: ten text offsets and lengths from 24, the
+    // description's at 32, the automatic filter's at 72, the similar
+    // column's at 96) from 64, then the keys (product, row).
     quint32 rows = 0;
     quint64 textSize = 0;
     memcpy(&rows, good.constData() + 20, 4);
@@ -343,36 +344,54 @@ TEST(ProductList, DamagedRecordsAreRefusedEvenWithAMatchingChecksum)
     const qsizetype records = 64;
     const qsizetype keys = records + qsizetype(rows) * 136;
     auto put32 = [](QByteArray &b, qsizetype at, quint32 v) { memcpy(b.data() + at, &v, 4); };
+    auto forge = [&](QByteArray bytes) {
+        const quint64 sum = ListChecksum(bytes.constData() + 64, bytes.size() - 64, 1);
+        memcpy(bytes.data() + 56, &sum, 8);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+    };
     struct Case {
         const char *name;
         std::function<void(QByteArray &)> damage;
     };
-    const Case cases[] = {
-        {"a code far outside the store in the first row", [&](QByteArray &b) { put32(b, records + 24, 0x7fffff00); }},
-        {"a description running one byte past the store in the last row",
-         [&](QByteArray &b) { put32(b, records + (rows - 1) * 136 + 32, quint32(textSize)); put32(b, records + (rows - 1) * 136 + 36, 1); }},
-        {"a similar-column text past the store in a middle row",
-         [&](QByteArray &b) { put32(b, records + (rows / 3) * 136 + 96, quint32(textSize) - 1); put32(b, records + (rows / 3) * 136 + 100, 2); }},
-        {"a row out of place", [&](QByteArray &b) { put32(b, records + (rows / 2) * 136, 0); }},
+
+    // Keys place products: one outside the rows or out of order refuses
+    // the file, which is then built again from the catalogue.
+    const Case keyCases[] = {
         {"a key pointing past the rows", [&](QByteArray &b) { put32(b, keys + (rows - 1) * 8 + 4, rows); }},
         {"a negative key", [&](QByteArray &b) { put32(b, keys + 4, quint32(-1)); }},
         {"keys out of order", [&](QByteArray &b) { put32(b, keys + (rows / 2) * 8, 0x7fffffff); }},
     };
-    for (const Case &c : cases) {
+    for (const Case &c : keyCases) {
         SCOPED_TRACE(c.name);
         QByteArray bytes = good;
         c.damage(bytes);
-        // What a forged file would do: the checksum of everything after
-        // the header written again for the changed bytes.
-        const quint64 sum = ListChecksum(bytes.constData() + 64, bytes.size() - 64, 1);
-        memcpy(bytes.data() + 56, &sum, 8);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
+        forge(bytes);
         QString why;
         EXPECT_EQ(ProductList::load(path, stamp, &why), nullptr);
         EXPECT_EQ(why, "damaged");
     }
+
+    // A text is checked where it is read: one outside the store reads as
+    // empty and matches no filter, and no byte past the store is touched.
+    QByteArray bytes = good;
+    const qsizetype first = records, last = records + (rows - 1) * 136, middle = records + (rows / 3) * 136;
+    put32(bytes, first + 24, 0x7fffff00); // the code, far outside
+    put32(bytes, last + 32, quint32(textSize)); // the description, one byte past
+    put32(bytes, last + 36, 1);
+    put32(bytes, middle + 72, quint32(textSize) - 1); // the automatic filter, running past
+    put32(bytes, middle + 76, 2);
+    forge(bytes);
+    const auto list = ProductList::load(path, stamp);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(list->record(0).ITP_PRO_CODEXT), "");
+    EXPECT_EQ(list->text(list->record(int(rows) - 1).ITP_PRO_DESCRI), "");
+    EXPECT_FALSE(list->text(list->record(1).ITP_PRO_DESCRI).isEmpty());
+    ProductListFilter onlyF;
+    onlyF.autoFilter = "F";
+    EXPECT_TRUE(list->passes(0, onlyF));
+    EXPECT_FALSE(list->passes(int(rows / 3), onlyF));
 
     // A file of another format version is refused as such (and rebuilt).
     QByteArray older = good;
