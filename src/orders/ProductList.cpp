@@ -63,7 +63,7 @@ qint64 dateKey(const QDateTime &d)
 namespace {
 
 constexpr quint64 HashK = 0x9E3779B97F4A7C15ULL;
-constexpr quint64 StirK = 0x9E3779B1ULL;
+constexpr int MixTurn = 8; // bits the place sum turns by at every stripe
 
 quint64 loadWord(const char *p)
 {
@@ -72,84 +72,78 @@ quint64 loadWord(const char *p)
     return w;
 }
 
-// One stripe of 64 bytes into the lanes: the word goes to the neighbour
-// lane as it is and, keyed, as the product of its halves to its own.
-inline void stripePlain(quint64 *acc, const quint64 *key, const char *p)
+// Every lane adds its word to its running sum, and its place sum turns by
+// a byte and adds the running sum: a word counts once in the first and,
+// turned by where it stands, once per later stripe in the second, so
+// words moved, swapped or changed in pairs still change the sums.
+void stripesPlain(quint64 *sum, quint64 *mix, const char *data, qint64 stripes)
 {
-    for (int l = 0; l < ListHasher::Lanes; ++l) {
-        const quint64 w = loadWord(p + 8 * l);
-        const quint64 k = w ^ key[l];
-        acc[l ^ 1] += w;
-        acc[l] += (k & 0xffffffffULL) * (k >> 32);
+    for (; stripes > 0; --stripes, data += ListHasher::StripeBytes) {
+        for (int l = 0; l < ListHasher::Lanes; ++l) {
+            sum[l] += loadWord(data + 8 * l);
+            mix[l] = rotl(mix[l], MixTurn) + sum[l];
+        }
     }
-}
-
-inline void stirPlain(quint64 *acc, const quint64 *key)
-{
-    for (int l = 0; l < ListHasher::Lanes; ++l)
-        acc[l] = ((acc[l] ^ (acc[l] >> 47)) ^ key[l]) * StirK;
 }
 
 #if defined(VESK_LIST_HASH_X86)
 // Four lanes to a register, on processors that have them (chosen once at
-// run time): the same sums again.
-__attribute__((target("avx2"))) void blocksAvx2(quint64 *accLanes, const quint64 *keyLanes, const char *data, qint64 blocks)
+// run time); the turn by a byte is a byte shuffle.
+__attribute__((target("avx2"))) void stripesAvx2(quint64 *sumLanes, quint64 *mixLanes, const char *data, qint64 stripes)
 {
-    __m256i acc[2], key[2];
-    for (int j = 0; j < 2; ++j) {
-        acc[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(accLanes + 4 * j));
-        key[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keyLanes + 4 * j));
+    static_assert(ListHasher::Lanes == 16 && MixTurn == 8, "four registers, a byte's turn");
+    // Named registers, not an array: GCC keeps an array of them in memory.
+    const auto *sums = reinterpret_cast<const __m256i *>(sumLanes);
+    const auto *mixes = reinterpret_cast<const __m256i *>(mixLanes);
+    __m256i sum0 = _mm256_loadu_si256(sums), sum1 = _mm256_loadu_si256(sums + 1);
+    __m256i sum2 = _mm256_loadu_si256(sums + 2), sum3 = _mm256_loadu_si256(sums + 3);
+    __m256i mix0 = _mm256_loadu_si256(mixes), mix1 = _mm256_loadu_si256(mixes + 1);
+    __m256i mix2 = _mm256_loadu_si256(mixes + 2), mix3 = _mm256_loadu_si256(mixes + 3);
+    const __m256i turn = _mm256_setr_epi8(7, 0, 1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11, 12, 13, 14, //
+                                          7, 0, 1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11, 12, 13, 14);
+    for (; stripes > 0; --stripes, data += ListHasher::StripeBytes) {
+        const auto *words = reinterpret_cast<const __m256i *>(data);
+        sum0 = _mm256_add_epi64(sum0, _mm256_loadu_si256(words));
+        sum1 = _mm256_add_epi64(sum1, _mm256_loadu_si256(words + 1));
+        sum2 = _mm256_add_epi64(sum2, _mm256_loadu_si256(words + 2));
+        sum3 = _mm256_add_epi64(sum3, _mm256_loadu_si256(words + 3));
+        mix0 = _mm256_add_epi64(_mm256_shuffle_epi8(mix0, turn), sum0);
+        mix1 = _mm256_add_epi64(_mm256_shuffle_epi8(mix1, turn), sum1);
+        mix2 = _mm256_add_epi64(_mm256_shuffle_epi8(mix2, turn), sum2);
+        mix3 = _mm256_add_epi64(_mm256_shuffle_epi8(mix3, turn), sum3);
     }
-    const __m256i stir = _mm256_set1_epi64x(qint64(StirK));
-    for (; blocks > 0; --blocks) {
-#pragma GCC unroll 4
-        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes) {
-            for (int j = 0; j < 2; ++j) {
-                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + 32 * j));
-                const __m256i k = _mm256_xor_si256(w, key[j]);
-                const __m256i high = _mm256_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
-                const __m256i swapped = _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2));
-                acc[j] = _mm256_add_epi64(acc[j], _mm256_add_epi64(_mm256_mul_epu32(k, high), swapped));
-            }
-        }
-        for (int j = 0; j < 2; ++j) {
-            const __m256i a = _mm256_xor_si256(_mm256_xor_si256(acc[j], _mm256_srli_epi64(acc[j], 47)), key[j]);
-            const __m256i low = _mm256_mul_epu32(a, stir);
-            const __m256i high = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), stir), 32);
-            acc[j] = _mm256_add_epi64(low, high);
-        }
-    }
-    for (int j = 0; j < 2; ++j)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(accLanes + 4 * j), acc[j]);
+    auto *sumsOut = reinterpret_cast<__m256i *>(sumLanes);
+    auto *mixesOut = reinterpret_cast<__m256i *>(mixLanes);
+    _mm256_storeu_si256(sumsOut, sum0);
+    _mm256_storeu_si256(sumsOut + 1, sum1);
+    _mm256_storeu_si256(sumsOut + 2, sum2);
+    _mm256_storeu_si256(sumsOut + 3, sum3);
+    _mm256_storeu_si256(mixesOut, mix0);
+    _mm256_storeu_si256(mixesOut + 1, mix1);
+    _mm256_storeu_si256(mixesOut + 2, mix2);
+    _mm256_storeu_si256(mixesOut + 3, mix3);
 }
 
-// All eight lanes in one register. (GCC 12 takes the undefined first
-// operand inside the AVX-512 shuffle and multiply intrinsics for an
-// uninitialised variable.)
+// Eight lanes to a register. (GCC 12 takes the undefined first operand
+// inside the AVX-512 rotate intrinsic for an uninitialised variable.)
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-__attribute__((target("avx512f"))) void blocksAvx512(quint64 *accLanes, const quint64 *keyLanes, const char *data, qint64 blocks)
+__attribute__((target("avx512f"))) void stripesAvx512(quint64 *sumLanes, quint64 *mixLanes, const char *data, qint64 stripes)
 {
-    __m512i acc = _mm512_loadu_si512(accLanes);
-    const __m512i key = _mm512_loadu_si512(keyLanes);
-    const __m512i stir = _mm512_set1_epi64(qint64(StirK));
-    for (; blocks > 0; --blocks) {
-#pragma GCC unroll 4
-        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes) {
-            const __m512i w = _mm512_loadu_si512(data);
-            const __m512i k = _mm512_xor_si512(w, key);
-            const __m512i high = _mm512_shuffle_epi32(k, _MM_PERM_DDBB);
-            const __m512i swapped = _mm512_shuffle_epi32(w, _MM_PERM_BADC);
-            acc = _mm512_add_epi64(acc, _mm512_add_epi64(_mm512_mul_epu32(k, high), swapped));
-        }
-        const __m512i a = _mm512_xor_si512(_mm512_xor_si512(acc, _mm512_srli_epi64(acc, 47)), key);
-        const __m512i low = _mm512_mul_epu32(a, stir);
-        const __m512i high = _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(a, 32), stir), 32);
-        acc = _mm512_add_epi64(low, high);
+    __m512i sum0 = _mm512_loadu_si512(sumLanes), sum1 = _mm512_loadu_si512(sumLanes + 8);
+    __m512i mix0 = _mm512_loadu_si512(mixLanes), mix1 = _mm512_loadu_si512(mixLanes + 8);
+    for (; stripes > 0; --stripes, data += ListHasher::StripeBytes) {
+        sum0 = _mm512_add_epi64(sum0, _mm512_loadu_si512(data));
+        sum1 = _mm512_add_epi64(sum1, _mm512_loadu_si512(data + 64));
+        mix0 = _mm512_add_epi64(_mm512_rol_epi64(mix0, MixTurn), sum0);
+        mix1 = _mm512_add_epi64(_mm512_rol_epi64(mix1, MixTurn), sum1);
     }
-    _mm512_storeu_si512(accLanes, acc);
+    _mm512_storeu_si512(sumLanes, sum0);
+    _mm512_storeu_si512(sumLanes + 8, sum1);
+    _mm512_storeu_si512(mixLanes, mix0);
+    _mm512_storeu_si512(mixLanes + 8, mix1);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -165,45 +159,27 @@ bool cpuHas(const char *feature)
 #endif
 
 #if defined(__SSE2__)
-void blocksSse2(quint64 *accLanes, const quint64 *keyLanes, const char *data, qint64 blocks)
+// Two lanes to a register; the turn made of two shifts.
+void stripesSse2(quint64 *sumLanes, quint64 *mixLanes, const char *data, qint64 stripes)
 {
-    // Two lanes to a register: the same sums as the plain form.
-    __m128i acc[4], key[4];
-    for (int j = 0; j < 4; ++j) {
-        acc[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(accLanes + 2 * j));
-        key[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keyLanes + 2 * j));
+    __m128i sum[8], mix[8];
+    for (int j = 0; j < 8; ++j) {
+        sum[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sumLanes + 2 * j));
+        mix[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mixLanes + 2 * j));
     }
-    const __m128i stir = _mm_set1_epi64x(qint64(StirK));
-    for (; blocks > 0; --blocks) {
-        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes) {
-            for (int j = 0; j < 4; ++j) {
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * j));
-                const __m128i k = _mm_xor_si128(w, key[j]);
-                const __m128i high = _mm_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
-                const __m128i swapped = _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2));
-                acc[j] = _mm_add_epi64(acc[j], _mm_add_epi64(_mm_mul_epu32(k, high), swapped));
-            }
-        }
-        for (int j = 0; j < 4; ++j) {
-            const __m128i a = _mm_xor_si128(_mm_xor_si128(acc[j], _mm_srli_epi64(acc[j], 47)), key[j]);
-            const __m128i low = _mm_mul_epu32(a, stir);
-            const __m128i high = _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), stir), 32);
-            acc[j] = _mm_add_epi64(low, high);
+    for (; stripes > 0; --stripes, data += ListHasher::StripeBytes) {
+        for (int j = 0; j < 8; ++j) {
+            sum[j] = _mm_add_epi64(sum[j], _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * j)));
+            const __m128i turned = _mm_or_si128(_mm_slli_epi64(mix[j], MixTurn), _mm_srli_epi64(mix[j], 64 - MixTurn));
+            mix[j] = _mm_add_epi64(turned, sum[j]);
         }
     }
-    for (int j = 0; j < 4; ++j)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(accLanes + 2 * j), acc[j]);
+    for (int j = 0; j < 8; ++j) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sumLanes + 2 * j), sum[j]);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(mixLanes + 2 * j), mix[j]);
+    }
 }
 #endif
-
-void blocksPlain(quint64 *acc, const quint64 *key, const char *data, qint64 blocks)
-{
-    for (; blocks > 0; --blocks) {
-        for (int s = 0; s < ListHasher::BlockBytes / ListHasher::StripeBytes; ++s, data += ListHasher::StripeBytes)
-            stripePlain(acc, key, data);
-        stirPlain(acc, key);
-    }
-}
 
 } // namespace
 
@@ -219,8 +195,8 @@ ListHasher::ListHasher(quint64 seed, Kind kind)
 {
     for (int l = 0; l < Lanes; ++l) {
         const quint64 k = rotl((seed + quint64(l + 1) * HashK) * 0xC2B2AE3D27D4EB4FULL, 31) * HashK;
-        m_key[l] = k;
-        m_acc[l] = rotl(k, 23) ^ seed;
+        m_sum[l] = k;
+        m_mix[l] = rotl(k, 23) ^ seed;
     }
 }
 
@@ -273,24 +249,24 @@ std::vector<ListHasher::Kind> ListHasher::available()
     return kinds;
 }
 
-void ListHasher::addBlocks(const char *data, qint64 blocks)
+void ListHasher::addStripes(const char *data, qint64 stripes)
 {
     switch (m_kind) {
 #if defined(VESK_LIST_HASH_X86)
     case Kind::Avx512:
-        blocksAvx512(m_acc, m_key, data, blocks);
+        stripesAvx512(m_sum, m_mix, data, stripes);
         return;
     case Kind::Avx2:
-        blocksAvx2(m_acc, m_key, data, blocks);
+        stripesAvx2(m_sum, m_mix, data, stripes);
         return;
 #endif
 #if defined(__SSE2__)
     case Kind::Sse2:
-        blocksSse2(m_acc, m_key, data, blocks);
+        stripesSse2(m_sum, m_mix, data, stripes);
         return;
 #endif
     default:
-        blocksPlain(m_acc, m_key, data, blocks);
+        stripesPlain(m_sum, m_mix, data, stripes);
         return;
     }
 }
@@ -301,37 +277,41 @@ void ListHasher::add(const char *data, qint64 size)
         return; // an empty column may come with no buffer at all
     m_size += size;
     if (m_fill > 0) {
-        const int take = int(std::min<qint64>(BlockBytes - m_fill, size));
+        const int take = int(std::min<qint64>(StripeBytes - m_fill, size));
         std::memcpy(m_pending + m_fill, data, size_t(take));
         m_fill += take;
         data += take;
         size -= take;
-        if (m_fill < BlockBytes)
+        if (m_fill < StripeBytes)
             return;
-        addBlocks(m_pending, 1);
+        addStripes(m_pending, 1);
         m_fill = 0;
     }
-    addBlocks(data, size / BlockBytes);
-    data += size / BlockBytes * BlockBytes;
-    size %= BlockBytes;
+    addStripes(data, size / StripeBytes);
+    data += size / StripeBytes * StripeBytes;
+    size %= StripeBytes;
     std::memcpy(m_pending, data, size_t(size));
     m_fill = int(size);
 }
 
 quint64 ListHasher::finish() const
 {
-    quint64 acc[Lanes];
-    std::memcpy(acc, m_acc, sizeof acc);
-    int i = 0;
-    for (; i + StripeBytes <= m_fill; i += StripeBytes)
-        stripePlain(acc, m_key, m_pending + i);
-    quint64 tail = 0;
-    for (; i < m_fill; ++i)
-        tail = rotl((tail ^ quint8(m_pending[i])) * HashK, 13);
+    quint64 sum[Lanes], mix[Lanes];
+    std::memcpy(sum, m_sum, sizeof sum);
+    std::memcpy(mix, m_mix, sizeof mix);
+    // The last bytes make a stripe padded with zeros; the length tells
+    // them from the zeros.
+    if (m_fill > 0) {
+        char last[StripeBytes] = {};
+        std::memcpy(last, m_pending, size_t(m_fill));
+        stripesPlain(sum, mix, last, 1);
+    }
     quint64 h = quint64(m_size) * HashK;
-    for (quint64 l : acc)
-        h = rotl((h ^ l) * HashK, 27);
-    h = (h ^ tail) * HashK;
+    for (int l = 0; l < Lanes; ++l) {
+        h = rotl((h ^ sum[l]) * HashK, 27);
+        h = rotl((h ^ mix[l]) * HashK, 27);
+    }
+    h = (h ^ (h >> 29)) * HashK;
     return h ^ (h >> 32);
 }
 
@@ -607,6 +587,57 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
     return file.commit();
 }
 
+namespace {
+
+// Whether the keys from `first` to `end` (product and row, in pairs) point
+// inside the rows and go up by product. Branch-free, tested once.
+bool keysInOrderPlain(const qint32 *keys, qint64 first, qint64 end, quint64 rows)
+{
+    bool ok = true;
+    for (qint64 i = first; i < end; ++i)
+        ok &= (quint64(quint32(keys[2 * i + 1])) < rows) & (i == 0 || keys[2 * i - 2] <= keys[2 * i]);
+    return ok;
+}
+
+#if defined(VESK_LIST_HASH_X86)
+// Four keys to a register, each beside the one before it.
+__attribute__((target("avx2"))) bool keysInOrderAvx2(const qint32 *keys, qint64 first, qint64 end, quint64 rows)
+{
+    if (first == 0) {
+        if (!keysInOrderPlain(keys, 0, std::min<qint64>(end, 1), rows))
+            return false;
+        first = 1;
+    }
+    const __m256i products = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    const __m256i places = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
+    // A row is good when it is at least 0 and below min(rows, 2^31).
+    const __m256i last = _mm256_set1_epi32(qint32(std::min<quint64>(rows, 0x80000000ULL) - 1));
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i bad = zero;
+    qint64 i = first;
+    for (; i + 4 <= end; i += 4) {
+        const __m256i key = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + 2 * i));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + 2 * i - 2));
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(zero, key), _mm256_cmpgt_epi32(key, last));
+        bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_cmpgt_epi32(before, key), products));
+        bad = _mm256_or_si256(bad, _mm256_and_si256(outside, places));
+    }
+    return _mm256_testz_si256(bad, bad) && keysInOrderPlain(keys, i, end, rows);
+}
+#endif
+
+bool keysInOrder(const qint32 *keys, qint64 first, qint64 end, quint64 rows)
+{
+#if defined(VESK_LIST_HASH_X86)
+    static const bool avx2 = cpuHas("avx2");
+    if (avx2)
+        return keysInOrderAvx2(keys, first, end, rows);
+#endif
+    return keysInOrderPlain(keys, first, end, rows);
+}
+
+} // namespace
+
 std::unique_ptr<ProductList> ProductList::load(const QString &path, const ProductListStamp &stamp, QString *why)
 {
     auto refuse = [why](const char *reason) -> std::unique_ptr<ProductList> {
@@ -660,15 +691,12 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
         }
         return true;
     };
-    const Key *keys = list->m_keys.data();
+    static_assert(sizeof(Key) == 2 * sizeof(qint32) && offsetof(Key, index) == sizeof(qint32), "product, row");
+    const qint32 *keys = reinterpret_cast<const qint32 *>(list->m_keys.data());
     auto checkKeys = [keys, rows](qint64 from, qint64 bytes) {
         static_assert(Piece % sizeof(Key) == 0, "whole keys to a piece");
         const qint64 first = from / qint64(sizeof(Key));
-        const qint64 end = first + bytes / qint64(sizeof(Key));
-        bool ok = true; // branch-free over the piece, tested once
-        for (qint64 i = first; i < end; ++i)
-            ok &= (quint64(quint32(keys[i].index)) < rows) & (i == 0 || keys[i - 1].productId <= keys[i].productId);
-        return ok;
+        return keysInOrder(keys, first, first + bytes / qint64(sizeof(Key)), rows);
     };
     auto unchecked = [](qint64, qint64) { return true; };
     if (!get(list->m_records.data(), qint64(rows * sizeof(ProductListRecord)), unchecked)

@@ -160,7 +160,7 @@ struct ProductListStamp {
 /// the rows shown and kept in a per-row price cache.
 class ProductList {
 public:
-    static constexpr quint32 FormatVersion = 2;
+    static constexpr quint32 FormatVersion = 3;
     /// The rows' texts, one after another.
     using TextStore = std::vector<char, UninitialisedAllocator<char>>;
 
@@ -258,15 +258,16 @@ private:
 };
 
 /// A fast 64-bit checksum of a stream of bytes (damage, not tampering),
-/// fed in pieces of any size. Eight 64-bit lanes take 64 bytes at a time:
-/// each word is added to its neighbour lane and the product of its two
-/// halves (after a key) to its own; every 1 KB the lanes are stirred. The
-/// vector and the plain form give the same sum.
+/// fed in pieces of any size. Sixteen 64-bit lanes take 128 bytes at a
+/// time: each lane keeps a running sum of its words and a place sum that
+/// turns by a byte and adds the running sum at every stripe, so that where
+/// a word stands counts too. The last bytes are padded with zeros; the
+/// length and both sums of every lane are mixed at the end. The vector
+/// and the plain form give the same sum.
 class ListHasher {
 public:
-    static constexpr int Lanes = 8;
+    static constexpr int Lanes = 16;
     static constexpr int StripeBytes = Lanes * 8;
-    static constexpr int BlockBytes = 16 * StripeBytes;
 
     /// How the lanes are computed: all give the same sums.
     enum class Kind { Plain, Sse2, Avx2, Avx512 };
@@ -281,12 +282,12 @@ public:
     quint64 finish() const;
 
 private:
-    void addBlocks(const char *data, qint64 blocks);
+    void addStripes(const char *data, qint64 stripes);
 
     Kind m_kind;
-    quint64 m_acc[Lanes];
-    quint64 m_key[Lanes];
-    char m_pending[BlockBytes];
+    quint64 m_sum[Lanes];
+    quint64 m_mix[Lanes];
+    char m_pending[StripeBytes];
     int m_fill = 0;
     qint64 m_size = 0;
 };

@@ -360,8 +360,15 @@ TEST(ProductList, ForgedRowsNeitherMisplaceProductsNorReadOutsideTheTexts)
     // the file, which is then built again from the catalogue.
     const Case keyCases[] = {
         {"a key pointing past the rows", [&](QByteArray &b) { put32(b, keys + (rows - 1) * 8 + 4, rows); }},
-        {"a negative key", [&](QByteArray &b) { put32(b, keys + 4, quint32(-1)); }},
+        {"a key pointing past the rows in a middle key", [&](QByteArray &b) { put32(b, keys + (rows / 2 + 1) * 8 + 4, rows + 7); }},
+        {"a negative first key", [&](QByteArray &b) { put32(b, keys + 4, quint32(-1)); }},
+        {"a negative middle key", [&](QByteArray &b) { put32(b, keys + (rows / 3) * 8 + 4, 0x80000000); }},
         {"keys out of order", [&](QByteArray &b) { put32(b, keys + (rows / 2) * 8, 0x7fffffff); }},
+        {"the last two keys swapped", [&](QByteArray &b) {
+             QByteArray last = b.mid(keys + (rows - 1) * 8, 8);
+             memcpy(b.data() + keys + (rows - 1) * 8, b.constData() + keys + (rows - 2) * 8, 8);
+             memcpy(b.data() + keys + (rows - 2) * 8, last.constData(), 8);
+         }},
     };
     for (const Case &c : keyCases) {
         SCOPED_TRACE(c.name);
