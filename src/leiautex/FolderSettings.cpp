@@ -47,6 +47,15 @@ QString storedFolder(const QString &folder)
     return f;
 }
 
+// QtCore keeps what QSettings read and wrote of a file after this library
+// is unloaded, and hands it to the next one: every key and value given to
+// it is a copy of its own, never text that lives in this library's
+// constant data (a literal's characters vanish with the library).
+void put(QSettings &s, const char *key, const QString &value)
+{
+    s.setValue(QString::fromLatin1(key), QString(value.constData(), value.size()));
+}
+
 } // namespace
 
 bool FolderSettings::read(Interaction &ui)
@@ -77,18 +86,18 @@ bool FolderSettings::save(Interaction &ui)
         backupFolder = QDir(systemImport).filePath(backupName());
     if (importMask.trimmed().isEmpty())
         importMask = QStringLiteral("*.*");
-    s.setValue(QStringLiteral("ArqPersonaliza"), personalise);
-    s.setValue(QStringLiteral("ArqPersonalizaE"), personaliseExport);
-    s.setValue(QStringLiteral("ArqDirImpSistem"), systemImport);
+    put(s, "ArqPersonaliza", personalise);
+    put(s, "ArqPersonalizaE", personaliseExport);
+    put(s, "ArqDirImpSistem", systemImport);
     if (importPersonalised())
-        s.setValue(QStringLiteral("ArqDirImp"), importFolder);
-    s.setValue(QStringLiteral("ArqDirBkp"), backupFolder);
-    s.setValue(QStringLiteral("ArqFilImp"), importMask);
+        put(s, "ArqDirImp", importFolder);
+    put(s, "ArqDirBkp", backupFolder);
+    put(s, "ArqFilImp", importMask);
     if (exportPersonalised()) {
-        s.setValue(QStringLiteral("ArqDirExp"), exportFolder);
-        s.setValue(QStringLiteral("ArqDirFal"), shortageFolder);
-        s.setValue(QStringLiteral("ArqDirPre"), preInvoiceFolder);
-        s.setValue(QStringLiteral("ArqDirNot"), invoiceFolder);
+        put(s, "ArqDirExp", exportFolder);
+        put(s, "ArqDirFal", shortageFolder);
+        put(s, "ArqDirPre", preInvoiceFolder);
+        put(s, "ArqDirNot", invoiceFolder);
     }
     s.sync();
     if (s.status() != QSettings::NoError) {
