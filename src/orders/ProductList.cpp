@@ -595,7 +595,7 @@ bool keysInOrderPlain(const qint32 *keys, qint64 first, qint64 end, quint64 rows
 {
     bool ok = true;
     for (qint64 i = first; i < end; ++i)
-        ok &= (quint64(quint32(keys[2 * i + 1])) < rows) & (i == 0 || keys[2 * i - 2] <= keys[2 * i]);
+        ok &= (keys[2 * i + 1] >= 0) & (quint64(keys[2 * i + 1]) < rows) & (i == 0 || keys[2 * i - 2] <= keys[2 * i]);
     return ok;
 }
 
