@@ -80,8 +80,6 @@ public:
     }
     bool contains(const QString &code) const { return find(code) != nullptr; }
     bool isEmpty() const { return m_items.empty(); }
-    std::size_t size() const { return m_items.size(); }
-    void clear() { m_items.clear(); }
     auto begin() const { return m_items.cbegin(); }
     auto end() const { return m_items.cend(); }
 
