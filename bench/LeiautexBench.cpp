@@ -217,7 +217,7 @@ QByteArray orderFile()
 double importFloor(QSqlDatabase db, const QByteArray &file)
 {
     const auto start = SteadyClock::now();
-    Sql::Transaction tx(db, true);
+    Sql::Transaction tx(db);
     QSqlQuery control(db), order(db), product(db), item(db);
     control.prepare(QStringLiteral("SELECT CTR_CODCLI, CTR_CLI_IDENTI, CTR_UNI_IDENTI FROM TPD_CONTRO WHERE CTR_CODCLI = ?"));
     order.prepare(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_CLI_IDENTI, PED_STATUS) VALUES (?, ?, '1')"));

@@ -110,7 +110,7 @@ std::optional<Problem> SaveStore(const QSqlDatabase &db, const InstalledStore &s
 
 void Reinstall(const QSqlDatabase &db)
 {
-    Sql::Transaction tx(db, true);
+    Sql::Transaction tx(db);
     Sql::exec(db, QStringLiteral("delete from TPD_CTRIMP"));
     Sql::exec(db, QStringLiteral("delete from TPD_CLIENT"));
     try {

@@ -94,7 +94,7 @@ void Save(const QSqlDatabase &db, UserRow &user, const QString &password, int ch
     if (user.USU_LEMBRA.isEmpty())
         user.USU_LEMBRA = QStringLiteral("0");
 
-    Sql::Transaction tx(db, true);
+    Sql::Transaction tx(db);
     const QString changedAt = DbDateTime::toText(now);
     if (user.USU_IDENTI == 0) {
         user.USU_IDENTI = Sql::scalar(db, QStringLiteral("select 1 + coalesce(max(USU_IDENTI), 0) from TPD_USUARI")).toInt();

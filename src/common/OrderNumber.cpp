@@ -12,7 +12,7 @@ QString format(qint64 n)
 
 QString next(const QSqlDatabase &db)
 {
-    Sql::Transaction tx(db, /*immediate=*/true);
+    Sql::Transaction tx(db);
     const int changed = Sql::execCount(db, QStringLiteral(
         "UPDATE TPD_SISTEM SET SIS_SEQPED = COALESCE(SIS_SEQPED, 0) + 1 WHERE SIS_CODIGO = 1"));
     if (changed != 1)

@@ -1,5 +1,6 @@
 #include "Sql.h"
 
+#include "Interaction.h"
 #include "VeskError.h"
 
 #include <QSqlDriver>
@@ -19,25 +20,83 @@ QString describe(const QSqlQuery &q, const QString &sql)
 }
 
 // Connections opened by the application track their own transaction depth,
-// since QSqlDatabase does not say whether one is open.
-int &depth(const QSqlDatabase &db)
+// since QSqlDatabase does not say whether one is open, and whether the
+// database undid the outer transaction under a nested step.
+struct ConnectionState {
+    int depth = 0;
+    QString lost; // why the outer transaction is gone; empty while it stands
+};
+
+ConnectionState &state(const QSqlDatabase &db)
 {
-    static thread_local QHash<QString, int> depths;
-    return depths[db.connectionName()];
+    static thread_local QHash<QString, ConnectionState> states;
+    return states[db.connectionName()];
+}
+
+int &openOnThread()
+{
+    static thread_local int open = 0;
+    return open;
+}
+
+bool isSqlite(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE");
+}
+
+// SQLite refuses BEGIN inside a transaction: a BEGIN that succeeds shows
+// the outer transaction was undone by the database.
+bool sqliteTransactionGone(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return false;
+    q.exec(QStringLiteral("ROLLBACK"));
+    return true;
+}
+
+DbError lostError(const QString &why)
+{
+    return DbError(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado. ") + why);
 }
 
 } // namespace
 
+// A statement that fails inside a transaction may have ended it (a full
+// disk, an I/O error, RAISE(ROLLBACK)); once that happened nothing more may
+// run on the connection until the outer transaction ends, or each statement
+// would commit on its own.
+static void checkStanding(const QSqlDatabase &db)
+{
+    ConnectionState &st = state(db);
+    if (st.depth > 0 && !st.lost.isEmpty())
+        throw lostError(st.lost);
+}
+
+static void noteFailure(const QSqlDatabase &db, const QString &message)
+{
+    ConnectionState &st = state(db);
+    if (st.depth > 0 && st.lost.isEmpty() && isSqlite(db) && sqliteTransactionGone(db))
+        st.lost = message;
+}
+
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    checkStanding(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(describe(q, sql));
+    if (!q.prepare(sql)) {
+        const QString message = describe(q, sql);
+        noteFailure(db, message);
+        throw DbError(message);
+    }
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(describe(q, sql));
+    if (!q.exec()) {
+        const QString message = describe(q, sql);
+        noteFailure(db, message);
+        throw DbError(message);
+    }
     return q;
 }
 
@@ -55,45 +114,76 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
     return q.value(0);
 }
 
-Transaction::Transaction(QSqlDatabase db, bool immediate) : m_db(std::move(db))
+Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    int &d = depth(m_db);
-    if (d == 0) {
-        if (m_db.driverName() == QLatin1String("QSQLITE")) {
-            // IMMEDIATE takes the write lock at once: a read-then-write step
-            // (a counter, say) cannot interleave with another installation.
+    ConnectionState &st = state(m_db);
+    if (st.depth == 0) {
+        if (isSqlite(m_db)) {
             QSqlQuery q(m_db);
-            if (!q.exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
                 throw DbError(q.lastError().text());
         } else if (!m_db.transaction()) {
             throw DbError(m_db.lastError().text());
         }
         m_owns = true;
+        st.lost.clear();
     } else {
+        if (st.lost.isEmpty() && isSqlite(m_db) && sqliteTransactionGone(m_db))
+            st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
+        if (!st.lost.isEmpty())
+            throw lostError(st.lost);
         // A step inside a larger transaction gets a savepoint, so that its
         // failure undoes only its own writes.
-        m_savepoint = QStringLiteral("vesk_sp%1").arg(d);
+        m_savepoint = QStringLiteral("vesk_sp%1").arg(st.depth);
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SAVEPOINT ") + m_savepoint))
             throw DbError(q.lastError().text());
     }
-    ++d;
+    ++st.depth;
+    ++openOnThread();
+}
+
+void Transaction::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    ConnectionState &st = state(m_db);
+    --st.depth;
+    --openOnThread();
+    if (m_owns)
+        st.lost.clear();
 }
 
 Transaction::~Transaction()
 {
-    --depth(m_db);
-    if (m_done)
-        return;
-    QSqlQuery q(m_db);
-    if (m_owns) {
-        if (m_db.driverName() == QLatin1String("QSQLITE"))
-            q.exec(QStringLiteral("ROLLBACK"));
-        else
-            m_db.rollback();
-    } else if (!m_savepoint.isEmpty()) {
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
-        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    if (!m_done) {
+        QSqlQuery q(m_db);
+        if (m_owns) {
+            if (isSqlite(m_db))
+                q.exec(QStringLiteral("ROLLBACK"));
+            else
+                m_db.rollback();
+        } else if (!m_savepoint.isEmpty()) {
+            // The savepoint is gone when the database undid the whole
+            // transaction: the outer one must not go on as if it stood.
+            if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
+                ConnectionState &st = state(m_db);
+                if (st.lost.isEmpty())
+                    st.lost = q.lastError().text();
+            } else {
+                q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+            }
+        }
+    }
+    finish();
+    if (m_owns && openOnThread() == 0) {
+        try {
+            Interaction::releaseHeld();
+        } catch (...) {
+            // Nothing may escape a destructor; what was held stays held
+            // for the next release.
+        }
     }
 }
 
@@ -102,15 +192,29 @@ void Transaction::commit()
     if (m_done)
         return;
     m_done = true;
+    ConnectionState &st = state(m_db);
     if (!m_owns) {
-        if (!m_savepoint.isEmpty()) {
-            QSqlQuery q(m_db);
-            if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint))
-                throw DbError(q.lastError().text());
+        if (!st.lost.isEmpty())
+            throw lostError(st.lost);
+        if (isSqlite(m_db) && sqliteTransactionGone(m_db)) {
+            st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
+            throw lostError(st.lost);
+        }
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint)) {
+            const QString message = q.lastError().text();
+            if (st.lost.isEmpty())
+                st.lost = message;
+            throw DbError(message);
         }
         return;
     }
-    if (m_db.driverName() == QLatin1String("QSQLITE")) {
+    if (!st.lost.isEmpty()) {
+        const QString why = st.lost;
+        m_done = false; // the destructor rolls back whatever is left
+        throw lostError(why);
+    }
+    if (isSqlite(m_db)) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
             const QString msg = q.lastError().text();
@@ -122,6 +226,14 @@ void Transaction::commit()
         m_db.rollback();
         throw DbError(msg);
     }
+    finish();
+    if (openOnThread() == 0)
+        Interaction::releaseHeld();
+}
+
+int writeTransactionsOpen()
+{
+    return openOnThread();
 }
 
 bool isBusy(const QString &message)

@@ -21,13 +21,26 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &va
 /// First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
-/// Opens a transaction and rolls it back on destruction unless committed.
-/// Nested use opens a savepoint inside the transaction already open on the
-/// connection: a nested step that fails undoes only its own writes, and the
-/// outer transaction decides whether everything is kept.
+/// Opens a write transaction and rolls it back on destruction unless
+/// committed.
+///
+/// The outermost transaction of a connection takes the write lock at once
+/// (`BEGIN IMMEDIATE` on SQLite): a step that reads and then writes would
+/// otherwise fail at its first write, without waiting, whenever another
+/// station writes. Nested use opens a savepoint inside the transaction
+/// already open on the connection: a nested step that fails undoes only its
+/// own writes, and the outer transaction decides whether everything is kept.
+///
+/// Some failures (a full disk, an I/O error, a trigger's RAISE(ROLLBACK))
+/// make the database undo the whole transaction at once. From then on the
+/// connection refuses further steps and the outer commit with a DbError, so
+/// that later savepoints cannot commit half of the work on their own.
+///
+/// Messages given through `Interaction` while any transaction is open on the
+/// thread are held and shown when the outermost one ends.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase db, bool immediate = false);
+    explicit Transaction(QSqlDatabase db);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -36,11 +49,17 @@ public:
     bool owns() const { return m_owns; }
 
 private:
+    void finish();
+
     QSqlDatabase m_db;
     bool m_owns = false;
     bool m_done = false;
+    bool m_finished = false;
     QString m_savepoint;
 };
+
+/// Write transactions open on this thread, over every connection.
+int writeTransactionsOpen();
 
 /// Whether a failure is another connection holding the database longer than
 /// the busy time-out allows ("database is locked"), as opposed to a fault.

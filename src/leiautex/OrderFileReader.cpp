@@ -125,7 +125,7 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
     {
         std::optional<Sql::Transaction> tx;
         try {
-            tx.emplace(m_arq.db(), /*immediate=*/true);
+            tx.emplace(m_arq.db());
         } catch (const DbError &e) {
             if (Sql::isBusy(e))
                 log.error(QStringLiteral("O banco de dados está ocupado por outra estação (tempo de espera esgotado). "

@@ -306,15 +306,16 @@ bool TdmPedido::DeleteItem(int productId)
     if (!found || !checkOrderEditable(true))
         return false;
     const OrderItem item = *found;
+    // The question comes before the transaction: the database stays free
+    // for the other stations while the box is open.
+    const bool giveBack = item.ITP_COMFAL > 0
+        && (!Interactive
+            || m_ui.question(QStringLiteral("Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"), true));
     const Saved before = BatchMode ? Saved{} : save();
     try {
         Sql::Transaction tx(m_db);
-        if (item.ITP_COMFAL > 0) {
-            const bool giveBack = !Interactive
-                || m_ui.question(QStringLiteral("Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"), true);
-            if (giveBack)
-                ReturnItemToShortages(item);
-        }
+        if (giveBack)
+            ReturnItemToShortages(item);
         ItemBefore = ItemContribution::of(item, 1);
         totals.add(ItemBefore, -1);
         removeItem(productId);

@@ -1,16 +1,23 @@
 #include "HttpDownload.h"
 
+#include "common/Interaction.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
+#include <stdexcept>
 
 namespace vesk {
 
 bool HttpDownload::get(const QString &url, const QString &targetFile)
 {
+    // The download runs an event loop (timers included): never while a
+    // write transaction holds the database.
+    if (Interaction::holding())
+        throw std::logic_error("download started inside a write transaction");
     m_lastError.clear();
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};

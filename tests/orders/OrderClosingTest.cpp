@@ -372,3 +372,44 @@ TEST(OrderClosing, APreOrderClosesWithTheKitChosenOnItsScreenOrStaysOpen)
     EXPECT_EQ(f.data.scalar("SELECT PED_MODDIG FROM TPD_PEDIDO").toString(), "8");
     EXPECT_EQ(e.KitChoice, 0);
 }
+
+// Two stations on one database: while the first one's closing notice is
+// open, the second one saves an item of its own order without waiting.
+TEST(OrderClosing, AnotherStationSavesWhileTheClosingNoticeIsOpen)
+{
+    ClosingFixture f;
+    f.closing->minItems = 5;
+    f.closing->minimumBlocks = false;
+
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "second-station");
+    other.setDatabaseName(f.data.path());
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
+    ASSERT_TRUE(other.open());
+    {
+        TGlobal global;
+        global.DataValidUntil = f.global.DataValidUntil;
+        global.UserId = 8;
+        global.InstallType = f.global.InstallType;
+        vesk::test::ScriptedInteraction ui;
+        TdmPedido second(other, global, ui);
+        second.CreateOrder(1);
+        const QString theirs = second.qryPedido.PED_PEDPAL;
+
+        bool saved = false;
+        f.ui.whileShown = [&](const QString &) {
+            saved = second.InsertItem() && second.SetItemCode("P200") && second.SetItemQuantity(3) && second.PostItem();
+        };
+        const QString number = f.orderWith({{100, 1}, {200, 2}});
+        f.engine().Interactive = true;
+        f.engine().OrderMode = "PEDIDO";
+        CloseOutcome out;
+        EXPECT_TRUE(f.engine().CloseOrder(true, &out).isEmpty());
+        EXPECT_EQ(f.ui.warnings.size(), 1);
+        EXPECT_TRUE(saved) << ui.errors.join('\n').toStdString();
+        EXPECT_EQ(f.status(number), "2");
+        EXPECT_EQ(f.items(theirs), 1);
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("second-station");
+}

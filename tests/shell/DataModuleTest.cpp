@@ -138,6 +138,7 @@ TEST(DataModule, BusyDatabaseIsReportedAtStartUp)
 {
     Installation inst;
     // Another installation is writing: it holds the write lock.
+    inst.ui.otherStations << inst.data.db().connectionName();
     inst.data.exec("BEGIN EXCLUSIVE");
     {
         TdmVesk dm(inst.programDir(), inst.ui);
@@ -208,6 +209,7 @@ TEST(DataModule, BusyDatabaseAtTheCheckKeepsTheConfiguration)
     inst.data.close();
     inst.writeConfig("[VESK]\r\nMode=ReadWrite\r\n");
     SeizeAfterMaintenance other(inst.data.path());
+    inst.ui.otherStations << other.name;
     {
         TdmVesk dm(inst.programDir(), inst.ui);
         ASSERT_TRUE(other.seized);

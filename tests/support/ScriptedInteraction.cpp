@@ -1,29 +1,74 @@
 #include "ScriptedInteraction.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 namespace vesk::test {
 
-void ScriptedInteraction::warning(const QString &text, const QString &)
+bool anyConnectionInTransaction(const QStringList &except)
 {
-    warnings << text;
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &name : names) {
+        if (except.contains(name))
+            continue;
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE") || !db.driver())
+            continue;
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            continue;
+        sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+        if (raw && sqlite3_get_autocommit(raw) == 0)
+            return true;
+    }
+    return false;
 }
 
-void ScriptedInteraction::error(const QString &text, const QString &title)
+void ScriptedInteraction::guard(const char *what, const QString &text) const
 {
+    if (anyConnectionInTransaction(otherStations))
+        ADD_FAILURE() << what << " shown while a transaction is open: " << text.toStdString();
+}
+
+void ScriptedInteraction::showWarning(const QString &text, const QString &)
+{
+    guard("warning", text);
+    warnings << text;
+    if (whileShown)
+        whileShown(text);
+}
+
+void ScriptedInteraction::showError(const QString &text, const QString &title)
+{
+    guard("error", text);
     errors << text;
     errorTitles << title;
+    if (whileShown)
+        whileShown(text);
 }
 
-bool ScriptedInteraction::question(const QString &text, bool defaultAnswer)
+bool ScriptedInteraction::askQuestion(const QString &text, bool defaultAnswer)
 {
+    guard("question", text);
     questions << text;
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
-void ScriptedInteraction::progress(const QString &, int, int) {}
+void ScriptedInteraction::showProgress(const QString &, int, int) {}
 
-int ScriptedInteraction::pick(const QString &, const QStringList &, int defaultIndex)
+int ScriptedInteraction::askPick(const QString &title, const QStringList &options, int defaultIndex)
 {
+    guard("pick list", title);
+    Q_UNUSED(options);
     return picks.isEmpty() ? defaultIndex : picks.takeFirst();
+}
+
+void ScriptedInteraction::refusedInsideTransaction(const QString &text)
+{
+    ADD_FAILURE() << "asked inside a write transaction: " << text.toStdString();
 }
 
 } // namespace vesk::test

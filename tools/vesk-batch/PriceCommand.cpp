@@ -71,14 +71,15 @@ class RecordingInteraction : public HeadlessInteraction {
 public:
     QJsonArray said;
 
-    void warning(const QString &text, const QString &) override { add(QStringLiteral("aviso"), text, QJsonValue()); }
-    void error(const QString &text, const QString &) override { add(QStringLiteral("erro"), text, QJsonValue()); }
-    bool question(const QString &text, bool defaultAnswer) override
+protected:
+    void showWarning(const QString &text, const QString &) override { add(QStringLiteral("aviso"), text, QJsonValue()); }
+    void showError(const QString &text, const QString &) override { add(QStringLiteral("erro"), text, QJsonValue()); }
+    bool askQuestion(const QString &text, bool defaultAnswer) override
     {
         add(QStringLiteral("pergunta"), text, defaultAnswer ? QStringLiteral("Sim") : QStringLiteral("Não"));
         return defaultAnswer;
     }
-    int pick(const QString &title, const QStringList &options, int defaultIndex) override
+    int askPick(const QString &title, const QStringList &options, int defaultIndex) override
     {
         add(QStringLiteral("escolha"), title,
             defaultIndex >= 0 && defaultIndex < options.size() ? QJsonValue(options.at(defaultIndex)) : QJsonValue());
@@ -397,8 +398,9 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
             // committed without --save; with --save committed once at the
             // end, so the order is saved with every item or not at all. The
             // write lock is taken at once: another station holding it too
-            // long fails the command before anything is priced.
-            Sql::Transaction run(db, /*immediate=*/save);
+            // long fails the command before anything is priced (a run
+            // without --save holds it too, while it prices).
+            Sql::Transaction run(db);
             TdmPedido engine(db, global, ui);
             // A kit prices the order as a pre-order of that kit.
             KitOfferRow kit;

@@ -18,7 +18,7 @@ MessageBoxInteraction &MessageBoxInteraction::shared()
     return instance;
 }
 
-void MessageBoxInteraction::warning(const QString &text, const QString &title)
+void MessageBoxInteraction::showWarning(const QString &text, const QString &title)
 {
     if (title.isEmpty()) {
         WarningBox(text);
@@ -27,7 +27,7 @@ void MessageBoxInteraction::warning(const QString &text, const QString &title)
     QMessageBox::warning(QApplication::activeWindow(), title, BoxText(text));
 }
 
-void MessageBoxInteraction::error(const QString &text, const QString &title)
+void MessageBoxInteraction::showError(const QString &text, const QString &title)
 {
     if (title.isEmpty()) {
         ErrorBox(text);
@@ -36,12 +36,12 @@ void MessageBoxInteraction::error(const QString &text, const QString &title)
     QMessageBox::critical(QApplication::activeWindow(), title, BoxText(text));
 }
 
-bool MessageBoxInteraction::question(const QString &text, bool defaultAnswer)
+bool MessageBoxInteraction::askQuestion(const QString &text, bool defaultAnswer)
 {
     return Confirm(text, defaultAnswer ? 1 : 2);
 }
 
-void MessageBoxInteraction::progress(const QString &step, int done, int total)
+void MessageBoxInteraction::showProgress(const QString &step, int done, int total)
 {
     if (total > 0 && done >= total) {
         m_progress.reset();
@@ -58,7 +58,7 @@ void MessageBoxInteraction::progress(const QString &step, int done, int total)
         m_progress->SetPosition(done);
 }
 
-int MessageBoxInteraction::pick(const QString &title, const QStringList &options, int defaultIndex)
+int MessageBoxInteraction::askPick(const QString &title, const QStringList &options, int defaultIndex)
 {
     if (options.isEmpty())
         return -1;

@@ -17,16 +17,17 @@ public:
     MessageBoxInteraction();
     ~MessageBoxInteraction() override;
 
-    void warning(const QString &text, const QString &title = QString()) override;
-    void error(const QString &text, const QString &title = QString()) override;
-    bool question(const QString &text, bool defaultAnswer) override;
-    /// Shows the progress window while `done` is below `total`; hides it at
-    /// the end.
-    void progress(const QString &step, int done, int total) override;
-    int pick(const QString &title, const QStringList &options, int defaultIndex) override;
-
     /// One instance for code that has no screen of its own at hand.
     static MessageBoxInteraction &shared();
+
+protected:
+    void showWarning(const QString &text, const QString &title) override;
+    void showError(const QString &text, const QString &title) override;
+    bool askQuestion(const QString &text, bool defaultAnswer) override;
+    /// Shows the progress window while `done` is below `total`; hides it at
+    /// the end.
+    void showProgress(const QString &step, int done, int total) override;
+    int askPick(const QString &title, const QStringList &options, int defaultIndex) override;
 
 private:
     std::unique_ptr<TfrmProgres> m_progress;

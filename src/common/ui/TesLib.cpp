@@ -1,6 +1,7 @@
 #include "TesLib.h"
 
 #include "DataSet.h"
+#include "MessageBoxInteraction.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <stdexcept>
 
 namespace vesk {
 
@@ -107,8 +109,14 @@ QString QuotedText(const QString &text)
     return u'\'' + doubled + u'\'';
 }
 
+// A box open while a write transaction is open would hold every other
+// station's save until it is closed: boxes then wait for the transaction's
+// end with the engine's messages, and a question there is a programming
+// error (it is asked before the transaction begins).
 bool Confirm(const QString &message, int defaultButton, bool beep)
 {
+    if (Interaction::holding())
+        throw std::logic_error("question asked inside a write transaction: " + message.toStdString());
     if (beep)
         QApplication::beep();
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), BoxText(message),
@@ -119,6 +127,10 @@ bool Confirm(const QString &message, int defaultButton, bool beep)
 
 void ErrorBox(const QString &message, bool beep)
 {
+    if (Interaction::holding()) {
+        MessageBoxInteraction::shared().error(message);
+        return;
+    }
     if (beep)
         QApplication::beep();
     showBox(QMessageBox::Critical, QStringLiteral("Erro"), message);
@@ -126,6 +138,10 @@ void ErrorBox(const QString &message, bool beep)
 
 void WarningBox(const QString &message, bool beep)
 {
+    if (Interaction::holding()) {
+        MessageBoxInteraction::shared().warning(message);
+        return;
+    }
     if (beep)
         QApplication::beep();
     showBox(QMessageBox::Warning, QStringLiteral("Atenção"), message);
