@@ -252,6 +252,7 @@ int main(int argc, char *argv[])
             ProductListStamp stamp;
             stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
             stamp.installType = global.InstallType;
+            stamp.databaseId = DatabaseSchema::identity(db);
             t = SteadyClock::now();
             const auto alone = ProductList::load(file, stamp);
             loadAlone.push_back(msSince(t));
@@ -263,6 +264,7 @@ int main(int argc, char *argv[])
             ProductListStamp stamp;
             stamp.catalogueDate = DbDateTime::fromValue(Sql::scalar(db, QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")));
             stamp.installType = global.InstallType;
+            stamp.databaseId = DatabaseSchema::identity(db);
             for (int i = 0; i < args.at(pl + 1).toInt(); ++i)
                 g_sink = ProductList::load(file, stamp)->rowCount();
             return 0;

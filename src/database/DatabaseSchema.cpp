@@ -37,7 +37,32 @@ void applyTo(const QSqlDatabase &db)
     Sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(UVeskConst::SchemaVersion));
     SqlScript::run(db, schemaSql());
     SqlScript::run(db, baseDataSql());
+    if (identity(db).isEmpty())
+        throw VeskError(QStringLiteral("Não foi possível gravar a identificação do banco de dados."));
     tx.commit();
+}
+
+QString identity(const QSqlDatabase &db)
+{
+    const QString group = QString::fromLatin1(IdentityGroup);
+    const QString read = QStringLiteral(
+        "SELECT DPA_PARCH1 FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ? AND DPA_IDENTI = '1'");
+    try {
+        QString id = Sql::scalar(db, read, {group}).toString();
+        if (!id.isEmpty())
+            return id;
+        // Two stations asking at once keep the first one's id: the second
+        // insert does nothing, and both read back the same row.
+        Sql::exec(db, QStringLiteral(
+            "INSERT INTO TPD_DETPAR (CPA_CPA_IDENTI, DPA_IDENTI, DPA_DESRED, DPA_DESCRI, DPA_PARCH1) "
+            "VALUES (?, '1', 'Identificação', 'Identificação deste banco de dados', ?) "
+            "ON CONFLICT (CPA_CPA_IDENTI, DPA_IDENTI) DO UPDATE SET DPA_PARCH1 = excluded.DPA_PARCH1 "
+            "WHERE TPD_DETPAR.DPA_PARCH1 IS NULL OR TPD_DETPAR.DPA_PARCH1 = ''"),
+            {group, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        return Sql::scalar(db, read, {group}).toString();
+    } catch (const DbError &) {
+        return {};
+    }
 }
 
 void createDatabase(const QString &path)

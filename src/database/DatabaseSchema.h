@@ -20,6 +20,15 @@ void createDatabase(const QString &path);
 /// Applies schema and base data on an open, empty connection.
 void applyTo(const QSqlDatabase &db);
 
+/// This database's own id: made once, on creation or at the first request
+/// for an older file, and kept in the parameter table (group
+/// `IdentityGroup`). Files made from one database, such as the product
+/// list's cache, tell by it that they are not another's sharing the same
+/// folder. Empty when it can neither be read nor made (a read-only
+/// connection to a database that has none yet).
+QString identity(const QSqlDatabase &db);
+inline constexpr const char *IdentityGroup = "SIS_IDEBAS";
+
 /// Whether the open database carries this system's application id.
 bool hasApplicationId(const QSqlDatabase &db);
 int schemaVersion(const QSqlDatabase &db);

@@ -39,7 +39,7 @@ struct FileHeader {
     quint32 reserved;
     quint64 textSize;
     qint64 catalogueDate;
-    quint64 shapeKey;
+    quint64 stampKey;
     quint64 checksum;
 };
 static_assert(sizeof(FileHeader) == 64, "the cache file's header layout");
@@ -322,9 +322,9 @@ quint64 ListChecksum(const char *data, qint64 size, quint64 seed)
     return h.finish();
 }
 
-quint64 ProductListStamp::shapeKey() const
+quint64 ProductListStamp::key() const
 {
-    const QByteArray shape = (installType + u'\n' + optionColumn + u'\n' + similarColumn).toUtf8();
+    const QByteArray shape = (databaseId + u'\n' + installType + u'\n' + optionColumn + u'\n' + similarColumn).toUtf8();
     return ListChecksum(shape.constData(), shape.size(), ProductList::FormatVersion);
 }
 
@@ -558,7 +558,7 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
     h.flags = withQuantities ? WithQuantities : 0;
     h.textSize = quint64(m_texts.size());
     h.catalogueDate = dateKey(stamp.catalogueDate);
-    h.shapeKey = stamp.shapeKey();
+    h.stampKey = stamp.key();
     const qint64 recordBytes = qint64(m_records.size() * sizeof(ProductListRecord));
     const qint64 keyBytes = qint64(m_keys.size() * sizeof(Key));
     ListHasher sum(1);
@@ -654,7 +654,7 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
         return refuse("foreign");
     if (h.formatVersion != FormatVersion || h.recordSize != sizeof(ProductListRecord))
         return refuse("format");
-    if (h.catalogueDate != dateKey(stamp.catalogueDate) || h.shapeKey != stamp.shapeKey())
+    if (h.catalogueDate != dateKey(stamp.catalogueDate) || h.stampKey != stamp.key())
         return refuse("stale");
 
     const quint64 rows = h.rowCount;

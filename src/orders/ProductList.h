@@ -142,15 +142,18 @@ struct ProductListFilter {
     bool empty() const { return *this == ProductListFilter{}; }
 };
 
-/// What a cache file must match to stand for the catalogue: the
-/// catalogue's date (its last data update) and what shaped the rows (the
-/// installation type and the option columns).
+/// What a cache file must match to stand for the catalogue: the database
+/// it was made from (another database may share the cache folder with a
+/// catalogue of the same date), the catalogue's date (its last data update)
+/// and what shaped the rows (the installation type and the option columns).
 struct ProductListStamp {
+    QString databaseId;
     QDateTime catalogueDate;
     QString installType;
     QString optionColumn;
     QString similarColumn;
-    quint64 shapeKey() const;
+    /// The database and the shape in one number, kept in the file's header.
+    quint64 key() const;
 };
 
 /// The product list of the order screen: one row per sellable product,

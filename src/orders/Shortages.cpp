@@ -14,18 +14,22 @@ QStringList TdmPedido::BuyShortages()
     QStringList notBought;
     if (!m_hasOrder || qryFaltas.empty())
         return notBought;
-    const std::vector<ShortageRow> shortages = qryFaltas;
-    const int total = int(shortages.size());
     const Saved before = save();
     QString failure;
     {
         FlagScope batch(BatchMode, true);
+        int total = int(qryFaltas.size());
         if (Interactive)
             m_ui.progress(QStringLiteral("Importando faltas..."), 0, total);
         try {
             // The items and the shortage rows they came from change together.
-            Sql::Transaction tx(m_db);
-            std::vector<int> bought;
+            // The list is read again under the write lock: what another
+            // station noted or bought since the order was opened counts.
+            Sql::Transaction tx(m_db, true);
+            loadShortages();
+            const std::vector<ShortageRow> shortages = qryFaltas;
+            total = int(shortages.size());
+            std::vector<const ShortageRow *> bought;
             int done = 0;
             for (const ShortageRow &f : shortages) {
                 const ProductRow *product = m_ref->productOf(f.FAL_PRO_IDENTI);
@@ -59,7 +63,7 @@ QStringList TdmPedido::BuyShortages()
                     ok = ok && PostItem();
                 }
                 if (ok) {
-                    bought.push_back(f.FAL_PRO_IDENTI);
+                    bought.push_back(&f);
                 } else {
                     CancelItem();
                     notBought << QStringLiteral("Produto: %1 - %2")
@@ -71,9 +75,16 @@ QStringList TdmPedido::BuyShortages()
             }
             if (Interactive)
                 m_ui.progress(QStringLiteral("Gravando faltas importadas..."), total, total + 1);
-            for (int productId : bought)
-                Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
-                          {qryPedido.PED_CLI_IDENTI, productId});
+            // What was bought leaves the list; only that much, should the
+            // row hold more by now.
+            for (const ShortageRow *f : bought) {
+                Sql::exec(m_db, QStringLiteral("UPDATE TPD_FALTAS SET FAL_QTDFAL = COALESCE(FAL_QTDFAL, 0) - ? "
+                                               "WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+                          {f->FAL_QTDFAL, qryPedido.PED_CLI_IDENTI, f->FAL_PRO_IDENTI});
+                Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ? "
+                                               "AND COALESCE(FAL_QTDFAL, 0) <= 0"),
+                          {qryPedido.PED_CLI_IDENTI, f->FAL_PRO_IDENTI});
+            }
             qryPedido.PED_MODDIG = QStringLiteral("4");
             writeItemsBatch();
             if (m_orderInDb)

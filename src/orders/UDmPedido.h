@@ -321,7 +321,7 @@ private:
     std::vector<PaymentTermRow> LoadAllowedPaymentTerms() const;
     void reportRuleError(const QString &error) const;
     // Product list.
-    QVariant catalogueDateValue();
+    std::pair<QVariant, QString> stampValues();
     ProductListStamp listStamp();
     QString cachePath(const char *name) const;
     std::unique_ptr<ProductList> readCatalogue(const QString *search);
@@ -358,7 +358,7 @@ private:
     bool m_listQuiet = false;
     QString m_stampDateText; // the catalogue date as last read, and parsed
     QDateTime m_stampDate;
-    std::shared_ptr<QSqlQuery> m_dateQuery; // reads the catalogue date
+    std::shared_ptr<QSqlQuery> m_dateQuery; // reads the catalogue date and the database's id
     std::weak_ptr<const ReferenceData> m_stampRef; // snapshot the checked option columns belong to
     QString m_optionColumn;
     QString m_similarColumn;

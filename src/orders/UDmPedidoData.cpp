@@ -362,16 +362,14 @@ void TdmPedido::ReturnItemToShortages(const OrderItem &item)
 
 void TdmPedido::returnToShortages(int storeId, const OrderItem &item)
 {
-    Sql::Transaction tx(m_db);
-    const QVariant previous = Sql::scalar(m_db, QStringLiteral(
-        "SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
-        {storeId, item.ITP_PRO_IDENTI});
+    // Added to what the list holds now, not to a count read earlier: another
+    // station may note the same product at the same moment.
+    Sql::Transaction tx(m_db, true);
     const qint64 returned = static_cast<qint64>(item.ITP_COMFAL);
-    if (previous.isValid()) {
-        Sql::exec(m_db, QStringLiteral(
-            "UPDATE TPD_FALTAS SET FAL_QTDFAL = ? WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
-            {static_cast<qint64>(previous.toDouble()) + returned, storeId, item.ITP_PRO_IDENTI});
-    } else {
+    const int updated = Sql::execCount(m_db, QStringLiteral(
+        "UPDATE TPD_FALTAS SET FAL_QTDFAL = COALESCE(FAL_QTDFAL, 0) + ? WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+        {returned, storeId, item.ITP_PRO_IDENTI});
+    if (updated == 0) {
         Sql::exec(m_db, QStringLiteral(
             "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL, FAL_DATALT, FAL_USUALT) "
             "VALUES (?, ?, ?, ?, ?, ?)"),

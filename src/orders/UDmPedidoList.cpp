@@ -7,6 +7,7 @@
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
+#include "database/DatabaseSchema.h"
 #include "orders/FlagScope.h"
 #include "rules/RoundPrice.h"
 
@@ -61,25 +62,31 @@ QString TdmPedido::checkedProductColumn(const QString &name) const
     return n;
 }
 
-QVariant TdmPedido::catalogueDateValue()
+std::pair<QVariant, QString> TdmPedido::stampValues()
 {
     // Asked on every opening of an order: the statement is prepared once
     // and let go of after each read, so it holds no lock between reads.
-    const QString sql = QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM");
+    const QString sql = QStringLiteral(
+        "SELECT SIS_DATATU, (SELECT DPA_PARCH1 FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ? AND DPA_IDENTI = '1') "
+        "FROM TPD_SISTEM");
+    const QVariantList values{QString::fromLatin1(DatabaseSchema::IdentityGroup)};
     if (!m_dateQuery) {
         auto q = std::make_shared<QSqlQuery>(m_db);
         q->setForwardOnly(true);
         if (!q->prepare(sql))
-            return Sql::scalar(m_db, sql); // says what went wrong
+            return {Sql::scalar(m_db, sql, values), QString()}; // says what went wrong
+        q->addBindValue(values.first());
         m_dateQuery = std::move(q);
     }
     if (!m_dateQuery->exec()) {
         m_dateQuery.reset();
-        return Sql::scalar(m_db, sql);
+        return {Sql::scalar(m_db, sql, values), QString()};
     }
-    const QVariant value = m_dateQuery->next() ? m_dateQuery->value(0) : QVariant();
+    std::pair<QVariant, QString> found;
+    if (m_dateQuery->next())
+        found = {m_dateQuery->value(0), m_dateQuery->value(1).toString()};
     m_dateQuery->finish();
-    return value;
+    return found;
 }
 
 ProductListStamp TdmPedido::listStamp()
@@ -87,13 +94,15 @@ ProductListStamp TdmPedido::listStamp()
     ProductListStamp stamp;
     // The date is read every time (a data update moves it) but parsed only
     // when its text changed (no text at all is no date, as at the start).
-    const QVariant date = catalogueDateValue();
+    const auto [date, databaseId] = stampValues();
     const QString dateText = date.toString();
     if (dateText != m_stampDateText) {
         m_stampDate = DbDateTime::fromValue(date);
         m_stampDateText = dateText;
     }
     stamp.catalogueDate = m_stampDate;
+    // An older database gets its id the first time its list is made.
+    stamp.databaseId = databaseId.isEmpty() ? DatabaseSchema::identity(m_db) : databaseId;
     stamp.installType = m_global.InstallType;
     // The option columns change only with the reference data.
     if (m_stampRef.lock() != m_ref) {
@@ -182,8 +191,10 @@ void TdmPedido::prepareList(bool preferFile, bool showNotice)
 {
     // Filters that the screen set (similar products, supplier) go with the
     // list that is replaced.
-    const QString path = cachePath(CacheFile);
     const ProductListStamp stamp = listStamp();
+    // Without the database's id a file cannot be told from another
+    // database's: the list is made from the catalogue and kept in memory.
+    const QString path = stamp.databaseId.isEmpty() ? QString() : cachePath(CacheFile);
     std::unique_ptr<ProductList> list;
     if (preferFile && !path.isEmpty()) {
         if (showNotice && Interactive)

@@ -39,24 +39,29 @@ Change add(double noted, double typed)
     return c;
 }
 
-void save(const QSqlDatabase &db, int storeId, int productId, const QString &productCode, double quantity, int userId,
-          const QDateTime &now)
+double addNoted(const QSqlDatabase &db, int storeId, int productId, const QString &productCode, double amount, int userId,
+                const QDateTime &now)
 {
-    Sql::Transaction tx(db);
-    if (quantity <= 0) {
-        Sql::exec(db, QStringLiteral("DELETE FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
-                  {storeId, productId});
-    } else {
-        const int updated = Sql::execCount(db, QStringLiteral(
-            "UPDATE TPD_FALTAS SET FAL_QTDFAL = ?, FAL_DATALT = ?, FAL_USUALT = ? WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
-            {quantity, DbDateTime::toValue(now), userId, storeId, productId});
-        if (updated == 0)
-            Sql::exec(db, QStringLiteral(
-                "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL, FAL_DATALT, FAL_USUALT) "
-                "VALUES (?, ?, ?, ?, ?, ?)"),
-                {storeId, productId, productCode, quantity, DbDateTime::toValue(now), userId});
-    }
+    // The count on the screen may be old: another station may have added
+    // to it, or bought it into an order, since it was read. Only the amount
+    // typed here is applied, to whatever the row holds now.
+    const QVariant changed = DbDateTime::toValue(now);
+    Sql::Transaction tx(db, true);
+    const int updated = Sql::execCount(db, QStringLiteral(
+        "UPDATE TPD_FALTAS SET FAL_QTDFAL = COALESCE(FAL_QTDFAL, 0) + ?, FAL_DATALT = ?, FAL_USUALT = ? "
+        "WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
+        {amount, changed, userId, storeId, productId});
+    if (updated == 0 && amount > 0)
+        Sql::exec(db, QStringLiteral(
+            "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL, FAL_DATALT, FAL_USUALT) "
+            "VALUES (?, ?, ?, ?, ?, ?)"),
+            {storeId, productId, productCode, amount, changed, userId});
+    Sql::exec(db, QStringLiteral("DELETE FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ? AND COALESCE(FAL_QTDFAL, 0) <= 0"),
+              {storeId, productId});
+    const QVariant noted = Sql::scalar(db, QStringLiteral(
+        "SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"), {storeId, productId});
     tx.commit();
+    return noted.isValid() ? noted.toDouble() : 0;
 }
 
 int productOfBarcode(const QSqlDatabase &db, const QString &barcode)

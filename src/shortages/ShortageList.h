@@ -18,16 +18,19 @@ namespace ShortageList {
 /// noted quantity.
 QString listSql(int storeId, int supplierId, bool onlyNoted, QVariantList &values);
 
-/// What adding a typed quantity to a noted one gives.
+/// What adding a typed quantity to the noted one shown gives.
 struct Change {
     bool accepted = false; // false: the result would be negative (or nothing typed)
     double newQuantity = 0;
 };
 Change add(double noted, double typed);
 
-/// Writes the store's quantity of a product: a row when above 0, none at 0.
-void save(const QSqlDatabase &db, int storeId, int productId, const QString &productCode, double quantity, int userId,
-          const QDateTime &now);
+/// Adds `amount` (negative to take away) to the store's noted quantity of a
+/// product in the database itself, so that two stations adding at once both
+/// count: the row is made when there is none, and goes when it comes to 0 or
+/// less. Returns the quantity noted now, 0 when there is no row.
+double addNoted(const QSqlDatabase &db, int storeId, int productId, const QString &productCode, double amount, int userId,
+                const QDateTime &now);
 
 /// The product of a barcode, 0 when none.
 int productOfBarcode(const QSqlDatabase &db, const QString &barcode);

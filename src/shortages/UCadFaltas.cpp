@@ -301,18 +301,21 @@ bool TfrmCadFaltas::AddQuantity(int row, double typed)
         return false;
     }
     bool saved = false;
+    double nowNoted = noted;
     try {
-        ShortageList::save(m_dm.connection(), m_store, m_model->value(row, QStringLiteral("PRO_IDENTI")).toInt(),
-                           m_model->value(row, QStringLiteral("PRO_CODEXT")).toString(), change.newQuantity,
-                           m_dm.global().UserId, now());
-        m_model->setValue(row, kNoted, change.newQuantity > 0 ? QVariant(change.newQuantity) : QVariant());
+        // The row then shows what the database holds, with what other
+        // stations added meanwhile.
+        nowNoted = ShortageList::addNoted(m_dm.connection(), m_store, m_model->value(row, QStringLiteral("PRO_IDENTI")).toInt(),
+                                          m_model->value(row, QStringLiteral("PRO_CODEXT")).toString(), typed,
+                                          m_dm.global().UserId, now());
+        m_model->setValue(row, kNoted, nowNoted > 0 ? QVariant(nowNoted) : QVariant());
         saved = true;
     } catch (const VeskError &e) {
         ui().error(e.message());
     }
     m_model->post();
     m_handling = false;
-    if (saved && change.newQuantity <= 0 && ChkSomenteItensPedidos->isChecked()) {
+    if (saved && nowNoted <= 0 && ChkSomenteItensPedidos->isChecked()) {
         // The row leaves the list; the cursor stays on the product that followed it.
         Reload();
     }

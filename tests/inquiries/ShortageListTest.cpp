@@ -140,3 +140,48 @@ TEST(ShortageList, TypingInTheGridSavesAndMovesToTheNextProduct)
     EXPECT_EQ(screen->edtProdut->text(), "CEF");
     EXPECT_EQ(m.value(currentRow(screen->grdFaltas), "PRO_IDENTI").toInt(), 300);
 }
+
+TEST(ShortageList, TwoStationsAddToWhatTheListHoldsNotToWhatTheyShow)
+{
+    Catalogue c;
+    c.inst.data.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) VALUES (1, 100, 'P100', 5)");
+    TdmVesk &dm = c.open();
+    // The second station: its own program start and connection on the same file.
+    test::ScriptedInteraction otherUi;
+    TdmVesk other(c.inst.dir(), otherUi);
+    ASSERT_TRUE(other.connection().isOpen());
+    other.global().UserId = 9;
+    std::unique_ptr<TfrmCadFaltas> here(TfrmCadFaltas::create(dm, 1, c.inst.ui));
+    std::unique_ptr<TfrmCadFaltas> there(TfrmCadFaltas::create(other, 1, otherUi));
+    ASSERT_TRUE(here && there);
+    GridModel &mh = *here->model();
+    GridModel &mt = *there->model();
+    const int rh = mh.find("PRO_IDENTI", 100);
+    const int rt = mt.find("PRO_IDENTI", 100);
+    ASSERT_EQ(mh.value(rh, "FAL_QTDFAL").toInt(), 5);
+    ASSERT_EQ(mt.value(rt, "FAL_QTDFAL").toInt(), 5);
+
+    // Both show 5; 3 there and 2 here make 10, and each row shows the sum.
+    EXPECT_TRUE(there->AddQuantity(rt, 3));
+    EXPECT_TRUE(here->AddQuantity(rh, 2));
+    EXPECT_EQ(noted(dm, 100), 10);
+    EXPECT_EQ(mh.value(rh, "FAL_QTDFAL").toInt(), 10);
+    EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT FAL_USUALT FROM TPD_FALTAS").toInt(), 4);
+
+    // Taking away the 8 shown there keeps what was added here meanwhile.
+    EXPECT_TRUE(there->AddQuantity(rt, -8));
+    EXPECT_EQ(noted(dm, 100), 2);
+    EXPECT_EQ(mt.value(rt, "FAL_QTDFAL").toInt(), 2);
+
+    // Bought into an order there: adding here starts a new row from what is
+    // typed, and taking away from a row that is gone makes none.
+    Sql::exec(other.connection(), "DELETE FROM TPD_FALTAS");
+    EXPECT_TRUE(here->AddQuantity(rh, 1));
+    EXPECT_EQ(noted(dm, 100), 1);
+    Sql::exec(other.connection(), "DELETE FROM TPD_FALTAS");
+    EXPECT_TRUE(here->AddQuantity(rh, -1));
+    EXPECT_EQ(noted(dm, 100), -1);
+    EXPECT_TRUE(mh.value(rh, "FAL_QTDFAL").isNull());
+    EXPECT_TRUE(c.inst.ui.errors.isEmpty());
+    EXPECT_TRUE(otherUi.errors.isEmpty());
+}

@@ -1,4 +1,7 @@
 #include "OrderFixture.h"
+#include "common/Sql.h"
+
+#include <QSqlDatabase>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +352,37 @@ TEST(OrderClosing, ShortagesAreBoughtInWholePackagesAndGoBackOnDelete)
     f.data.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) VALUES (1, 100, 'P100', 5)");
     ASSERT_TRUE(e.DeleteItem(100));
     EXPECT_EQ(f.data.scalar("SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 100").toInt(), 30);
+}
+
+TEST(OrderClosing, ShortagesAreBoughtAsTheListStandsWhenBought)
+{
+    ClosingFixture f;
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    f.data.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) VALUES "
+                "(1, 100, 'P100', 25), (1, 200, 'P200', 4)");
+    e.OpenOrder(e.qryPedido.PED_PEDPAL, false);
+    ASSERT_EQ(e.qryFaltas.size(), 2u);
+
+    // After the order was opened another station noted 12 more of 100 and
+    // bought 200 into an order of its own.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-station");
+        other.setDatabaseName(f.data.path());
+        ASSERT_TRUE(other.open());
+        Sql::exec(other, "UPDATE TPD_FALTAS SET FAL_QTDFAL = FAL_QTDFAL + 12 WHERE FAL_PRO_IDENTI = 100");
+        Sql::exec(other, "DELETE FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 200");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-station");
+
+    EXPECT_TRUE(e.BuyShortages().isEmpty());
+    ASSERT_NE(e.findItem(100), nullptr);
+    EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_COMFAL, 37);
+    EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_QTDPED, 4); // packages of 12
+    EXPECT_EQ(e.findItem(200), nullptr); // bought once, not twice
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_FALTAS").toInt(), 0);
+    EXPECT_TRUE(e.qryFaltas.empty());
 }
 
 TEST(OrderClosing, APreOrderClosesWithTheKitChosenOnItsScreenOrStaysOpen)

@@ -1,9 +1,11 @@
 #include "OrderFixture.h"
 
+#include "database/DatabaseSchema.h"
 #include "orders/ProductList.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -203,6 +205,61 @@ TEST(ProductList, CacheFileIsReusedForTheSameCatalogueAndRebuiltWhenStaleDamaged
     f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto G' WHERE PRO_IDENTI = 100");
     f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = NULL");
     EXPECT_EQ(shown(), "Produto G");
+}
+
+TEST(ProductList, CacheFileOfAnotherDatabaseSharingTheFolderIsRebuilt)
+{
+    // Two databases with the same catalogue date, installation type and
+    // options, and one cache folder; the same product has another name in each.
+    QTemporaryDir cache;
+    OrderFixture a, b;
+    for (OrderFixture *f : {&a, &b}) {
+        f->global.CacheDir = cache.path() + "/";
+        f->data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = '2026-12-01 08:00:00'");
+    }
+    b.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto cem' WHERE PRO_IDENTI = 100");
+    auto descriptionShown = [](OrderFixture &f) {
+        TdmPedido engine(f.data.db(), f.global, f.ui);
+        engine.CreateOrder(1);
+        const ProductList *list = engine.qryItePedCache();
+        return list->text(list->record(list->indexOfProduct(100)).ITP_PRO_DESCRI);
+    };
+    EXPECT_EQ(descriptionShown(a), "Produto 100");
+    EXPECT_EQ(descriptionShown(b), "Produto cem");
+    EXPECT_EQ(descriptionShown(a), "Produto 100");
+
+    // Each database has its own id, made once; its own file is still reused.
+    const QString idA = DatabaseSchema::identity(a.data.db());
+    EXPECT_FALSE(idA.isEmpty());
+    EXPECT_NE(idA, DatabaseSchema::identity(b.data.db()));
+    EXPECT_EQ(DatabaseSchema::identity(a.data.db()), idA);
+    a.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto C' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(descriptionShown(a), "Produto 100");
+
+    // A database of before the id (none kept) gets one at its first list,
+    // and a file made without it is not taken for its own.
+    a.data.exec("DELETE FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ?", {QString::fromLatin1(DatabaseSchema::IdentityGroup)});
+    EXPECT_EQ(descriptionShown(a), "Produto C");
+    const QString newA = DatabaseSchema::identity(a.data.db());
+    EXPECT_FALSE(newA.isEmpty());
+    EXPECT_NE(newA, idA);
+
+    // A read-only station of a database without an id cannot make one: it
+    // neither takes the folder's file nor replaces it.
+    b.data.exec("DELETE FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ?", {QString::fromLatin1(DatabaseSchema::IdentityGroup)});
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "read-only-station");
+        reader.setDatabaseName(b.data.path());
+        reader.setConnectOptions("QSQLITE_OPEN_READONLY");
+        ASSERT_TRUE(reader.open());
+        EXPECT_TRUE(DatabaseSchema::identity(reader).isEmpty());
+        TdmPedido engine(reader, b.global, b.ui);
+        engine.BuildProductList();
+        const ProductList *list = engine.qryItePedCache();
+        EXPECT_EQ(list->text(list->record(list->indexOfProduct(100)).ITP_PRO_DESCRI), "Produto cem");
+    }
+    QSqlDatabase::removeDatabase("read-only-station");
+    EXPECT_EQ(descriptionShown(a), "Produto C"); // its own file, untouched
 }
 
 TEST(ProductList, SearchFindsByBarcodeDescriptionOrCodeWithTheTextTakenLiterally)
