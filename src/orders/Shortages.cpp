@@ -25,7 +25,7 @@ QStringList TdmPedido::BuyShortages()
             // The items and the shortage rows they came from change together.
             // The list is read again under the write lock: what another
             // station noted or bought since the order was opened counts.
-            Sql::Transaction tx(m_db, true);
+            Sql::Transaction tx(m_db);
             loadShortages();
             const std::vector<ShortageRow> shortages = qryFaltas;
             total = int(shortages.size());

@@ -364,7 +364,7 @@ void TdmPedido::returnToShortages(int storeId, const OrderItem &item)
 {
     // Added to what the list holds now, not to a count read earlier: another
     // station may note the same product at the same moment.
-    Sql::Transaction tx(m_db, true);
+    Sql::Transaction tx(m_db);
     const qint64 returned = static_cast<qint64>(item.ITP_COMFAL);
     const int updated = Sql::execCount(m_db, QStringLiteral(
         "UPDATE TPD_FALTAS SET FAL_QTDFAL = COALESCE(FAL_QTDFAL, 0) + ? WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),

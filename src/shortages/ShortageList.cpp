@@ -46,7 +46,7 @@ double addNoted(const QSqlDatabase &db, int storeId, int productId, const QStrin
     // to it, or bought it into an order, since it was read. Only the amount
     // typed here is applied, to whatever the row holds now.
     const QVariant changed = DbDateTime::toValue(now);
-    Sql::Transaction tx(db, true);
+    Sql::Transaction tx(db);
     const int updated = Sql::execCount(db, QStringLiteral(
         "UPDATE TPD_FALTAS SET FAL_QTDFAL = COALESCE(FAL_QTDFAL, 0) + ?, FAL_DATALT = ?, FAL_USUALT = ? "
         "WHERE FAL_CLI_IDENTI = ? AND FAL_PRO_IDENTI = ?"),
