@@ -87,6 +87,9 @@ public:
             q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order.join(QLatin1Char(','))));
             text += QStringLiteral("# %1\n").arg(table);
             while (q.next()) {
+                // Every database has an id of its own, whatever its content.
+                if (table == QLatin1String("TPD_DETPAR") && q.value(0).toString() == QLatin1String("SIS_IDEBAS"))
+                    continue;
                 for (int i = 0; i < n; ++i) {
                     const QVariant v = q.value(i);
                     text += v.isNull() ? QStringLiteral("NULL")
