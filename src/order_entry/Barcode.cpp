@@ -24,7 +24,9 @@ std::vector<int> interleaved2of5(const QString &text)
             return {};
     // The symbology pairs digits: an odd count gets a leading zero, so no
     // digit (an EAN-13's check digit, say) is lost.
-    const QString code = text.size() % 2 == 0 ? text : QLatin1Char('0') + text;
+    QString code = text;
+    if (code.size() % 2 != 0)
+        code.prepend(u'0');
     std::vector<int> widths{Narrow, Narrow, Narrow, Narrow};
     for (int i = 0; i + 1 < code.size(); i += 2) {
         const char *bars = kPatterns[code.at(i).unicode() - u'0'];
