@@ -273,7 +273,8 @@ TEST_F(ReaderTest, AnItemThatFailsIsUndoneAloneOrStopsTheFile)
     db.exec(QStringLiteral("DROP TRIGGER FAIL_ITEM"));
     db.exec(QStringLiteral("CREATE TRIGGER LOSE_FILE BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 2 "
                            "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END"));
-    EXPECT_EQ(buy(QStringLiteral("TWO.TXT"), file), OrderFileReader::Stopped);
+    // Another file (the first one's contents were bought).
+    EXPECT_EQ(buy(QStringLiteral("TWO.TXT"), QByteArray(file).replace("PED1", "PED9")), OrderFileReader::Stopped);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 0);
     EXPECT_TRUE(inImport(QStringLiteral("TWO.TXT")));

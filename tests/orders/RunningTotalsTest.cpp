@@ -37,10 +37,11 @@ TEST(RunningTotals, TheSameItemsGiveTheSameFigureWhateverTheOrderOfChanges)
     RunningTotals winding;
     winding.add(ItemContribution::of(c, 1));
     winding.add(ItemContribution::of(line(99, 1234.5678, 1.01, 3.33), 1));
+    winding.add(ItemContribution::of(line(2, 0.3), 1));
     winding.add(ItemContribution::of(b, 1));
     winding.add(ItemContribution::of(line(99, 1234.5678, 1.01, 3.33), 1), -1);
-    // An item changed twice, the second time back to what it is.
-    winding.change(ItemContribution::of(line(2, 0.3), 1), ItemContribution::of(line(5, 0.33, 0.01), 0));
+    // An item changed twice, the second time to what it is now.
+    winding.change(ItemContribution::of(line(2, 0.3), 0), ItemContribution::of(line(5, 0.33, 0.01), 0));
     winding.change(ItemContribution::of(line(5, 0.33, 0.01), 0), ItemContribution::of(a, 0));
 
     EXPECT_EQ(winding.ItemCount, 3);
