@@ -97,6 +97,7 @@ std::vector<ScriptStatement> parseStatements(const QStringList &lines)
 {
     std::vector<ScriptStatement> out;
     QString statement;
+    bool inQuote = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.trimmed().isEmpty()) {
@@ -106,13 +107,19 @@ std::vector<ScriptStatement> parseStatements(const QStringList &lines)
         bool completed = false;
         for (int c = 0; c < line.size(); ++c) {
             const QChar ch = line.at(c);
-            if (ch == u'-' && c + 1 < line.size() && line.at(c + 1) == u'-')
-                break;
-            if (ch == u'#')
-                return out; // the rest of the script is ignored
-            if (ch == u';' && !(c + 1 < line.size() && line.at(c + 1) == u'"')) {
-                completed = true;
-                break;
+            // Inside a quoted text "--", "#" and ";" are part of the value
+            // ('' inside it closes and reopens the quote: still inside).
+            if (ch == u'\'')
+                inQuote = !inQuote;
+            if (!inQuote) {
+                if (ch == u'-' && c + 1 < line.size() && line.at(c + 1) == u'-')
+                    break;
+                if (ch == u'#')
+                    return out; // the rest of the script is ignored
+                if (ch == u';' && !(c + 1 < line.size() && line.at(c + 1) == u'"')) {
+                    completed = true;
+                    break;
+                }
             }
             statement += ch;
         }
@@ -123,6 +130,8 @@ std::vector<ScriptStatement> parseStatements(const QStringList &lines)
             statement += u' ';
         }
     }
+    if (!statement.trimmed().isEmpty())
+        out.push_back({statement.trimmed(), int(lines.size()) - 1, false});
     return out;
 }
 
@@ -188,6 +197,10 @@ QString ApplyScriptFiles(const QSqlDatabase &db, const QString &programDir, IniF
             try {
                 Sql::Transaction tx(db);
                 for (const ScriptStatement &s : parseStatements(lines)) {
+                    if (!s.complete) {
+                        errors << QStringLiteral("Erro na linha %1: comando incompleto no fim do script").arg(s.line + 2);
+                        continue;
+                    }
                     if (!shouldRun(db, s.sql))
                         continue;
                     // One failing statement is skipped, not the whole file.

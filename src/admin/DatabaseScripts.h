@@ -23,6 +23,9 @@ namespace DatabaseScripts {
 struct ScriptStatement {
     QString sql;
     int line = 0;
+    /// False for what the script left open at its end (no closing ";", or
+    /// a quote never closed): it is reported, never run.
+    bool complete = true;
 };
 
 /// "VERSAO=<n>" or "VERSAO=LAYOUT" (name and word in any case); the value
@@ -32,7 +35,8 @@ QString versionOf(const QString &firstLine);
 /// Cuts the lines after the version line into statements: "--" comments to
 /// the end of the line, a "#" ends the script (the statement being built is
 /// dropped), a ";" not followed by a double quote completes a statement and
-/// the rest of its line is ignored, line breaks become blanks.
+/// the rest of its line is ignored, line breaks become blanks. Inside a
+/// quoted text ('...') none of these marks counts: they are the value's.
 std::vector<ScriptStatement> parseStatements(const QStringList &lines);
 
 /// Whether a statement runs: one with "DROP TABLE" runs only when the ten

@@ -54,8 +54,9 @@ QString listSql(Kind kind, const Filter &filter, QVariantList &values)
 {
     const bool kits = kind == Kind::PreOrders;
     // The state's name is shown only for the orders of the tab's own kind.
-    const QString stateName = kits ? QStringLiteral("P.PED_KCB_IDENTI IS NOT NULL AND P.PED_ORIGEM = 'KIT'")
-                                   : QStringLiteral("P.PED_KCB_IDENTI IS NULL AND COALESCE(P.PED_ORIGEM, '') <> 'KIT'");
+    // "No kit" is NULL, or 0 in rows written by older versions.
+    const QString stateName = kits ? QStringLiteral("COALESCE(P.PED_KCB_IDENTI, 0) <> 0 AND P.PED_ORIGEM = 'KIT'")
+                                   : QStringLiteral("COALESCE(P.PED_KCB_IDENTI, 0) = 0 AND COALESCE(P.PED_ORIGEM, '') <> 'KIT'");
     const QString orphans = kits ? QStringLiteral("R.RPD_ORIGEM = 'KIT'")
                                  : QStringLiteral("COALESCE(R.RPD_ORIGEM, '') <> 'KIT'");
     QString sql = QStringLiteral("SELECT * FROM (") + QString::fromLatin1(kOrders).arg(stateName)

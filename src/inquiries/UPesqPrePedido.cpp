@@ -30,7 +30,7 @@ void TfrmPesqPrePedido::currentRowChanged()
         return;
     QString kit;
     const QVariant id = currentValue(QStringLiteral("PED_KCB_IDENTI"));
-    if (!id.isNull()) {
+    if (id.toInt() > 0) {
         guarded([&] {
             kit = Sql::scalar(m_dm.connection(), QStringLiteral("SELECT KCB_DESCRI FROM TPD_KITCAB WHERE KCB_IDENTI = ?"),
                               {id.toInt()}).toString();

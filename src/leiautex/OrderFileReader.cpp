@@ -818,8 +818,11 @@ bool OrderFileReader::moveToBackup(const QString &path)
     return false;
 }
 
-// Name, size, modification time and the SHA-256 of the bytes. The file is
-// read once here, under the write lock, and then read again from its start.
+// The SHA-256 of the bytes alone says whether a file was bought: a copy
+// saved again (a new modification time) or under another name holds the
+// same orders and must not be bought twice. Size and time are recorded for
+// the person who looks into it. The file is read once here, under the write
+// lock, and then read again from its start.
 bool OrderFileReader::alreadyBought(const QString &path, QFile &file)
 {
     const QFileInfo info(path);
@@ -830,19 +833,11 @@ bool OrderFileReader::alreadyBought(const QString &path, QFile &file)
         throw VeskError(file.errorString());
     m_fileHash = QString::fromLatin1(hash.result().toHex());
     QSqlQuery q = Sql::exec(m_arq.db(), QStringLiteral(
-        "SELECT ARI_NOMARQ, ARI_DATIMP FROM TPD_ARQIMP "
-        "WHERE ARI_HASARQ = ? AND ARI_TAMARQ = ? AND ARI_DATARQ = ? ORDER BY ARI_DATIMP"),
-        {m_fileHash, m_fileSize, m_fileTime});
-    while (q.next()) {
-        // The recorded path may use either separator.
-        QString recorded = q.value(0).toString();
-        recorded.replace(u'\\', u'/');
-        if (QFileInfo(recorded).fileName().compare(info.fileName(), Qt::CaseInsensitive) == 0) {
-            m_boughtAt = q.value(1).toString();
-            return true;
-        }
-    }
-    return false;
+        "SELECT ARI_DATIMP FROM TPD_ARQIMP WHERE ARI_HASARQ = ? ORDER BY ARI_DATIMP"), {m_fileHash});
+    if (!q.next())
+        return false;
+    m_boughtAt = q.value(0).toString();
+    return true;
 }
 
 bool OrderFileReader::recordIdentity(const QString &path)

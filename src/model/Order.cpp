@@ -41,11 +41,11 @@ const std::vector<Order::Column> &Order::columns()
         {"PED_CPG_IDENTI", &Order::PED_CPG_IDENTI},
         {"PED_CPG_CODEXT", &Order::PED_CPG_CODEXT},
         {"PED_SITDES", &Order::PED_SITDES},
-        {"PED_FOR_IDENTI", &Order::PED_FOR_IDENTI},
-        {"PED_OPL_IDENTI", &Order::PED_OPL_IDENTI},
+        {"PED_FOR_IDENTI", &Order::PED_FOR_IDENTI, true},
+        {"PED_OPL_IDENTI", &Order::PED_OPL_IDENTI, true},
         {"PED_OPL_CODEXT", &Order::PED_OPL_CODEXT},
-        {"PED_KCB_IDENTI", &Order::PED_KCB_IDENTI},
-        {"PED_KCP_IDENTI", &Order::PED_KCP_IDENTI},
+        {"PED_KCB_IDENTI", &Order::PED_KCB_IDENTI, true},
+        {"PED_KCP_IDENTI", &Order::PED_KCP_IDENTI, true},
     };
     return cols;
 }

@@ -69,6 +69,8 @@ struct Order {
     struct Column {
         const char *name;
         std::variant<double Order::*, int Order::*, QString Order::*, std::optional<int> Order::*> member;
+        /// A link that may be absent: 0 (none) is stored as NULL.
+        bool optionalLink = false;
     };
     static const std::vector<Column> &columns();
 };

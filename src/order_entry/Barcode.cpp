@@ -17,11 +17,16 @@ int widthOf(char element)
 
 } // namespace
 
-std::vector<int> interleaved2of5(const QString &code)
+std::vector<int> interleaved2of5(const QString &text)
 {
-    for (const QChar c : code)
+    for (const QChar c : text)
         if (c < u'0' || c > u'9')
             return {};
+    // The symbology pairs digits: an odd count gets a leading zero, so no
+    // digit (an EAN-13's check digit, say) is lost.
+    QString code = text;
+    if (code.size() % 2 != 0)
+        code.prepend(u'0');
     std::vector<int> widths{Narrow, Narrow, Narrow, Narrow};
     for (int i = 0; i + 1 < code.size(); i += 2) {
         const char *bars = kPatterns[code.at(i).unicode() - u'0'];

@@ -17,10 +17,11 @@ constexpr int Width = 2000;
 constexpr int Height = 79;
 
 /// Widths of the elements from left to right, bars and spaces alternating
-/// and starting with a bar: the start pattern, each whole pair of digits
-/// (the first as bars, the second as spaces), the stop pattern. The last
-/// digit of an odd count is not drawn. A code holding anything but digits
-/// has no elements: it cannot be encoded.
+/// and starting with a bar: the start pattern, each pair of digits (the
+/// first as bars, the second as spaces), the stop pattern. A code of an odd
+/// count of digits is drawn with a leading zero, as the symbology requires,
+/// so every digit is drawn. A code holding anything but digits has no
+/// elements: it cannot be encoded.
 std::vector<int> interleaved2of5(const QString &code);
 
 /// The code drawn in black on a white picture of Width × Height.

@@ -20,11 +20,20 @@ namespace vesk::RowBinding {
 template <class Row, class Col>
 QVariant get(const Row &row, const Col &c)
 {
-    return std::visit([&row](auto m) -> QVariant {
+    // A link to another table that may be absent ("no kit", "no payment
+    // term of its own") is stored as NULL when it is none; rows of older
+    // versions may hold 0, which reads as none all the same.
+    bool optionalLink = false;
+    if constexpr (requires { c.optionalLink; })
+        optionalLink = c.optionalLink;
+    return std::visit([&row, optionalLink](auto m) -> QVariant {
         using T = std::decay_t<decltype(row.*m)>;
         if constexpr (std::is_same_v<T, std::optional<int>>) {
             const auto &o = row.*m;
-            return o ? QVariant(*o) : QVariant(QMetaType::fromType<int>());
+            return o && *o != 0 ? QVariant(*o) : QVariant(QMetaType::fromType<int>());
+        } else if constexpr (std::is_same_v<T, int>) {
+            const int v = row.*m;
+            return optionalLink && v == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(v);
         } else if constexpr (std::is_same_v<T, QString>) {
             // Empty texts are stored as NULL, as the cursors of the system did.
             const QString &s = row.*m;

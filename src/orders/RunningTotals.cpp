@@ -1,8 +1,28 @@
 #include "RunningTotals.h"
 
+#include "rules/RoundPrice.h"
+
 #include <cmath>
 
 namespace vesk {
+
+namespace {
+
+// A value cut to four decimals, as a whole number of ten-thousandths.
+qint64 tenThousandths(double value)
+{
+    const double cut = RoundPrice(value, 4, 4);
+    if (!std::isfinite(cut) || std::fabs(cut) >= 9.0e14)
+        return 0;
+    return std::llround(cut * 10000);
+}
+
+double toCent(qint64 tenThousandths)
+{
+    return RoundToCent(double(tenThousandths) / 10000);
+}
+
+} // namespace
 
 ItemContribution ItemContribution::of(const OrderItem &item, int count)
 {
@@ -22,13 +42,19 @@ ItemContribution ItemContribution::of(const OrderItem &item, int count)
 void RunningTotals::add(const ItemContribution &c, int sign)
 {
     ItemCount += sign * c.count;
-    TotalGross += sign * c.gross;
-    TotalDiscount += sign * c.discount;
-    TotalNet += sign * c.net;
-    TotalPassOn += sign * c.passOn;
-    TotalFlex += sign * c.flex;
-    TotalST += sign * c.st;
+    m_gross += sign * tenThousandths(c.gross);
+    m_discount += sign * tenThousandths(c.discount);
+    m_net += sign * tenThousandths(c.net);
+    m_passOn += sign * tenThousandths(c.passOn);
+    m_flex += sign * tenThousandths(c.flex);
+    m_st += sign * tenThousandths(c.st);
     TotalQty += sign * c.qty;
+    TotalGross = toCent(m_gross);
+    TotalDiscount = toCent(m_discount);
+    TotalNet = toCent(m_net);
+    TotalPassOn = toCent(m_passOn);
+    TotalFlex = toCent(m_flex);
+    TotalST = toCent(m_st);
 }
 
 void RunningTotals::change(const ItemContribution &before, const ItemContribution &now)

@@ -317,20 +317,22 @@ void TdmPedido::RefreshTotals(bool post)
 {
     totals = RunningTotals{};
     if (m_orderInDb) {
+        // Summed item by item as the running totals are, not by the
+        // database: a reload gives the figure the order screen showed.
         QSqlQuery q = Sql::exec(m_db, QStringLiteral(
-            "SELECT COUNT(*), SUM(ITP_VLRVEN * ITP_QTDPED), SUM(ITP_VLRDES * ITP_QTDPED), SUM(ITP_VLRLIQ * ITP_QTDPED), "
-            "SUM(ITP_VLRREP * ITP_QTDPED), SUM(ITP_ICMSTV * ITP_QTDPED), SUM(ITP_QTDPED), SUM(ITP_SLDFLX) "
-            "FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? GROUP BY ITP_PED_PEDPAL"),
+            "SELECT ITP_QTDPED, ITP_VLRVEN, ITP_VLRDES, ITP_VLRLIQ, ITP_VLRREP, ITP_ICMSTV, ITP_SLDFLX "
+            "FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"),
             {qryPedido.PED_PEDPAL});
-        if (q.next()) {
-            totals.ItemCount = q.value(0).toInt();
-            totals.TotalGross = q.value(1).toDouble();
-            totals.TotalDiscount = q.value(2).toDouble();
-            totals.TotalNet = q.value(3).toDouble();
-            totals.TotalPassOn = q.value(4).toDouble();
-            totals.TotalST = q.value(5).toDouble();
-            totals.TotalQty = q.value(6).toDouble();
-            totals.TotalFlex = q.value(7).toDouble();
+        while (q.next()) {
+            OrderItem item;
+            item.ITP_QTDPED = q.value(0).toDouble();
+            item.ITP_VLRVEN = q.value(1).toDouble();
+            item.ITP_VLRDES = q.value(2).toDouble();
+            item.ITP_VLRLIQ = q.value(3).toDouble();
+            item.ITP_VLRREP = q.value(4).toDouble();
+            item.ITP_ICMSTV = q.value(5).toDouble();
+            item.ITP_SLDFLX = q.value(6).toDouble();
+            totals.add(ItemContribution::of(item, 1));
         }
     }
     if (post)

@@ -71,11 +71,6 @@ void FlexLimits::tighten(const FlexLimits &other)
         control = other.control;
 }
 
-qint64 Cents(double value)
-{
-    return std::llround(value * 100);
-}
-
 double FlexReference(const OrderItem &item)
 {
     return item.ITP_ORIFAT - item.ITP_VLRIFL;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/OrderItem.h"
+#include "rules/RoundPrice.h"
 
 #include <QString>
 
@@ -62,9 +63,5 @@ struct FlexSuggestions {
 };
 /// Throws EFlexInvalido for an item without a reference or billed value.
 FlexSuggestions SuggestFlex(const OrderItem &item);
-
-/// A value in whole cents: money decisions compare these, so that binary
-/// noise (99.99999999 for 100.00) never decides them.
-qint64 Cents(double value);
 
 } // namespace vesk

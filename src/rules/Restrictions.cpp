@@ -4,6 +4,7 @@
 
 #include "common/VeskError.h"
 #include "rules/ReferenceData.h"
+#include "rules/RoundPrice.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -475,8 +476,10 @@ DistributorRules::MinimumByKey DistributorRules::FindMinimumByKey(const Referenc
 
 QString DistributorRules::CurrencyText(double value)
 {
-    const bool negative = value < 0;
-    const qint64 cents = qint64(std::llround(std::fabs(value) * 100));
+    // Shown by the rule the minimum is decided with.
+    const qint64 signedCents = Cents(value);
+    const bool negative = signedCents < 0;
+    const qint64 cents = negative ? -signedCents : signedCents;
     QString whole = QString::number(cents / 100);
     for (int i = whole.size() - 3; i > 0; i -= 3)
         whole.insert(i, u'.');
@@ -517,7 +520,7 @@ MinimumAnswer DistributorRules::CheckMinimums(const ReferenceData &ref, const Pr
             answer.minimum = CurrencyText(minimum).rightJustified(10);
             // Decided in whole cents: a total summed from item values
             // carries binary noise either way.
-            if (std::llround(order.PED_TOTLIQ * 100) < std::llround(minimum * 100)) {
+            if (Cents(order.PED_TOTLIQ) < Cents(minimum)) {
                 answer.message = QStringLiteral("Valor do pedido é inferior ao mínimo de ") + CurrencyText(minimum);
                 answer.ok = !blocks;
             }

@@ -69,6 +69,20 @@ double RoundPrice(double value, int d1, int d2)
     return static_cast<double>(t) / static_cast<double>(Pow10[d1]);
 }
 
+qint64 Cents(double value)
+{
+    const double rounded = RoundPrice(value, 4, 2);
+    // Beyond what a 64-bit count of cents holds no money value is meant.
+    if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.0e16)
+        return 0;
+    return std::llround(rounded * 100);
+}
+
+double RoundToCent(double value)
+{
+    return RoundPrice(value, 4, 2);
+}
+
 QStringView ListItemView(QStringView text, int n)
 {
     if (n < 1)

@@ -16,6 +16,16 @@ namespace vesk {
 /// typed or computed as 1.035 rounds as the tie it is.
 double RoundPrice(double value, int d1, int d2);
 
+/// A money value in whole cents, by the rule prices are rounded with
+/// (`RoundPrice(value, 4, 2)`: cut to four decimals, a tie to the even
+/// cent). Every money decision and every stored total goes through it, so
+/// that 0.125 is 12 cents wherever it is compared, shown or stored, and
+/// binary noise (99.99999999 for 100.00) never decides. A value that is no
+/// number counts as 0.
+qint64 Cents(double value);
+/// The same value rounded to the cent, as a total is stored.
+double RoundToCent(double value);
+
 /// The n-th element (counting from 1) of a ";"-separated per-unit list, or
 /// the empty text when n is below 1 or beyond the last element.
 QString ListItem(const QString &text, int n);

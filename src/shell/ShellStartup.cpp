@@ -40,14 +40,16 @@ int runProgram(QApplication &app)
     if (!dm->isOpen())
         return 1;
 
-    bool loggedOn = false;
+    LogonOutcome logon = LogonOutcome::Failed;
     try {
-        loggedOn = RunLogon(*dm, ui);
+        logon = RunLogon(*dm, ui);
     } catch (const VeskError &e) {
         ui.error(e.message());
     }
-    if (!loggedOn)
-        return 0;
+    // A person who cancels ends the program normally; a logon stopped by
+    // an error is a failed start.
+    if (logon != LogonOutcome::LoggedOn)
+        return logon == LogonOutcome::Refused ? 0 : 1;
 
     // The order engine loads the commercial reference data once, here.
     std::unique_ptr<TdmPedido> pedido;

@@ -9,7 +9,14 @@ namespace vesk::StartupRules {
 
 bool hasRunWord(const QStringList &commandLine)
 {
-    return commandLine.join(u' ').toUpper().contains(QStringLiteral("RUN"));
+    for (qsizetype i = 1; i < commandLine.size(); ++i) {
+        QStringView word = QStringView(commandLine.at(i)).trimmed();
+        if (word.startsWith(u'/') || word.startsWith(u'-'))
+            word = word.mid(1);
+        if (word.compare(u"RUN", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString findSyncProgram(const QString &programDir)

@@ -8,8 +8,10 @@ namespace vesk::StartupRules {
 /// The synchronisation program's file name.
 inline const QString SyncProgramName = QStringLiteral("vesksync");
 
-/// Whether "RUN" stands anywhere in the upper-cased command line, program
-/// path included ("run", "/RUN", or a folder named "Rundir" all count).
+/// Whether the word "RUN" is one of the arguments after the program's path
+/// (`commandLine` holds the path first), in any case and with or without a
+/// leading "/" or "-" ("run", "/RUN"). The path itself never counts: a home
+/// folder such as "/home/bruna/" must not skip the hand-over.
 bool hasRunWord(const QStringList &commandLine);
 
 /// Where the synchronisation program is: the program's folder first, then

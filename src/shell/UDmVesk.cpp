@@ -426,11 +426,13 @@ CreditRow TdmVesk::creditOf(int storeId) const
 void TdmVesk::fixPendingOrders()
 {
     // Orders closed on an earlier day but never sent go back to typing, so
-    // the buyer reviews them; today's closed orders stay closed.
+    // the buyer reviews them; orders closed today stay closed, even when
+    // they were started on an earlier day. A closed order without its
+    // closing date counts from its start.
     try {
         Sql::exec(m_db, QStringLiteral(
             "UPDATE TPD_PEDIDO SET PED_STATUS = '0', PED_DATFIM = NULL "
-            "WHERE PED_STATUS = '2' AND substr(PED_DATINI, 1, 10) < ?"), {DbDateTime::todayText()});
+            "WHERE PED_STATUS = '2' AND substr(COALESCE(PED_DATFIM, PED_DATINI), 1, 10) < ?"), {DbDateTime::todayText()});
     } catch (const VeskError &) {
     }
 }

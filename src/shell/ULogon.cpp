@@ -37,27 +37,27 @@ QString SupportPasswordSetting(const QString &programDir)
         .value(QStringLiteral("logon"), QStringLiteral("SupportPassword"));
 }
 
-bool RunLogon(TdmVesk &dm, Interaction &ui)
+LogonOutcome RunLogon(TdmVesk &dm, Interaction &ui)
 {
     try {
         LogonService service(dm.connection(), SupportPasswordSetting(dm.programDir()));
         service.ensureSupportUser();
         if (const std::optional<UserRecord> def = service.defaultUser()) {
             LogonService::applyLogon(dm.global(), *def);
-            return true;
+            return LogonOutcome::LoggedOn;
         }
         TfrmLogon dialog(service, ui);
         if (dialog.exec() != QDialog::Accepted)
-            return false;
+            return LogonOutcome::Refused;
         LogonService::applyLogon(dm.global(), dialog.loggedUser());
-        return true;
+        return LogonOutcome::LoggedOn;
     } catch (const VeskError &e) {
         // Nobody works with unchecked rights: an unexpected error refuses.
         ui.error(e.message());
     } catch (const std::exception &e) {
         ui.error(QString::fromLocal8Bit(e.what()));
     }
-    return false;
+    return LogonOutcome::Failed;
 }
 
 TfrmLogon::TfrmLogon(LogonService &service, Interaction &ui, QWidget *parent)

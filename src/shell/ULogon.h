@@ -16,10 +16,14 @@ namespace vesk {
 class Interaction;
 class TdmVesk;
 
+/// How a logon ended: a user logged on, the person cancelled or was
+/// refused, or an error stopped it (shown; the program ends with a failure).
+enum class LogonOutcome { LoggedOn, Refused, Failed };
+
 /// Shows "Validação de Acesso" unless a user is marked default, and logs a
-/// user on; fills the user fields of TGlobal. Returns whether a user is
-/// logged on. An unexpected error refuses the logon.
-bool RunLogon(TdmVesk &dm, Interaction &ui);
+/// user on; fills the user fields of TGlobal. An unexpected error refuses
+/// the logon: it is shown and the outcome is Failed.
+LogonOutcome RunLogon(TdmVesk &dm, Interaction &ui);
 
 /// The support user's password from the shipped configuration
 /// ("vesk.conf", [logon] SupportPassword).

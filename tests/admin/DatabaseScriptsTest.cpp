@@ -71,6 +71,13 @@ TEST(ScriptParser, StatementsCommentsAndTheEndMark)
          {"insert into X values (1);", "insert into X values (2);", "", "insert into X", "values (3) # x;",
           "insert into X values (4);"},
          {"insert into X values (1)", "insert into X values (2)"}, {0, 1}},
+        {"'--', '#' and ';' inside a quoted value are the value's",
+         {"insert into X values ('a -- b; c # d;\"');", "insert into X values (2);"},
+         {"insert into X values ('a -- b; c # d;\"')", "insert into X values (2)"}, {0, 1}},
+        {"a doubled quote stays inside the text", {"update X set B = 'it''s; -- fine' -- ; comment", "where A = 1;"},
+         {"update X set B = 'it''s; -- fine'  where A = 1"}, {1}},
+        {"a quoted value over two lines", {"insert into X values ('a;", "# b');", "insert into X values (3);"},
+         {"insert into X values ('a; # b')", "insert into X values (3)"}, {1, 2}},
     };
     for (const Case &c : cases) {
         QStringList got;
@@ -82,6 +89,15 @@ TEST(ScriptParser, StatementsCommentsAndTheEndMark)
         EXPECT_EQ(got, c.statements) << c.why;
         EXPECT_EQ(at, c.lines_at) << c.why;
     }
+    // A quote never closed keeps the rest of the script: it is left over
+    // as one incomplete statement, never run as several.
+    const std::vector<ScriptStatement> open = parseStatements({"insert into X values (1);", "insert into X values ('a);",
+                                                               "insert into X values (2);"});
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_TRUE(open[0].complete);
+    EXPECT_FALSE(open[1].complete);
+    EXPECT_EQ(open[1].sql, "insert into X values ('a); insert into X values (2);");
+    EXPECT_EQ(open[1].line, 2);
     EXPECT_EQ(versionOf("versao=13"), "13");
     EXPECT_EQ(versionOf("VERSAO = Layout"), "LAYOUT");
     EXPECT_EQ(versionOf("VERSION=13"), "");
@@ -131,6 +147,26 @@ TEST_F(DatabaseScriptsTest, StatementErrorsAreLoggedWithTheirLineAndSkipped)
     EXPECT_TRUE(text.contains("Erro na linha 3: ")) << text.toStdString();
     // The missing table of the DROP TABLE is not even tried.
     EXPECT_FALSE(text.contains("Erro na linha 4"));
+}
+
+// A value holding the marks of the script's syntax lands whole, and what
+// follows it still runs; a quote left open is logged, not dropped silently.
+TEST_F(DatabaseScriptsTest, QuotedMarksAreDataAndAnOpenQuoteIsReported)
+{
+    writeFile("TMP/q.sql",
+              "VERSAO=21\r\n"
+              "create table TPD_MSG (A varchar(60));\r\n"
+              "insert into TPD_MSG values ('Promo #1; -- leia');\r\n"
+              "create table TPD_DEPOIS (A int);\r\n"
+              "insert into TPD_MSG values ('sem fim);\r\n"
+              "create table TPD_NUNCA (A int);\r\n");
+    ApplyScriptFiles(t.db(), program, *config, log, "12");
+    EXPECT_EQ(t.scalar("select A from TPD_MSG").toString(), "Promo #1; -- leia");
+    EXPECT_TRUE(tableExists("TPD_DEPOIS"));
+    EXPECT_FALSE(tableExists("TPD_NUNCA"));
+    EXPECT_EQ(t.scalar("select count(*) from TPD_MSG").toInt(), 1);
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("Erro na linha 6: comando incompleto no fim do script")) << text.toStdString();
 }
 
 TEST_F(DatabaseScriptsTest, InvalidFileIsDeletedAndStopsTheRun)

@@ -127,6 +127,25 @@ TEST(BatchCommands, BoughtFileThatCannotBeMovedFails)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")).toInt(), 1);
 }
 
+// A file of which nothing was recorded (every product unknown) was not
+// bought: the run says so by its exit status.
+TEST(BatchCommands, ImportOfAFileThatRecordsNothingFails)
+{
+    QTemporaryDir tmp;
+    TestDatabase db;
+    LayoutFixture fx(db);
+    fx.addStore(QStringLiteral("000042"), 42);
+    fx.addProduct(1, QStringLiteral("123"), QStringLiteral("DIPIRONA"));
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString in = tmp.filePath(QStringLiteral("in"));
+    writeFile(in, QStringLiteral("A.TXT"), "1000042         LOJA-1\r\n2999          00003\r\n");
+    ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), db.path()}).code, 0);
+    const BatchRun run = batch(home, {QStringLiteral("import-orders"), db.path(), QStringLiteral("--folder"), in});
+    EXPECT_NE(run.code, 0) << run.out.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")).toInt(), 0);
+    EXPECT_TRUE(QFile::exists(QDir(in).filePath(QStringLiteral("A.TXT"))));
+}
+
 TEST(BatchCommands, ImportFromAFolderThatCannotBeReadFails)
 {
     QTemporaryDir tmp;

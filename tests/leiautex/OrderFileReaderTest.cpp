@@ -5,6 +5,7 @@
 #include "leiautex/UDmClient.h"
 #include "support/ScriptedInteraction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -272,7 +273,8 @@ TEST_F(ReaderTest, AnItemThatFailsIsUndoneAloneOrStopsTheFile)
     db.exec(QStringLiteral("DROP TRIGGER FAIL_ITEM"));
     db.exec(QStringLiteral("CREATE TRIGGER LOSE_FILE BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 2 "
                            "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END"));
-    EXPECT_EQ(buy(QStringLiteral("TWO.TXT"), file), OrderFileReader::Stopped);
+    // Another file (the first one's contents were bought).
+    EXPECT_EQ(buy(QStringLiteral("TWO.TXT"), QByteArray(file).replace("PED1", "PED9")), OrderFileReader::Stopped);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 0);
     EXPECT_TRUE(inImport(QStringLiteral("TWO.TXT")));
@@ -364,6 +366,27 @@ TEST_F(ReaderTest, AFileWhoseMoveFailedIsNotBoughtAgain)
     writeFile(importDir, QStringLiteral("PED.TXT"), "1000042PED1\r\n2000000000045600001\r\n");
     EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::Recorded);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 2);
+}
+
+// The pharmacy's system saves the same order file again (a new time) or
+// under another name: the contents decide, so it is not bought twice.
+TEST_F(ReaderTest, ACopySavedAgainOrRenamedIsNotBoughtTwice)
+{
+    useLayout(structuredLayout());
+    const QByteArray content = "1000042PED1\r\n2000000000012300001\r\n";
+    ASSERT_EQ(buy(QStringLiteral("PED.TXT"), content), OrderFileReader::Recorded);
+    ASSERT_TRUE(inBackup(QStringLiteral("PED.TXT")));
+
+    const QString again = writeFile(importDir, QStringLiteral("PED.TXT"), content);
+    QFile touched(again);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    touched.close();
+    reader.startRun();
+    EXPECT_EQ(reader.readOrderFile(again), OrderFileReader::AlreadyBought);
+    EXPECT_EQ(buy(QStringLiteral("PEDIDO-COPIA.TXT"), content), OrderFileReader::AlreadyBought);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
 }
 
 TEST_F(ReaderTest, AFileOfTheSameNameInTheBackupFolderIsKept)

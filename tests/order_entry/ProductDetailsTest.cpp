@@ -35,7 +35,7 @@ QByteArray jpeg(Qt::GlobalColor colour)
 
 } // namespace
 
-TEST(Barcode, InterleavedTwoOfFiveDrawsWholePairsOfDigitsOnly)
+TEST(Barcode, InterleavedTwoOfFiveDrawsEveryDigit)
 {
     const std::vector<int> start{1, 1, 1, 1};
     const std::vector<int> stop{3, 1, 1};
@@ -45,6 +45,12 @@ TEST(Barcode, InterleavedTwoOfFiveDrawsWholePairsOfDigitsOnly)
     for (int w : {3, 1, 1, 3, 1, 1, 1, 1, 3, 3})
         twelve.push_back(w);
     twelve.insert(twelve.end(), stop.begin(), stop.end());
+    // "0" (narrow narrow wide wide narrow) as bars with "7" (narrow narrow
+    // narrow wide wide) as spaces.
+    std::vector<int> seven = start;
+    for (int w : {1, 1, 1, 1, 3, 1, 3, 3, 1, 3})
+        seven.push_back(w);
+    seven.insert(seven.end(), stop.begin(), stop.end());
 
     struct Case {
         const char *why;
@@ -52,15 +58,15 @@ TEST(Barcode, InterleavedTwoOfFiveDrawsWholePairsOfDigitsOnly)
         std::vector<int> widths;
     } cases[] = {
         {"one pair", "12", twelve},
-        {"the odd last digit is not drawn", "123", twelve},
-        {"nothing to pair", "7", [&] { auto w = start; w.insert(w.end(), stop.begin(), stop.end()); return w; }()},
+        {"an odd count is drawn with a leading zero", "7", seven},
         {"letters cannot be encoded", "12A4", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Barcode::interleaved2of5(c.code), c.widths) << c.why;
-    // An EAN-13 is drawn from its first twelve digits: 6 pairs of 10 elements.
-    EXPECT_EQ(Barcode::interleaved2of5("7891234567895").size(), 4u + 60u + 3u);
-    EXPECT_EQ(Barcode::interleaved2of5("7891234567895"), Barcode::interleaved2of5("789123456789"));
+    // An EAN-13 keeps its check digit: 7 pairs of 10 elements, as "0" + code.
+    EXPECT_EQ(Barcode::interleaved2of5("7891234567895").size(), 4u + 70u + 3u);
+    EXPECT_EQ(Barcode::interleaved2of5("7891234567895"), Barcode::interleaved2of5("07891234567895"));
+    EXPECT_NE(Barcode::interleaved2of5("7891234567895"), Barcode::interleaved2of5("7891234567890"));
 
     const QImage image = Barcode::draw("12");
     EXPECT_EQ(image.size(), QSize(2000, 79));

@@ -294,6 +294,9 @@ TEST_F(KitsAndFlex, FlexBalanceDecidesTheClose)
          "Saldo Representante: 20,00\nSaldo da conta flex de -10,00 insuficente para a operação."},
         {"positive", 3.00, "0", "S", std::nullopt, true, ""},
         {"binary noise", -0.000000001, "0", "S", std::nullopt, true, ""},
+        {"half a cent short is the even cent, none", -0.005, "0", "S", std::nullopt, true, ""},
+        {"a cent and a half short is two", -0.015, "0", "S", std::nullopt, false,
+         "Saldo flex de -0,02 no pedido insuficente para a operação."},
         {"no limit", -5.00, "2", "N", std::nullopt, true, ""},
     };
     for (const Case &c : cases) {
@@ -319,11 +322,20 @@ TEST_F(KitsAndFlex, MinimumIsDecidedOnCents)
     struct Case {
         double total;
         bool ok;
-    } cases[] = {{99.99, false}, {0.1 * 3 + 99.7 - 1e-12, true}, {100.00, true}, {99.994999, false}};
+    } cases[] = {{99.99, false}, {0.1 * 3 + 99.7 - 1e-12, true}, {100.00, true}, {99.994999, false},
+                 {99.995, true}};
     for (const Case &c : cases) {
         order.PED_TOTLIQ = c.total;
         EXPECT_EQ(rules.CheckMinimums(ref, ctx).ok, c.ok) << c.total;
     }
+    // A total on a tie is the even cent, as it is shown: 100.125 is
+    // R$ 100,12, short of a minimum of R$ 100,13.
+    ref.paymentTerms[0].CPG_VLRLIM = 100.13;
+    order.PED_TOTLIQ = 100.125;
+    EXPECT_FALSE(rules.CheckMinimums(ref, ctx).ok);
+    EXPECT_EQ(DistributorRules::CurrencyText(100.125), "R$ 100,12");
+    EXPECT_EQ(DistributorRules::CurrencyText(-0.125), "-R$ 0,12");
+    ref.paymentTerms[0].CPG_VLRLIM = 100.00;
     // A kit order takes the kit's minimum.
     kit("N", "N", "N", "N", "N", "N", "N");
     ref.commercial.kits[4].KCB_VLRMIN = 250;

@@ -56,6 +56,36 @@ TEST(RoundPrice, NinetyNineLeavesAnyValueAlone)
     EXPECT_DOUBLE_EQ(RoundPrice(1e17, 4, 2), 1e17);
 }
 
+// Money is compared and stored in cents by the rule prices are rounded
+// with: half away from zero would make 0.125 13 cents here and 12 there.
+TEST(Cents, TiesGoToTheEvenCentAsPricesDo)
+{
+    struct CentsCase {
+        double value;
+        qint64 cents;
+    };
+    const CentsCase cases[] = {
+        {0.125, 12},            // a tie, exact in binary: even cent
+        {0.135, 14},            // a tie stored just below 0.135: still the tie
+        {2.675, 268},           // stored as 2.67499999...: the decimal tie
+        {1.005, 100},           // stored as 1.00499999...: even cent
+        {-0.125, -12},
+        {-0.005, 0},            // a balance of half a cent short is no cent short
+        {0.12501, 12},          // cut to four decimals before rounding
+        {0.1 + 0.2, 30},
+        {99.99999999999, 10000},
+        {1234567.895, 123456790},
+        {0.0, 0},
+    };
+    for (const CentsCase &c : cases) {
+        EXPECT_EQ(Cents(c.value), c.cents) << c.value;
+        EXPECT_EQ(RoundToCent(c.value), RoundPrice(c.value, 4, 2)) << c.value;
+        EXPECT_EQ(Cents(c.value), qint64(std::llround(RoundToCent(c.value) * 100))) << c.value;
+    }
+    EXPECT_EQ(Cents(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(Cents(std::numeric_limits<double>::infinity()), 0);
+}
+
 TEST(ListItem, TakesTheNthElementOrNothing)
 {
     EXPECT_EQ(ListItem("A;C;S", 1), "A");

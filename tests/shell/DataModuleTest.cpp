@@ -61,7 +61,7 @@ TEST(DataModule, BlankDataFolderIsTheProgramFolder)
     EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT SIS_DIRIMP FROM TPD_SISTEM").toString(), inst.programDir() + "/Pedidos/");
 }
 
-TEST(DataModule, StartUpCorrectsYesterdaysClosedOrdersAndCreatesFolders)
+TEST(DataModule, StartUpReopensOrdersClosedOnAnEarlierDayAndCreatesFolders)
 {
     // Just after midnight: "yesterday" is three minutes back, and a clock
     // that ignored the date would keep it closed.
@@ -73,6 +73,9 @@ TEST(DataModule, StartUpCorrectsYesterdaysClosedOrdersAndCreatesFolders)
                    {today, today});
     inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000002', '2', ?, ?)",
                    {yesterday, yesterday});
+    // Started yesterday, closed today: the day it was closed is what counts.
+    inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000003', '2', ?, ?)",
+                   {yesterday, today});
     inst.data.exec("UPDATE TPD_SISTEM SET SIS_DIRIMP = NULL, SIS_DIREXP = ?", {inst.programDir() + "/saida/x/"});
     inst.data.close();
 
@@ -85,6 +88,9 @@ TEST(DataModule, StartUpCorrectsYesterdaysClosedOrdersAndCreatesFolders)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toString(), "0");
     EXPECT_TRUE(q.value(2).isNull());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), "2");
+    EXPECT_EQ(q.value(2).toString(), today);
 
     const QString imp = Sql::scalar(dm.connection(), "SELECT SIS_DIRIMP FROM TPD_SISTEM").toString();
     EXPECT_EQ(imp, inst.programDir() + "/Pedidos/");

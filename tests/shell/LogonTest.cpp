@@ -269,7 +269,7 @@ TEST(Logon, RunLogonTakesTheDefaultUserWithoutADialogAndRefusesOnErrors)
         inst.data.close();
         TdmVesk dm(inst.data.dir(), inst.ui);
         ASSERT_TRUE(dm.isOpen());
-        EXPECT_TRUE(RunLogon(dm, inst.ui));
+        EXPECT_EQ(RunLogon(dm, inst.ui), LogonOutcome::LoggedOn);
         EXPECT_EQ(dm.global().UserId, 7);
         EXPECT_EQ(dm.global().UserType, "2");
         EXPECT_EQ(dm.global().UserName, "Usuário FABIO");
@@ -281,7 +281,7 @@ TEST(Logon, RunLogonTakesTheDefaultUserWithoutADialogAndRefusesOnErrors)
         TdmVesk dm(inst.data.dir(), inst.ui);
         ASSERT_TRUE(dm.isOpen());
         Sql::exec(dm.connection(), "DROP TABLE TPD_USUARI");
-        EXPECT_FALSE(RunLogon(dm, inst.ui));
+        EXPECT_EQ(RunLogon(dm, inst.ui), LogonOutcome::Failed);
         EXPECT_EQ(inst.ui.errors.size(), 1);
         EXPECT_EQ(dm.global().UserId, 0);
     }

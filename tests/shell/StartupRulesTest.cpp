@@ -11,7 +11,7 @@
 
 using namespace vesk::StartupRules;
 
-TEST(StartupRules, RunIsAPlainSubstringOfTheUpperCasedCommandLine)
+TEST(StartupRules, RunIsAnArgumentNotALetterSequenceOfThePath)
 {
     struct Case {
         QStringList line;
@@ -20,7 +20,13 @@ TEST(StartupRules, RunIsAPlainSubstringOfTheUpperCasedCommandLine)
         {{"/opt/vesk/vesk", "RUN"}, true},
         {{"/opt/vesk/vesk", "run"}, true},
         {{"/opt/vesk/vesk", "/Run"}, true},
-        {{"/home/bruna/Rundir/vesk"}, true},
+        {{"/opt/vesk/vesk", "-run"}, true},
+        {{"/opt/vesk/vesk", "--lang", "pt", "RUN"}, true},
+        {{"/home/bruna/vesk"}, false},        // "bRUNa": the path never counts
+        {{"/home/bruna/Rundir/vesk"}, false},
+        {{"/opt/vesk/RUN"}, false},           // nor a program named so
+        {{"/opt/vesk/vesk", "RUNNER"}, false},
+        {{"/opt/vesk/vesk", "/home/bruna/pedidos"}, false},
         {{"/opt/vesk/vesk"}, false},
         {{"/opt/vesk/vesk", "R", "UN"}, false},
     };

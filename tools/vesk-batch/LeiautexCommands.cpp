@@ -154,7 +154,9 @@ int importOrders(const QStringList &args)
                 continue;
             }
             reader.recordImportedFile(path);
-            if (result == OrderFileReader::Stopped || reader.moveFailed())
+            // A file of which no order was recorded (no store, no product
+            // found) was not bought: the run did not do its work.
+            if (result == OrderFileReader::Stopped || result == OrderFileReader::NothingRecorded || reader.moveFailed())
                 ++stopped;
         }
         for (const QString &line : std::as_const(log.report))

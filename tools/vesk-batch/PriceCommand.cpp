@@ -48,11 +48,24 @@ double shown(double v)
     return QString::number(v, 'g', 15).toDouble();
 }
 
+// A NULL number (an absent optional link) is printed as null, as stored;
+// not as the 0 a conversion would make of it.
 QJsonValue shownValue(const QVariant &v)
 {
+    if (v.isNull() && v.metaType().id() == QMetaType::Int)
+        return QJsonValue(QJsonValue::Null);
     if (v.metaType().id() == QMetaType::Double)
         return shown(v.toDouble());
     return QJsonValue::fromVariant(v);
+}
+
+// A column of the order as it is stored.
+QJsonValue storedColumn(const Order &order, const char *name)
+{
+    for (const Order::Column &c : Order::columns())
+        if (qstrcmp(c.name, name) == 0)
+            return shownValue(RowBinding::get(order, c));
+    return QJsonValue(QJsonValue::Null);
 }
 
 template <class Row, class Cols>
@@ -486,8 +499,8 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
                      {QStringLiteral("PED_TIPPED"), order.PED_TIPPED},
                      {QStringLiteral("PED_CPG_CODEXT"), order.PED_CPG_CODEXT},
                      {QStringLiteral("PED_VALIDO"), order.PED_VALIDO},
-                     {QStringLiteral("PED_KCB_IDENTI"), order.PED_KCB_IDENTI},
-                     {QStringLiteral("PED_KCP_IDENTI"), order.PED_KCP_IDENTI}}},
+                     {QStringLiteral("PED_KCB_IDENTI"), storedColumn(order, "PED_KCB_IDENTI")},
+                     {QStringLiteral("PED_KCP_IDENTI"), storedColumn(order, "PED_KCP_IDENTI")}}},
                 {QStringLiteral("itens"), items},
                 {QStringLiteral("recusados"), refused},
                 {QStringLiteral("totais"), totalsJson(engine.totals)},
