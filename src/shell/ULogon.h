@@ -19,11 +19,12 @@ class TdmVesk;
 /// Shows "Validação de Acesso" unless a user is marked default, and logs a
 /// user on; fills the user fields of TGlobal. Returns whether a user is
 /// logged on. An unexpected error refuses the logon.
+///
+/// Before that, the start-up's part of the users' secrets: passwords still
+/// stored as typed become digests, and an installation whose support user
+/// has no password gets one generated (SupportAccount), which the person at
+/// the desk is told where to find, never what it is.
 bool RunLogon(TdmVesk &dm, Interaction &ui);
-
-/// The support user's password from the shipped configuration
-/// ("vesk.conf", [logon] SupportPassword).
-QString SupportPasswordSetting(const QString &programDir);
 
 /// "Validação de Acesso": access code and password, the user pick list (F2
 /// or the search button), the password hint, the remember option (the code
