@@ -71,7 +71,7 @@ int LogonService::replacePlainPasswords()
     for (const auto &user : plain)
         digests.push_back(UserPassword::hash(user.second));
     int replaced = 0;
-    Sql::Transaction tx(m_db, true);
+    Sql::Transaction tx(m_db);
     for (size_t i = 0; i < plain.size(); ++i)
         replaced += Sql::execCount(m_db, QStringLiteral("UPDATE TPD_USUARI SET USU_SENACE = ? WHERE USU_IDENTI = ? AND USU_SENACE = ?"),
                                    {digests[i], plain[i].first, plain[i].second});

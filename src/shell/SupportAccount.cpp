@@ -109,7 +109,7 @@ void setPassword(const QSqlDatabase &db, const QString &password, const QDateTim
 {
     // The digest takes a while: computed before the lock is taken.
     const QString digest = UserPassword::hash(typedForm(password));
-    Sql::Transaction tx(db, true);
+    Sql::Transaction tx(db);
     store(db, readState(db).exists, digest, now);
     tx.commit();
 }
@@ -121,7 +121,7 @@ QString ensureAtStart(const QSqlDatabase &db, const QString &installationDir, co
     const QString password = generatePassword();
     const QString digest = UserPassword::hash(password);
     const QString path = noticePath(installationDir);
-    Sql::Transaction tx(db, true);
+    Sql::Transaction tx(db);
     // Another station may have done it meanwhile.
     const State state = readState(db);
     if (!state.needsPassword())
