@@ -47,6 +47,11 @@ demo_database() {
   if [ ! -f "$db" ]; then
     "$build/bin/vesk-batch" demo-data "$db" --profile small --seed 1
     echo "Base de demonstração criada: $db"
+    # The support user's password of this installation, when one is given
+    # (read from standard input, never put on a command line).
+    if [ -n "${VESK_SUPPORT_PASSWORD:-}" ]; then
+      printf '%s\n' "$VESK_SUPPORT_PASSWORD" | "$build/bin/vesk-batch" set-support-password "$db"
+    fi
   fi
 }
 

@@ -10,12 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringDecoder>
 
 #include <zip.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vesk::DatabaseScripts {
 
@@ -243,23 +248,39 @@ QString ApplyScriptFiles(const QSqlDatabase &db, const QString &programDir, IniF
     return recorded;
 }
 
+namespace {
+
+// What the engine said of a failing queued statement, without the statement:
+// the log leaves the installation ("Enviar LOG"), and a statement of the
+// send-and-receive module may carry passwords. SQLite quotes the text near a
+// syntax error; that part is dropped too.
+QString statementError(const QSqlQuery &q)
+{
+    static const QRegularExpression near(QStringLiteral("near \"[^\"]*\""));
+    QString text = q.lastError().databaseText().trimmed();
+    if (text.isEmpty())
+        text = q.lastError().driverText().trimmed();
+    text.replace(near, QStringLiteral("near (trecho omitido)"));
+    return text.isEmpty() ? QStringLiteral("erro desconhecido") : text;
+}
+
+} // namespace
+
 void ApplyQueuedStatements(const QSqlDatabase &db, const TLogFile &log)
 {
-    QStringList statements;
+    std::vector<std::pair<qlonglong, QString>> statements;
     try {
-        QSqlQuery q = Sql::exec(db, QStringLiteral("select SCR_SCRIPT from TPD_SCRIPT order by SCR_IDENTI"));
+        QSqlQuery q = Sql::exec(db, QStringLiteral("select SCR_IDENTI, SCR_SCRIPT from TPD_SCRIPT order by SCR_IDENTI"));
         while (q.next())
-            statements << q.value(0).toString();
+            statements.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
     } catch (const VeskError &e) {
         writeLog(log, QStringLiteral("ERRO (AplicaScript) ao limpar script: %1.").arg(e.message()));
         return;
     }
-    for (const QString &s : statements) {
-        try {
-            Sql::exec(db, s);
-        } catch (const VeskError &e) {
-            writeLog(log, QStringLiteral("ERRO (AplicaScript) - Script: %1. ## ERRO: %2.").arg(s, e.message()));
-        }
+    for (const auto &[id, text] : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(text))
+            writeLog(log, QStringLiteral("ERRO (AplicaScript) - Script %1. ## ERRO: %2.").arg(id).arg(statementError(q)));
     }
     try {
         Sql::exec(db, QStringLiteral("delete from TPD_SCRIPT"));

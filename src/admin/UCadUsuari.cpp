@@ -246,7 +246,7 @@ void TfrmCadUsuari::checkPasswordField()
     const QString typed = edtSenha->text();
     if (!m_editing || m_loading || typed.isEmpty() || typed == m_confirmed)
         return;
-    QString problem = UserAdmin::CheckPassword(m_db, m_row.USU_IDENTI, typed);
+    QString problem = UserAdmin::CheckPassword(typed);
     if (problem.isEmpty())
         problem = UserAdmin::CheckCode(m_db, m_row.USU_IDENTI, edtCodAce->text());
     if (problem.isEmpty() && confirmPassword() != typed)

@@ -59,23 +59,10 @@ QString CheckCode(const QSqlDatabase &db, int selfId, const QString &code)
     return QString();
 }
 
-QString CheckPassword(const QSqlDatabase &db, int selfId, const QString &password)
+QString CheckPassword(const QString &password)
 {
     if (password.trimmed().isEmpty())
         return QStringLiteral("Valor inválido para senha, redigite");
-    try {
-        // Stored passwords are salted digests: each is tested against the
-        // typed text, as the logon does.
-        QSqlQuery q = Sql::exec(db, QStringLiteral("select USU_SENACE from TPD_USUARI where USU_IDENTI <> ? "
-                                                   "and USU_SENACE is not null and USU_SENACE <> ''"),
-                                {selfId});
-        while (q.next()) {
-            if (UserPassword::matches(q.value(0).toString(), password))
-                return QStringLiteral("Senha já utilizada por outro usuário, redigite");
-        }
-    } catch (const VeskError &) {
-        return QStringLiteral("Erro ao conferir senha, redigite");
-    }
     return QString();
 }
 
@@ -85,7 +72,7 @@ void Save(const QSqlDatabase &db, UserRow &user, const QString &password, int ch
         throw VeskError(QStringLiteral("Valor inválido"));
     const bool keepPassword = password.isEmpty() && user.USU_IDENTI != 0 && user.hasPassword;
     if (user.USU_DESCRI.trimmed().isEmpty() || !CheckCode(db, user.USU_IDENTI, user.USU_CODACE).isEmpty()
-        || (!keepPassword && !CheckPassword(db, user.USU_IDENTI, password).isEmpty())) {
+        || (!keepPassword && !CheckPassword(password).isEmpty())) {
         throw VeskError(QStringLiteral("Valor inválido"));
     }
     // Only users of type "0" can be the default user.

@@ -25,8 +25,10 @@ struct UserRow {
 };
 
 /// The users of the program (the support user, identity 1, is never
-/// listed nor changed here): unique access codes, unique passwords, at most
-/// one default user and only among users of type "0".
+/// listed nor changed here): unique access codes, at most one default user
+/// and only among users of type "0". Passwords need not differ between
+/// users: telling whoever edits users that a typed password is someone
+/// else's would give that password away.
 namespace UserAdmin {
 
 constexpr int SupportUserId = 1;
@@ -38,9 +40,8 @@ std::vector<std::pair<QString, QString>> UserTypes(const QSqlDatabase &db);
 /// An empty text when the access code may be used by user `selfId`,
 /// otherwise the message to show.
 QString CheckCode(const QSqlDatabase &db, int selfId, const QString &code);
-/// The same for a password typed in clear: compared with every other
-/// user's stored password through the digest, never in clear.
-QString CheckPassword(const QSqlDatabase &db, int selfId, const QString &password);
+/// The same for a password typed in clear: it must not be blank.
+QString CheckPassword(const QString &password);
 
 /// Saves a user (a new one when USU_IDENTI is 0, which then gets the next
 /// identity and status "0"). `password` is the new password in clear, empty

@@ -117,8 +117,11 @@ bool perform(Handle &c, const QByteArray &url, const FtpTarget &t, int timeout, 
     curl_easy_setopt(c.h, CURLOPT_TIMEOUT, static_cast<long>(timeout * 6));
     curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, c.errbuf);
-    // TLS whenever the server offers it; plain FTP otherwise.
-    curl_easy_setopt(c.h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // Only FTP and FTPS, also where a server would redirect; TLS for the
+    // logon and the data unless the installation chose a server without it.
+    curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+    curl_easy_setopt(c.h, CURLOPT_REDIR_PROTOCOLS_STR, "ftp,ftps");
+    curl_easy_setopt(c.h, CURLOPT_USE_SSL, static_cast<long>(t.allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     const CURLcode rc = curl_easy_perform(c.h);
     if (rc != CURLE_OK) {
         *error = QString::fromUtf8(c.errbuf[0] ? c.errbuf : curl_easy_strerror(rc));

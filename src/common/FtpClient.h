@@ -12,10 +12,16 @@ struct FtpTarget {
     QString user;
     QString password;
     QString folder; // the remote folder after the first "/", without slashes at its ends
+    /// The installation's explicit choice for a server without TLS: TLS is
+    /// then used when the server offers it, plain FTP otherwise. By default
+    /// a server that does not offer TLS is refused, so that the password
+    /// never crosses the network in clear.
+    bool allowPlain = false;
 };
 
-/// The distributor's FTP server, reached through libcurl in passive mode.
-/// Messages never carry the password.
+/// The distributor's FTP server, reached through libcurl in passive mode,
+/// over FTP or FTPS only, with TLS required unless the target allows plain
+/// FTP. Messages never carry the password.
 class FtpClient {
 public:
     /// Reads the forms people type: "host", "host:port", "ftp://host:port/path".

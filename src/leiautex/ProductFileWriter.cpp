@@ -18,14 +18,22 @@ namespace vesk::leiautex {
 
 namespace {
 
-const QStringList kReturnViews{QStringLiteral("V_PRENOT"), QStringLiteral("V_NOTFIS"), QStringLiteral("V_FALTA"),
-                               QStringLiteral("V_RETLTO")};
+// The only tables a product file is written from: the catalogue and the
+// priced snapshot of the order screen. A layout row naming any other table
+// (the settings row keeps the FTP, web-service and proxy passwords; the
+// users table their digests) would export it to a file.
+const QStringList kProductSources{QStringLiteral("TPD_PCACHE"), QStringLiteral("TPD_PRODUT")};
 
 constexpr qsizetype ChunkSize = 64 * 1024;
 
 } // namespace
 
 ProductFileWriter::ProductFileWriter(TDMArq &arq) : m_arq(arq) {}
+
+bool ProductFileWriter::isProductSource(const QString &source)
+{
+    return kProductSources.contains(source.trimmed().toUpper());
+}
 
 QString ProductFileWriter::snapshotFileName(QSqlDatabase db, const QDateTime &whenEmpty)
 {
@@ -61,9 +69,11 @@ bool ProductFileWriter::buildStatement(QString &sql)
     const LoadedLayout &lay = m_arq.layout;
     const QString source = lay.source.toUpper();
     // The source and every column are names from the layout rows: only a
-    // table or view of the database and its own columns are accepted.
-    const QSqlRecord catalogue = source.isEmpty() ? QSqlRecord() : m_arq.db().record(source);
-    if (catalogue.isEmpty() || kReturnViews.contains(source))
+    // product source and its own columns are accepted.
+    if (!isProductSource(source))
+        return false;
+    const QSqlRecord catalogue = m_arq.db().record(source);
+    if (catalogue.isEmpty())
         return false;
     QStringList columns;
     for (const LayoutField &f : lay.fields) {

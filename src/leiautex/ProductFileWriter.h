@@ -42,6 +42,10 @@ public:
     /// The full path of the file the last run wrote.
     const QString &writtenFile() const { return m_written; }
 
+    /// Whether a layout may read `source` (LPA_CONSUL): only the tables of
+    /// products, never settings, users or any other table.
+    static bool isProductSource(const QString &source);
+
     /// "DIC" + unit + payment term + store + creation moment + ".TXT", from
     /// the first row of the price snapshot (TPD_PCACHE).
     static QString snapshotFileName(QSqlDatabase db, const QDateTime &whenEmpty);

@@ -231,7 +231,9 @@ Outcome Export(const Run &run, const Header &header, const QList<OrderItem> &row
     const QString step = QStringLiteral("Enviando arquivo para ") + UVeskConst::DistributorShortName + QStringLiteral("...");
     ui.progress(step, 3000, 10000);
     QString error;
-    Upload upload(FtpClient::parseAddress(server.address, server.user, server.password), run.ownFolder);
+    FtpTarget target = FtpClient::parseAddress(server.address, server.user, server.password);
+    target.allowPlain = run.allowPlainFtp;
+    Upload upload(target, run.ownFolder);
     const bool sent = upload.send(temp, &error);
     ui.progress(step, 10000, 10000);
     if (!sent) {

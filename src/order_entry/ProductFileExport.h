@@ -97,6 +97,8 @@ struct Run {
     QString programDir;
     /// The installation's own folder on the server.
     QString ownFolder;
+    /// The installation accepts a server without TLS (TdmVesk::allowsPlainFtp).
+    bool allowPlainFtp = false;
     /// Tests the server before anything is done (TdmVesk::TestFtp, which
     /// shows its own message); false stops the export.
     std::function<bool(const QString &address, const QString &user, const QString &password)> testServer;

@@ -1904,6 +1904,7 @@ void TfrmCadPedido::ExportarProdutos()
     run.ui = &m_ui;
     run.programDir = m_dm.programDir();
     run.ownFolder = ownFolder;
+    run.allowPlainFtp = m_dm.allowsPlainFtp();
     run.writeFile = [this] {
         QSqlDatabase &connection = m_dm.connection();
         const QVariantList params{m_dm.global().UserId, QStringLiteral("7"), QStringLiteral("1"), 0};

@@ -3,13 +3,10 @@
 
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
+#include "orders/BatchStatement.h"
 #include "orders/RowBinding.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 namespace vesk {
 
@@ -40,104 +37,6 @@ const QString &itemUpsert()
                                          {QStringLiteral("ITP_PED_PEDPAL"), QStringLiteral("ITP_PRO_IDENTI")});
     return sql;
 }
-
-void bindAndRun(QSqlQuery &q, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-}
-
-/// One statement run for many rows of a batch write. On an SQLite
-/// connection the values are bound straight into SQLite's statement, as
-/// Qt's driver binds them (same types), because the driver names every
-/// positional value it binds (a text formatted and looked up per value),
-/// which was most of the time of writing a whole order; on other
-/// connections it is an ordinary prepared query.
-class BatchStatement {
-public:
-    BatchStatement(const QSqlDatabase &db, const QString &sql) : m_query(db)
-    {
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
-        if (m_db) {
-            const QByteArray text = sql.toUtf8();
-            if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        } else if (!m_query.prepare(sql)) {
-            throw DbError(m_query.lastError().text());
-        }
-    }
-    ~BatchStatement()
-    {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
-    }
-    BatchStatement(const BatchStatement &) = delete;
-    BatchStatement &operator=(const BatchStatement &) = delete;
-
-    void run(const QVariantList &values)
-    {
-        if (!m_stmt) {
-            bindAndRun(m_query, values);
-            return;
-        }
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        for (int i = 0; i < values.size(); ++i)
-            bind(i + 1, values.at(i));
-        if (sqlite3_step(m_stmt) != SQLITE_DONE) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_reset(m_stmt);
-            throw DbError(error);
-        }
-    }
-
-private:
-    void bind(int index, const QVariant &v)
-    {
-        int rc = SQLITE_OK;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(m_stmt, index);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::Short:
-                rc = sqlite3_bind_int(m_stmt, index, v.toInt());
-                break;
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(m_stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QString t = v.toString();
-                rc = sqlite3_bind_text16(m_stmt, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-
-    QSqlQuery m_query;
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
-};
 
 } // namespace
 

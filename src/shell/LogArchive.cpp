@@ -190,7 +190,7 @@ void uploadArchive(TdmVesk &dm, const FtpSettings &s, const QString &archive)
 {
     // One reading of the address ("host", "host:port", "ftp://host:port/folder")
     // for the test and the upload.
-    const FtpTarget target = FtpClient::parseAddress(s.address, s.user, s.password);
+    const FtpTarget target = dm.ftpTarget(s.address, s.user, s.password);
     if (!dm.TestFtp(s.address, s.user, s.password))
         return;
     Interaction &ui = dm.ui();

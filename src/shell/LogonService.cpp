@@ -9,6 +9,9 @@
 
 #include <QSqlQuery>
 
+#include <utility>
+#include <vector>
+
 namespace vesk {
 
 namespace {
@@ -34,30 +37,46 @@ UserRecord readUser(const QSqlQuery &q)
 
 } // namespace
 
-LogonService::LogonService(QSqlDatabase db, QString supportPassword)
-    : m_db(std::move(db)), m_supportPassword(std::move(supportPassword))
+bool UserRecord::isAdministrator() const
 {
+    bool ok = false;
+    const int type = USU_TIPACE.trimmed().toInt(&ok);
+    return ok && type <= 0;
 }
+
+const QString LogonService::LockedMessage = QStringLiteral(
+    "Usuário administrador sem senha cadastrada: acesso não permitido. A senha é definida no cadastro de usuários "
+    "(a do suporte, por vesk-batch set-support-password).");
+
+LogonService::LogonService(QSqlDatabase db) : m_db(std::move(db)) {}
 
 bool LogonService::usersEmpty() const
 {
     return Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TPD_USUARI")).toInt() == 0;
 }
 
-void LogonService::ensureSupportUser()
+int LogonService::replacePlainPasswords()
 {
-    try {
-        if (!usersEmpty())
-            return;
-        const QVariant password = m_supportPassword.isEmpty() ? QVariant() : QVariant(UserPassword::hash(m_supportPassword));
-        Sql::exec(m_db, QStringLiteral(
-            "INSERT INTO TPD_USUARI (USU_IDENTI, USU_DESCRI, USU_CODACE, USU_TIPACE, USU_PADRAO, USU_LEMBRA, "
-            "USU_STATUS, USU_DATALT, USU_USUALT, USU_SENACE) VALUES (?, ?, ?, '0', '0', '0', '0', ?, ?, ?)"),
-            {SupportUserId, QStringLiteral("Tessalo Consultoria"), QStringLiteral("TESSALO"), DbDateTime::nowText(),
-             SupportUserId, password});
-    } catch (const VeskError &) {
-        // Without the support user the dialog simply finds nobody.
+    std::vector<std::pair<int, QString>> plain;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT USU_IDENTI, USU_SENACE FROM TPD_USUARI WHERE USU_SENACE IS NOT NULL"));
+    while (q.next()) {
+        const QString stored = q.value(1).toString();
+        if (!stored.trimmed().isEmpty() && !UserPassword::isHashed(stored))
+            plain.emplace_back(q.value(0).toInt(), stored);
     }
+    if (plain.empty())
+        return 0;
+    // The digests take a while: computed before the lock is taken.
+    std::vector<QString> digests;
+    for (const auto &user : plain)
+        digests.push_back(UserPassword::hash(user.second));
+    int replaced = 0;
+    Sql::Transaction tx(m_db);
+    for (size_t i = 0; i < plain.size(); ++i)
+        replaced += Sql::execCount(m_db, QStringLiteral("UPDATE TPD_USUARI SET USU_SENACE = ? WHERE USU_IDENTI = ? AND USU_SENACE = ?"),
+                                   {digests[i], plain[i].first, plain[i].second});
+    tx.commit();
+    return replaced;
 }
 
 std::optional<UserRecord> LogonService::defaultUser() const
@@ -95,6 +114,8 @@ LogonService::Check LogonService::checkPassword(const UserRecord &user, const QS
         if (usersEmpty())
             return Check::Refused;
         if (!user.hasPassword()) {
+            if (user.isAdministrator())
+                return Check::Locked;
             const std::optional<QString> again = confirm ? confirm() : std::nullopt;
             if (!again || *again != typed) {
                 ui.warning(QStringLiteral("Sua senha não foi confirmada"));

@@ -27,25 +27,29 @@ struct UserRecord {
     bool isInactive() const { return USU_STATUS == QLatin1String("1"); }
     bool remembers() const { return USU_LEMBRA == QLatin1String("1"); }
     bool hasPassword() const { return !USU_SENACE.trimmed().isEmpty(); }
+    /// Type "0" (or below): every function of the program.
+    bool isAdministrator() const;
 };
 
-/// The logon rules without the dialog: the built-in support user, the
-/// default user, looking up a code and checking a password. The dialog
-/// "Validação de Acesso" and RunLogon drive it.
+/// The logon rules without the dialog: the default user, looking up a code
+/// and checking a password. The dialog "Validação de Acesso" and RunLogon
+/// drive it; the support user comes from SupportAccount.
 class LogonService {
 public:
-    enum class Check { Accepted, Refused, NotConfirmed };
+    /// Locked: an administrator without a password, who may not log on
+    /// (nor choose a password at the logon, which anybody could do first).
+    enum class Check { Accepted, Refused, NotConfirmed, Locked };
 
     static constexpr int SupportUserId = 1;
 
-    /// `supportPassword` is the shipped setting for the support user; empty
-    /// leaves that user without a password, to be set at its first logon.
-    LogonService(QSqlDatabase db, QString supportPassword);
+    explicit LogonService(QSqlDatabase db);
 
     bool usersEmpty() const;
-    /// Creates the support user when the table is empty; failures are
-    /// ignored (the dialog then finds nobody).
-    void ensureSupportUser();
+    /// Replaces every password still stored as typed (demo data or an older
+    /// installation; a user logged on by the remember option never types it)
+    /// by its digest. Returns how many were replaced; a value changed
+    /// meanwhile by another station is left to it.
+    int replacePlainPasswords();
     /// The first user marked default, if any.
     std::optional<UserRecord> defaultUser() const;
     /// Exact, upper-case match on the access code, among all users.
@@ -55,8 +59,9 @@ public:
 
     /// The password check of the dialog. A user without a password sets it
     /// now: `confirm` asks for it again (nullopt: cancelled); a different or
-    /// cancelled confirmation shows "Sua senha não foi confirmada". A plain
-    /// stored password that matches is replaced by its digest.
+    /// cancelled confirmation shows "Sua senha não foi confirmada"; an
+    /// administrator without one is locked out. A plain stored password
+    /// that matches is replaced by its digest.
     Check checkPassword(const UserRecord &user, const QString &typed,
                         const std::function<std::optional<QString>()> &confirm, Interaction &ui);
 
@@ -66,9 +71,10 @@ public:
     /// The logon record: the three fields later screens read.
     static void applyLogon(TGlobal &global, const UserRecord &user);
 
+    static const QString LockedMessage;
+
 private:
     QSqlDatabase m_db;
-    QString m_supportPassword;
 };
 
 } // namespace vesk

@@ -478,9 +478,24 @@ int TdmVesk::ExecuteInTransaction(const QString &name, const QString &sql, const
     }
 }
 
+bool TdmVesk::allowsPlainFtp() const
+{
+    return m_config && m_config->value(QString::fromLatin1(ConfigSection), QString::fromLatin1(PlainFtpKey))
+                               .trimmed()
+                               .compare(QLatin1String("S"), Qt::CaseInsensitive)
+        == 0;
+}
+
+FtpTarget TdmVesk::ftpTarget(const QString &address, const QString &user, const QString &password) const
+{
+    FtpTarget target = FtpClient::parseAddress(address, user, password);
+    target.allowPlain = allowsPlainFtp();
+    return target;
+}
+
 bool TdmVesk::TestFtp(const QString &address, const QString &user, const QString &password)
 {
-    FtpClient client(FtpClient::parseAddress(address, user, password), 10);
+    FtpClient client(ftpTarget(address, user, password), 10);
     const bool ok = client.testConnection();
     if (!ok)
         m_ui.error(QStringLiteral("Falha ao conectar no servidor FTP. Verifique."), QStringLiteral("Teste de conexão"));

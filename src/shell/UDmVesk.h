@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FtpClient.h"
 #include "common/IniFile.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -124,6 +125,13 @@ public:
     /// Logs on to an FTP server and off again; on failure shows "Falha ao
     /// conectar no servidor FTP. Verifique.".
     bool TestFtp(const QString &address, const QString &user, const QString &password);
+
+    /// The key of "ConfDb.ini" by which an installation explicitly accepts
+    /// an FTP server without TLS ("S"); any other value requires TLS.
+    static constexpr const char *PlainFtpKey = "FtpSemTLS";
+    bool allowsPlainFtp() const;
+    /// An FTP address as people type it, with this installation's TLS rule.
+    FtpTarget ftpTarget(const QString &address, const QString &user, const QString &password) const;
 
     /// Cuts at every separator, dropping empty parts.
     static QStringList SplitText(const QString &text, QChar separator);

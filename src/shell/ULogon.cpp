@@ -2,8 +2,10 @@
 
 #include "UConSenhas.h"
 #include "UDmVesk.h"
+#include "SupportAccount.h"
 #include "ULOVUsuari.h"
-#include "common/IniFile.h"
+#include "ULogFile.h"
+#include "common/Clock.h"
 #include "common/Interaction.h"
 #include "common/ui/UpperCaseValidator.h"
 
@@ -29,27 +31,54 @@ namespace {
 // option: the stored digest cannot fill it.
 const QString kRememberedMask = QStringLiteral("**********");
 
-} // namespace
-
-QString SupportPasswordSetting(const QString &programDir)
+// Failures here never stop the logon: the log says what went wrong (never
+// a password), and the logon goes on with what the table holds.
+void logQuietly(const QString &programDir, const QString &message)
 {
-    return IniFile(QDir(programDir).filePath(QStringLiteral("vesk.conf")))
-        .value(QStringLiteral("logon"), QStringLiteral("SupportPassword"));
+    try {
+        TLogFile(programDir).WriteLog(message);
+    } catch (const std::exception &) {
+    }
 }
+
+void prepareUsers(TdmVesk &dm, LogonService &service, Interaction &ui)
+{
+    try {
+        service.replacePlainPasswords();
+    } catch (const VeskError &e) {
+        logQuietly(dm.programDir(), QStringLiteral("Senhas de usuários não convertidas: ") + e.message());
+    }
+    try {
+        const QString notice = SupportAccount::ensureAtStart(dm.connection(), dm.programDir(), Clock::now());
+        if (!notice.isEmpty())
+            ui.warning(QStringLiteral("A senha do usuário de suporte desta instalação foi gerada e gravada em ") + notice
+                       + QStringLiteral(", legível apenas pelo dono da pasta."));
+    } catch (const VeskError &e) {
+        logQuietly(dm.programDir(), QStringLiteral("Senha do usuário de suporte não gerada: ") + e.message());
+    }
+}
+
+} // namespace
 
 LogonOutcome RunLogon(TdmVesk &dm, Interaction &ui)
 {
     try {
-        LogonService service(dm.connection(), SupportPasswordSetting(dm.programDir()));
-        service.ensureSupportUser();
-        if (const std::optional<UserRecord> def = service.defaultUser()) {
-            LogonService::applyLogon(dm.global(), *def);
-            return LogonOutcome::LoggedOn;
+        LogonService service(dm.connection());
+        prepareUsers(dm, service, ui);
+        std::optional<UserRecord> user = service.defaultUser();
+        // An administrator without a password is no default: nobody logs
+        // on as such.
+        if (user && user->isAdministrator() && !user->hasPassword())
+            user.reset();
+        if (!user) {
+            TfrmLogon dialog(service, ui);
+            if (dialog.exec() != QDialog::Accepted)
+                return LogonOutcome::Refused;
+            user = dialog.loggedUser();
         }
-        TfrmLogon dialog(service, ui);
-        if (dialog.exec() != QDialog::Accepted)
-            return LogonOutcome::Refused;
-        LogonService::applyLogon(dm.global(), dialog.loggedUser());
+        LogonService::applyLogon(dm.global(), *user);
+        if (user->USU_IDENTI == SupportAccount::UserId)
+            SupportAccount::forgetNotice(dm.programDir());
         return LogonOutcome::LoggedOn;
     } catch (const VeskError &e) {
         // Nobody works with unchecked rights: an unexpected error refuses.
@@ -219,6 +248,9 @@ void TfrmLogon::okClicked()
         m_ui.warning(QStringLiteral("Senha inválida. Tente novamente"));
         break;
     case LogonService::Check::NotConfirmed:
+        break;
+    case LogonService::Check::Locked:
+        m_ui.warning(LogonService::LockedMessage);
         break;
     }
 }

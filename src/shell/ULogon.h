@@ -23,11 +23,12 @@ enum class LogonOutcome { LoggedOn, Refused, Failed };
 /// Shows "Validação de Acesso" unless a user is marked default, and logs a
 /// user on; fills the user fields of TGlobal. An unexpected error refuses
 /// the logon: it is shown and the outcome is Failed.
+///
+/// Before that, the start-up's part of the users' secrets: passwords still
+/// stored as typed become digests, and an installation whose support user
+/// has no password gets one generated (SupportAccount), which the person at
+/// the desk is told where to find, never what it is.
 LogonOutcome RunLogon(TdmVesk &dm, Interaction &ui);
-
-/// The support user's password from the shipped configuration
-/// ("vesk.conf", [logon] SupportPassword).
-QString SupportPasswordSetting(const QString &programDir);
 
 /// "Validação de Acesso": access code and password, the user pick list (F2
 /// or the search button), the password hint, the remember option (the code

@@ -51,6 +51,11 @@ QString hash(const QString &password)
 {
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+    return hash(password, salt);
+}
+
+QString hash(const QString &password, const QByteArray &salt)
+{
     return QStringList{kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
                        QString::fromLatin1(derive(password, salt, kIterations).toBase64())}
         .join(u'$');

@@ -15,6 +15,9 @@ namespace UserPassword {
 constexpr int kIterations = 600'000;
 
 QString hash(const QString &password);
+/// A digest with a given salt (16 bytes or more): for data that must come
+/// out the same on every run, such as the demonstration users.
+QString hash(const QString &password, const QByteArray &salt);
 bool isHashed(const QString &stored);
 /// A clear-text value, or a digest of fewer rounds than today's: replaced
 /// at the user's next successful logon.

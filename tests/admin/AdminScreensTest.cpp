@@ -23,7 +23,7 @@
 
 using namespace vesk;
 
-TEST(UsersScreen, SecondUserWithAnothersPasswordIsRefusedAtOnce)
+TEST(UsersScreen, SecondUserMayTakeAnothersPasswordAfterConfirmingIt)
 {
     test::TestDatabase t;
     t.exec("insert into TPD_USUARI (USU_IDENTI, USU_DESCRI, USU_CODACE, USU_SENACE, USU_TIPACE, USU_STATUS) "
@@ -47,15 +47,17 @@ TEST(UsersScreen, SecondUserWithAnothersPasswordIsRefusedAtOnce)
     emit screen.cbxTipo->activated(screen.cbxTipo->currentIndex());
     // Type "1" can never be the default user.
     EXPECT_FALSE(screen.chkPadrao->isEnabled());
+    // ANA's password: no word that it is someone's; a confirmation that
+    // differs clears the field.
     screen.edtSenha->setText("SOL");
     emit screen.edtSenha->editingFinished();
-    EXPECT_EQ(ui.errors, QStringList{"Senha já utilizada por outro usuário, redigite"});
+    EXPECT_EQ(ui.errors, QStringList{"Senha não confere, redigite"});
     EXPECT_TRUE(screen.edtSenha->text().isEmpty());
-    EXPECT_EQ(confirmations, 0);
+    EXPECT_EQ(confirmations, 1);
 
     screen.edtSenha->setText("LUA");
     emit screen.edtSenha->editingFinished();
-    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(confirmations, 2);
     ASSERT_TRUE(screen.Gravar());
     EXPECT_EQ(screen.dbgUsuari->rowCount(), 2);
     EXPECT_EQ(t.scalar("select USU_PADRAO from TPD_USUARI where USU_CODACE = 'BETO'").toString(), "0");

@@ -186,12 +186,19 @@ TEST_F(DatabaseScriptsTest, InvalidFileIsDeletedAndStopsTheRun)
 TEST_F(DatabaseScriptsTest, QueuedStatementsRunOnceEvenWhenOneFails)
 {
     t.exec("insert into TPD_SCRIPT (SCR_IDENTI, SCR_SCRIPT) values (1, 'update TPD_SISTEM set SIS_HISTOR = 44'), "
-           "(2, 'update TPD_NADA set X = 1'), (3, 'update TPD_SISTEM set SIS_DIACON = 5')");
+           "(2, 'update TPD_NADA set SIS_FTPPAS = ''SEGREDO1'''), (3, 'update TPD_SISTEM set SIS_DIACON = 5'), "
+           "(4, 'update TPD_SISTEM set SIS_SENPRX = ''SEGREDO2'' SEGREDO3')");
     ApplyQueuedStatements(t.db(), log);
     EXPECT_EQ(t.scalar("select SIS_HISTOR from TPD_SISTEM").toInt(), 44);
     EXPECT_EQ(t.scalar("select SIS_DIACON from TPD_SISTEM").toInt(), 5);
     EXPECT_EQ(t.scalar("select count(*) from TPD_SCRIPT").toInt(), 0);
-    EXPECT_TRUE(logText().contains("ERRO (AplicaScript) - Script: update TPD_NADA set X = 1. ## ERRO: "));
+    // Each failure by its id and the engine's word; the log is sent to the
+    // distributor, so no statement text (nor the token a syntax error quotes).
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("ERRO (AplicaScript) - Script 2. ## ERRO: no such table: TPD_NADA.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ERRO (AplicaScript) - Script 4. ## ERRO: ")) << text.toStdString();
+    for (const char *secret : {"SEGREDO", "SIS_FTPPAS", "update"})
+        EXPECT_FALSE(text.contains(secret)) << secret;
 }
 
 TEST_F(DatabaseScriptsTest, BackupRestoresInsideTheInstallationOnly)

@@ -53,23 +53,24 @@ TEST_F(UserAdminTest, FirstUserIsTwoAndTheSupportUserIsNeverListed)
     EXPECT_EQ(list[0].USU_DESCRI, "ANA");
 }
 
-TEST_F(UserAdminTest, CodesAndPasswordsAreUnique)
+TEST_F(UserAdminTest, CodesAreUniqueAndPasswordsMayRepeat)
 {
     UserRow a = user("ANA", "ANA");
     UserAdmin::Save(t.db(), a, "abc1", 1, kNow);
     EXPECT_EQ(UserAdmin::CheckCode(t.db(), 0, "ANA"), "Código de acesso já utilizado por outro usuário, redigite");
     EXPECT_EQ(UserAdmin::CheckCode(t.db(), 2, "ANA"), ""); // her own code
     EXPECT_EQ(UserAdmin::CheckCode(t.db(), 0, " "), "Valor inválido para código de acesso, redigite");
-    EXPECT_EQ(UserAdmin::CheckPassword(t.db(), 0, "abc1"), "Senha já utilizada por outro usuário, redigite");
-    EXPECT_EQ(UserAdmin::CheckPassword(t.db(), 2, "abc1"), "");
-    EXPECT_EQ(UserAdmin::CheckPassword(t.db(), 0, ""), "Valor inválido para senha, redigite");
-    // An old installation's password stored in clear is compared as well.
-    t.exec("update TPD_USUARI set USU_SENACE = 'PLANO' where USU_IDENTI = 2");
-    EXPECT_EQ(UserAdmin::CheckPassword(t.db(), 0, "PLANO"), "Senha já utilizada por outro usuário, redigite");
+    EXPECT_EQ(UserAdmin::CheckPassword(""), "Valor inválido para senha, redigite");
+    EXPECT_EQ(UserAdmin::CheckPassword("  "), "Valor inválido para senha, redigite");
 
+    // Another user's password is accepted: refusing it would tell whoever
+    // edits users what that password is.
     UserRow b = user("BETO", "BETO");
-    EXPECT_THROW(UserAdmin::Save(t.db(), b, "PLANO", 1, kNow), VeskError);
-    EXPECT_EQ(t.scalar("select count(*) from TPD_USUARI").toInt(), 2);
+    UserAdmin::Save(t.db(), b, "abc1", 1, kNow);
+    EXPECT_TRUE(UserPassword::matches(t.scalar("select USU_SENACE from TPD_USUARI where USU_IDENTI = 3").toString(), "abc1"));
+    UserRow c = user("CAIO", "ANA");
+    EXPECT_THROW(UserAdmin::Save(t.db(), c, "c1", 1, kNow), VeskError);
+    EXPECT_EQ(t.scalar("select count(*) from TPD_USUARI").toInt(), 3);
 }
 
 TEST_F(UserAdminTest, DefaultMarkMovesAndOnlyTypeZeroCarriesIt)

@@ -31,7 +31,18 @@ TEST(FtpClient, LogsOnUploadsAndDownloadsAgainstARealServer)
     vesk::test::FtpServer server;
     ASSERT_TRUE(server.started()) << server.failure().toStdString();
 
-    FtpClient ok(FtpClient::parseAddress("ftp://" + server.address() + "/qualquer", server.user(), server.password()), 5);
+    // The loopback server offers no TLS: refused unless the installation
+    // chose to accept a server without it.
+    vesk::FtpTarget target = FtpClient::parseAddress("ftp://" + server.address() + "/qualquer", server.user(), server.password());
+    EXPECT_FALSE(target.allowPlain);
+    FtpClient tlsOnly(target, 5);
+    EXPECT_FALSE(tlsOnly.testConnection());
+    EXPECT_FALSE(tlsOnly.upload("LOG/Log.zip", "conteudo"));
+    EXPECT_FALSE(QFile::exists(server.root() + "/LOG/Log.zip"));
+    EXPECT_FALSE(tlsOnly.lastError().contains(server.password()));
+
+    target.allowPlain = true;
+    FtpClient ok(target, 5);
     EXPECT_TRUE(ok.testConnection()) << ok.lastError().toStdString();
 
     ASSERT_TRUE(ok.upload("LOG/loja 1/Log.zip", "conteudo")) << ok.lastError().toStdString();
@@ -42,7 +53,9 @@ TEST(FtpClient, LogsOnUploadsAndDownloadsAgainstARealServer)
     ASSERT_TRUE(ok.download("LOG/loja 1/Log.zip", &back));
     EXPECT_EQ(back, "conteudo");
 
-    FtpClient wrong(FtpClient::parseAddress(server.address(), server.user(), "senhaErrada123"), 5);
+    vesk::FtpTarget wrongTarget = FtpClient::parseAddress(server.address(), server.user(), "senhaErrada123");
+    wrongTarget.allowPlain = true;
+    FtpClient wrong(wrongTarget, 5);
     EXPECT_FALSE(wrong.testConnection());
     EXPECT_FALSE(wrong.lastError().isEmpty());
     EXPECT_FALSE(wrong.lastError().contains("senhaErrada123"));

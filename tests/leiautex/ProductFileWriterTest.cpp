@@ -131,3 +131,31 @@ TEST_F(ProductWriterTest, MissingFolderOpensNoFile)
     EXPECT_EQ(writer.exportTable(), 3);
     EXPECT_TRUE(log.errors.contains(QStringLiteral("Diretório ") + writer.folder + QStringLiteral(" não existe.")));
 }
+
+TEST_F(ProductWriterTest, LayoutsReadOnlyTheProductTables)
+{
+    // A layout over the settings row would write the FTP, web-service and
+    // proxy passwords into a file; over the users table, their digests.
+    db.exec(QStringLiteral("UPDATE TPD_SISTEM SET SIS_FTPPAS = 'SEGREDO', SIS_SENPRX = 'SEGREDO'"));
+    const struct {
+        const char *source;
+        const char *column;
+    } refused[] = {{"TPD_SISTEM", "SIS_FTPPAS"}, {"tpd_sistem", "SIS_SENPRX"}, {"TPD_USUARI", "USU_SENACE"},
+                   {"V_PRENOT", "PED_PEDPAL"}, {"TPD_CLIENT", "CLI_CODEXT"}};
+    for (const auto &c : refused) {
+        log.errors.clear();
+        log.messages.clear();
+        db.exec(QStringLiteral("DELETE FROM TPD_LAYDET"));
+        db.exec(QStringLiteral("DELETE FROM TPD_LAYPAR"));
+        useLayout(FileKind::Generic,
+                  {{0, 0, 1, 9, {}, QStringLiteral("VAZOU.TXT")},
+                   {2, 2, 1, 20, QString::fromLatin1(c.column), {}, DataType::Text, QStringLiteral("#")}},
+                  QString::fromLatin1(c.source));
+        EXPECT_EQ(writer.exportTable(), 2) << c.source;
+        EXPECT_TRUE(log.messages.contains(QStringLiteral("Expogene. Erro ao montar sentença para ler arquivo de lay-out. ")))
+            << c.source;
+    }
+    EXPECT_TRUE(QDir(outDir).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(ProductFileWriter::isProductSource(QStringLiteral(" tpd_pcache ")));
+    EXPECT_TRUE(ProductFileWriter::isProductSource(QStringLiteral("TPD_PRODUT")));
+}

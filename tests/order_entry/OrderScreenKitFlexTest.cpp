@@ -314,6 +314,7 @@ TEST(OrderScreenExport, CtrlF11SendsThePricedListOrStaysOpenWithoutAFileName)
     desk.exec("INSERT INTO TPD_LAYPAR (LPA_IDENTI, LPA_DESCRI, LPA_TIPARQ, LPA_INOUT) VALUES (90, 'PRODUTOS', '7', '1')");
     desk.exec("UPDATE TPD_SISTEM SET SIS_FTP = ?, SIS_FTPUSR = ?, SIS_FTPPAS = ?",
               {server.address() + "/pedidos", server.user(), server.password()});
+    desk.dm->config().setValue("VESK", TdmVesk::PlainFtpKey, "S"); // the loopback server has no TLS
     TdmPedido &e = *desk.engine;
     e.OrderMode = "PEDIDO";
     e.CreateOrder(1);

@@ -64,8 +64,9 @@ TEST(ProductFileExport, UploadIsCheckedAndNeverReplacesAFileOnTheServer)
     FtpServer server;
     ASSERT_TRUE(server.started()) << server.failure().toStdString();
     QTemporaryDir tmp;
-    const FtpTarget target = FtpClient::parseAddress(QStringLiteral("ftp://") + server.address() + QStringLiteral("/pedidos/"),
-                                                     server.user(), server.password());
+    FtpTarget target = FtpClient::parseAddress(QStringLiteral("ftp://") + server.address() + QStringLiteral("/pedidos/"),
+                                               server.user(), server.password());
+    target.allowPlain = true; // the loopback server has no TLS
     EXPECT_EQ(target.folder, QStringLiteral("pedidos"));
     const QByteArray bytes = "100   AMOXICILINA\r\n200   DIPIRONA\r\n";
     QString error;
@@ -144,6 +145,7 @@ TEST(ProductFileExport, ExportSendsChecksAndCopiesOrSaysWhyNot)
     run.ui = &ui;
     run.programDir = program.path();
     run.ownFolder = QStringLiteral("LOJA0042");
+    run.allowPlainFtp = true; // the loopback server has no TLS
     run.testServer = [&](const QString &address, const QString &user, const QString &) {
         tested << address + u' ' + user;
         return true;

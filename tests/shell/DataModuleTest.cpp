@@ -401,7 +401,18 @@ TEST(DataModule, TestFtpAgainstARealServer)
     ASSERT_TRUE(server.started()) << server.failure().toStdString();
     Installation inst;
     inst.data.close();
+    {
+        // By default the server must offer TLS, which the loopback one does not.
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.allowsPlainFtp());
+        EXPECT_FALSE(dm.TestFtp("ftp://" + server.address() + "/pasta", server.user(), server.password()));
+        EXPECT_EQ(inst.ui.errors, QStringList{"Falha ao conectar no servidor FTP. Verifique."});
+        inst.ui.errors.clear();
+        inst.ui.errorTitles.clear();
+    }
+    inst.writeConfig("[VESK]\r\nFtpSemTLS=S\r\n");
     TdmVesk dm(inst.programDir(), inst.ui);
+    EXPECT_TRUE(dm.allowsPlainFtp());
     EXPECT_TRUE(dm.TestFtp("ftp://" + server.address() + "/pasta", server.user(), server.password()));
     EXPECT_TRUE(inst.ui.errors.isEmpty());
     EXPECT_FALSE(dm.TestFtp(server.address(), server.user(), "errada"));

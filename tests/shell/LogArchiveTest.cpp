@@ -79,6 +79,7 @@ TEST(LogArchive, EnviarLogUploadsIntoTheInstallationsFolderOnARealServer)
     test::Installation inst;
     inst.data.exec("UPDATE TPD_SISTEM SET SIS_FTP = ?, SIS_FTPUSR = ?, SIS_FTPPAS = ?, SIS_CODACE = 'LOJA 7/../x'",
                    {"ftp://" + server.address() + "/logs/", server.user(), server.password()});
+    inst.write("ConfDb.ini", "[VESK]\nFtpSemTLS=S\n"); // the loopback server has no TLS
     TdmVesk &dm = inst.open();
     SendLogArchive(dm);
     EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join("|").toStdString();
@@ -99,6 +100,7 @@ TEST(LogArchive, EnviarLogWithAWrongPasswordStopsAtTheTestAndNeverShowsThePasswo
     test::Installation inst;
     inst.data.exec("UPDATE TPD_SISTEM SET SIS_FTP = ?, SIS_FTPUSR = ?, SIS_FTPPAS = 'Errada#123'",
                    {server.address(), server.user()});
+    inst.write("ConfDb.ini", "[VESK]\nFtpSemTLS=S\n");
     TdmVesk &dm = inst.open();
     SendLogArchive(dm);
     EXPECT_EQ(inst.ui.errors, QStringList{"Falha ao conectar no servidor FTP. Verifique."});

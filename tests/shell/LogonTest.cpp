@@ -1,5 +1,7 @@
 #include "common/Sql.h"
+#include "common/VeskError.h"
 #include "shell/LogonService.h"
+#include "shell/SupportAccount.h"
 #include "shell/UDmVesk.h"
 #include "shell/ULOVUsuari.h"
 #include "shell/ULogon.h"
@@ -7,12 +9,15 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace vesk;
@@ -33,10 +38,18 @@ QString storedPassword(test::TestDatabase &data, int id)
     return data.scalar("SELECT USU_SENACE FROM TPD_USUARI WHERE USU_IDENTI = ?", {id}).toString();
 }
 
+QString readNoticePassword(const QString &dir)
+{
+    QFile f(QDir(dir).filePath(SupportAccount::NoticeFileName));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).section("Senha: ", 1).section('\r', 0, 0);
+}
+
 struct Desk {
     test::TestDatabase data;
     test::ScriptedInteraction ui;
-    LogonService service{data.db(), "KEV1958"};
+    LogonService service{data.db()};
 
     Desk()
     {
@@ -45,6 +58,7 @@ struct Desk {
         addUser(data, 4, "CAIO", UserPassword::hash("C1"), "0", "1");
         addUser(data, 5, "DORA", QVariant());
         addUser(data, 6, "EVA", "EVA ");
+        addUser(data, 7, "ZECA", "  ", "0", "1", "0"); // an administrator without a password
     }
 
     // Types the code, moves to the password (what focus does), types the
@@ -84,6 +98,8 @@ TEST(Logon, DialogCases)
         {"right password typed in lower case", "ana", "ana123", {}, true, {}, "ANA"},
         {"stored trailing blank never matches", "EVA", "EVA", {}, false, {"Senha inválida. Tente novamente"}, "EVA"},
         {"blank password", "ANA", "", {}, false, {"Atenção - É obrigatória a digitação do usuário e senha."}, "ANA"},
+        // Whoever typed the code first would choose the password.
+        {"administrator without a password", "ZECA", "NOVA", QString("NOVA"), false, {LogonService::LockedMessage}, "ZECA"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,26 +198,117 @@ TEST(Logon, HintAndRememberButton)
     }
 }
 
-TEST(Logon, EmptyUsersTableGetsTheSupportUserWithTheConfiguredPassword)
+TEST(Logon, PlainPasswordsLeftInTheTableBecomeDigests)
 {
-    test::TestDatabase data;
-    test::ScriptedInteraction ui;
-    LogonService service(data.db(), "KEV1958");
-    service.ensureSupportUser();
-    service.ensureSupportUser(); // once only
-    EXPECT_EQ(data.scalar("SELECT COUNT(*) FROM TPD_USUARI").toInt(), 1);
+    Desk desk;
+    const QString caio = storedPassword(desk.data, 4);
+    EXPECT_EQ(desk.service.replacePlainPasswords(), 3); // ANA, BETO, EVA
+    for (int id : {2, 3, 6})
+        EXPECT_TRUE(UserPassword::isHashed(storedPassword(desk.data, id))) << id;
+    EXPECT_EQ(storedPassword(desk.data, 4), caio); // already a digest
+    EXPECT_TRUE(storedPassword(desk.data, 5).isEmpty());
+    EXPECT_EQ(storedPassword(desk.data, 7), "  "); // no password to keep
+    EXPECT_EQ(desk.service.replacePlainPasswords(), 0);
+    EXPECT_TRUE(UserPassword::matches(storedPassword(desk.data, 2), "ANA123"));
+    // Still exact: the stored trailing blank is part of EVA's password.
+    EXPECT_TRUE(UserPassword::matches(storedPassword(desk.data, 6), "EVA "));
+    EXPECT_FALSE(UserPassword::matches(storedPassword(desk.data, 6), "EVA"));
+}
+
+TEST(Logon, EachInstallationGetsItsOwnSupportPasswordShownOnceInItsFolder)
+{
+    test::TestDatabase one, two;
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+    const QString notice = SupportAccount::ensureAtStart(one.db(), one.dir(), now);
+    ASSERT_EQ(notice, QDir(one.dir()).filePath("SENHA_SUPORTE.TXT"));
+    EXPECT_TRUE(SupportAccount::ensureAtStart(one.db(), one.dir(), now).isEmpty()); // once only
+    ASSERT_FALSE(SupportAccount::ensureAtStart(two.db(), two.dir(), now).isEmpty());
+
+    QFile file(notice);
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString password = text.section("Senha: ", 1).section('\r', 0, 0);
+    ASSERT_EQ(password.size(), 10) << text.toStdString();
+    EXPECT_EQ(password, password.toUpper());
+    EXPECT_NE(readNoticePassword(two.dir()), password);
+    const QString stored = storedPassword(one, 1);
+    EXPECT_TRUE(UserPassword::isHashed(stored));
+    EXPECT_TRUE(UserPassword::matches(stored, password));
+    EXPECT_EQ(one.scalar("SELECT USU_CODACE || '/' || USU_TIPACE FROM TPD_USUARI").toString(), "TESSALO/0");
+
+    // The support user logs on with it, typed in lower case as people do.
+    LogonService service(one.db());
     EXPECT_FALSE(service.defaultUser().has_value());
     EXPECT_TRUE(service.pickList().empty()); // the support user is never listed
-    EXPECT_TRUE(UserPassword::isHashed(storedPassword(data, 1)));
-
+    test::ScriptedInteraction ui;
     TfrmLogon dlg(service, ui);
     QTest::keyClicks(dlg.edtCod, "tessalo");
     dlg.passwordEntered();
-    QTest::keyClicks(dlg.edtSenha, "kev1958");
+    QTest::keyClicks(dlg.edtSenha, password.toLower());
     dlg.okClicked();
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.loggedUser().USU_TIPACE, "0");
     EXPECT_EQ(dlg.loggedUser().USU_DESCRI, "Tessalo Consultoria");
+}
+
+TEST(Logon, SupportPasswordIsGeneratedOnlyWhereThereIsNone)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+    struct Case {
+        const char *name;
+        QVariant supportPassword; // invalid: no support user
+        bool otherUser;
+        bool generated;
+    } cases[] = {
+        {"support user without a password", QVariant(QMetaType(QMetaType::QString)), false, true},
+        {"support user with a blank password", QString("   "), true, true},
+        {"support user with its password", UserPassword::hash("MINHA"), false, false},
+        {"users but no support user", QVariant(), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestDatabase data;
+        if (c.supportPassword.isValid())
+            addUser(data, 1, "TESSALO", c.supportPassword, "0", "0", "0");
+        if (c.otherUser)
+            addUser(data, 2, "ANA", "ANA123");
+        const QString before = storedPassword(data, 1);
+        const QString notice = SupportAccount::ensureAtStart(data.db(), data.dir(), now);
+        EXPECT_EQ(!notice.isEmpty(), c.generated);
+        EXPECT_EQ(QFile::exists(QDir(data.dir()).filePath("SENHA_SUPORTE.TXT")), c.generated);
+        if (c.generated)
+            EXPECT_TRUE(UserPassword::matches(storedPassword(data, 1), readNoticePassword(data.dir())));
+        else
+            EXPECT_EQ(storedPassword(data, 1), before);
+        EXPECT_EQ(data.scalar("SELECT COUNT(*) FROM TPD_USUARI WHERE USU_IDENTI = 1").toInt(),
+                  c.supportPassword.isValid() || c.generated ? 1 : 0);
+    }
+
+    // A folder where the notice cannot be written: nothing is stored either.
+    test::TestDatabase data;
+    const QString missing = QDir(data.dir()).filePath("nao-existe");
+    EXPECT_THROW(SupportAccount::ensureAtStart(data.db(), missing, now), VeskError);
+    EXPECT_EQ(data.scalar("SELECT COUNT(*) FROM TPD_USUARI").toInt(), 0);
+}
+
+TEST(Logon, SupportPasswordsTheDialogCanType)
+{
+    EXPECT_EQ(SupportAccount::typedForm("abc-12"), "ABC-12");
+    for (const QString &bad : {QString(""), QString("   "), QString("ABCDEFGHIJK"), QString("SENHAÇ"), QString("A\tB")})
+        EXPECT_THROW(SupportAccount::typedForm(bad), VeskError) << bad.toStdString();
+    const QString generated = SupportAccount::generatePassword();
+    EXPECT_EQ(SupportAccount::typedForm(generated), generated);
+    EXPECT_NE(SupportAccount::generatePassword(), generated);
+
+    test::TestDatabase data;
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+    SupportAccount::setPassword(data.db(), "primeira", now); // creates the user
+    EXPECT_TRUE(UserPassword::matches(storedPassword(data, 1), "PRIMEIRA"));
+    SupportAccount::setPassword(data.db(), "SEGUNDA", now); // replaces its password
+    EXPECT_TRUE(UserPassword::matches(storedPassword(data, 1), "SEGUNDA"));
+    EXPECT_EQ(data.scalar("SELECT COUNT(*) FROM TPD_USUARI").toInt(), 1);
 }
 
 TEST(Logon, KeysDriveTheDialog)
@@ -232,7 +339,7 @@ TEST(Logon, PickListListsActiveUsersAndSearchesByName)
     QStringList codes;
     for (const auto &u : users)
         codes << u.USU_CODACE;
-    EXPECT_EQ(codes, QStringList({"ANA", "CAIO", "DORA", "EVA"}));
+    EXPECT_EQ(codes, QStringList({"ANA", "CAIO", "DORA", "EVA", "ZECA"}));
 
     TfrmLOVUsuari list(users);
     EXPECT_TRUE(list.typeSearchKey(Qt::Key_U, "u"));
@@ -249,14 +356,22 @@ namespace {
 struct Installation {
     test::TestDatabase data;
     test::ScriptedInteraction ui;
-
-    void writeConf()
-    {
-        QFile f(QDir(data.dir()).filePath("vesk.conf"));
-        f.open(QIODevice::WriteOnly);
-        f.write("[logon]\nSupportPassword=KEV1958\n");
-    }
 };
+
+// Acts on the logon dialog once RunLogon has shown it.
+void whenTheDialogShows(const std::function<void(TfrmLogon &)> &act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto *dlg = qobject_cast<TfrmLogon *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dlg);
+        }
+    });
+    poll->start();
+}
 
 } // namespace
 
@@ -264,7 +379,6 @@ TEST(Logon, RunLogonTakesTheDefaultUserWithoutADialogAndRefusesOnErrors)
 {
     {
         Installation inst;
-        inst.writeConf();
         addUser(inst.data, 7, "FABIO", "F", "0", "0", "2", QString(), "1");
         inst.data.close();
         TdmVesk dm(inst.data.dir(), inst.ui);
@@ -273,7 +387,13 @@ TEST(Logon, RunLogonTakesTheDefaultUserWithoutADialogAndRefusesOnErrors)
         EXPECT_EQ(dm.global().UserId, 7);
         EXPECT_EQ(dm.global().UserType, "2");
         EXPECT_EQ(dm.global().UserName, "Usuário FABIO");
-        EXPECT_EQ(SupportPasswordSetting(inst.data.dir()), "KEV1958");
+        // Never typed, yet no longer kept as typed; no support user made in
+        // a table that has users.
+        const QString stored = Sql::scalar(dm.connection(), "SELECT USU_SENACE FROM TPD_USUARI WHERE USU_IDENTI = 7").toString();
+        EXPECT_TRUE(UserPassword::isHashed(stored));
+        EXPECT_TRUE(UserPassword::matches(stored, "F"));
+        EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT COUNT(*) FROM TPD_USUARI").toInt(), 1);
+        EXPECT_TRUE(inst.ui.warnings.isEmpty());
     }
     {
         Installation inst;
@@ -285,4 +405,48 @@ TEST(Logon, RunLogonTakesTheDefaultUserWithoutADialogAndRefusesOnErrors)
         EXPECT_EQ(inst.ui.errors.size(), 1);
         EXPECT_EQ(dm.global().UserId, 0);
     }
+}
+
+TEST(Logon, FirstStartGeneratesTheSupportPasswordAndItsFirstLogonRemovesTheNotice)
+{
+    Installation inst;
+    inst.data.close();
+    TdmVesk dm(inst.data.dir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen());
+    const QString notice = QDir(inst.data.dir()).filePath("SENHA_SUPORTE.TXT");
+    QString typed;
+    whenTheDialogShows([&](TfrmLogon &dlg) {
+        typed = readNoticePassword(inst.data.dir());
+        QTest::keyClicks(dlg.edtCod, "TESSALO");
+        dlg.passwordEntered();
+        QTest::keyClicks(dlg.edtSenha, typed);
+        dlg.okClicked();
+    });
+    ASSERT_EQ(RunLogon(dm, inst.ui), LogonOutcome::LoggedOn);
+    EXPECT_EQ(typed.size(), 10);
+    EXPECT_EQ(dm.global().UserId, 1);
+    EXPECT_EQ(dm.global().UserType, "0");
+    EXPECT_FALSE(QFile::exists(notice));
+    // The desk is told where the password is, never what it is.
+    ASSERT_EQ(inst.ui.warnings.size(), 1);
+    EXPECT_TRUE(inst.ui.warnings[0].contains(notice)) << inst.ui.warnings[0].toStdString();
+    EXPECT_FALSE(inst.ui.warnings[0].contains(typed));
+}
+
+TEST(Logon, DefaultAdministratorWithoutAPasswordIsNotLoggedOn)
+{
+    Installation inst;
+    addUser(inst.data, 1, "TESSALO", UserPassword::hash("SUPORTE1"), "0", "0", "0");
+    addUser(inst.data, 7, "ZECA", QVariant(), "0", "0", "0", QString(), "1");
+    inst.data.close();
+    TdmVesk dm(inst.data.dir(), inst.ui);
+    ASSERT_TRUE(dm.isOpen());
+    bool shown = false;
+    whenTheDialogShows([&](TfrmLogon &dlg) {
+        shown = true;
+        dlg.reject();
+    });
+    EXPECT_EQ(RunLogon(dm, inst.ui), LogonOutcome::Refused);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dm.global().UserId, 0);
 }

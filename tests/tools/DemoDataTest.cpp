@@ -1,5 +1,7 @@
 // demo-data run as a program: determinism, argument errors and the
 // references between the tables it fills.
+#include "shell/UserPassword.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -329,10 +331,20 @@ TEST_F(SmallProfile, RowsLookLikeADistributorsData)
     EXPECT_EQ(db.column(QStringLiteral("SELECT DISTINCT MES_TIPMES FROM TPD_ADMMES ORDER BY 1")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
 
-    // Users log on with upper-case passwords; the pictures lie beside the
-    // database under the names their rows give.
-    for (const QString &pw : db.column(QStringLiteral("SELECT USU_SENACE FROM TPD_USUARI")))
-        EXPECT_EQ(pw, pw.toUpper());
+    // Users log on with the passwords the README gives, kept as digests
+    // only; the pictures lie beside the database under the names their rows
+    // give.
+    const struct {
+        const char *code;
+        const char *password;
+    } users[] = {{"ADMIN", "ADMIN123"}, {"GERENTE", "GERENTE1"}, {"COMPRAS", "COMPRAS1"}, {"BALCAO", "BALCAO1"}};
+    for (const auto &u : users) {
+        const QString stored = db.scalar(QStringLiteral("SELECT USU_SENACE FROM TPD_USUARI WHERE USU_CODACE = '%1'")
+                                             .arg(QLatin1String(u.code))).toString();
+        EXPECT_TRUE(vesk::UserPassword::isHashed(stored)) << u.code;
+        EXPECT_TRUE(vesk::UserPassword::matches(stored, QString::fromLatin1(u.password))) << u.code;
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPD_USUARI")).toInt(), 4);
     const struct {
         const char *sql;
         const char *folder;

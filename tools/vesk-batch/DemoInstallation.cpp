@@ -3,10 +3,19 @@
 #include "DemoContext.h"
 
 #include "common/Sql.h"
+#include "shell/UserPassword.h"
+
+#include <QCryptographicHash>
 
 namespace vesk::demo {
 
 namespace {
+
+QString demoDigest(const char *code, const char *password)
+{
+    const QByteArray salt = QCryptographicHash::hash(QByteArrayLiteral("vesk-demo:") + code, QCryptographicHash::Sha256).left(16);
+    return UserPassword::hash(QString::fromLatin1(password), salt);
+}
 
 void writeUsers(DemoContext &c)
 {
@@ -16,9 +25,10 @@ void writeUsers(DemoContext &c)
                  QStringLiteral("USU_PADRAO"), QStringLiteral("USU_LEMBRA"), QStringLiteral("USU_DICSEN"),
                  QStringLiteral("USU_USUALT"), QStringLiteral("USU_DATALT")});
     // Identity 1 is kept for the support user, which this data set does not
-    // ship. Passwords are plain upper-case text: the logon replaces each by
-    // its hash the first time the user logs on. No user is the default
-    // one, so the demonstration starts at the logon dialog.
+    // ship. Passwords are stored as digests like any other; their salt comes
+    // from the access code, so that the same seed gives the same file. No
+    // user is the default one, so the demonstration starts at the logon
+    // dialog.
     const char *const users[][5] = {
         {"ADMINISTRADOR DEMONSTRACAO", "ADMIN", "ADMIN123", "0", "0"},
         {"GERENTE DEMONSTRACAO", "GERENTE", "GERENTE1", "1", "0"},
@@ -27,7 +37,7 @@ void writeUsers(DemoContext &c)
     };
     int id = 1;
     for (const auto &u : users)
-        w.add({++id, QString::fromLatin1(u[0]), QString::fromLatin1(u[1]), QString::fromLatin1(u[2]), QString::fromLatin1(u[3]),
+        w.add({++id, QString::fromLatin1(u[0]), QString::fromLatin1(u[1]), demoDigest(u[1], u[2]), QString::fromLatin1(u[3]),
                QStringLiteral("0"), QString::fromLatin1(u[4]), QStringLiteral("1"), QStringLiteral("SENHA DO MANUAL"), 2, c.at(-1, 9)});
 }
 

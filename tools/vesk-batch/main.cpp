@@ -2,33 +2,10 @@
 // that automate, and tests.
 #include "BatchCommands.h"
 
-#include "common/VeskError.h"
-#include "database/DatabaseSchema.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QFileInfo>
 
-using namespace vesk;
 using namespace vesk::batch;
-
-namespace {
-
-const BatchCommand createDb("create-db", "create-db CAMINHO", [](const QStringList &args) {
-    const Options o(args, {}, {});
-    if (!o.ok())
-        return fail(o.error());
-    if (o.positional().size() != 1)
-        return fail(QStringLiteral("uso: vesk-batch create-db CAMINHO"));
-    try {
-        DatabaseSchema::createDatabase(o.positional().first());
-    } catch (const VeskError &e) {
-        return fail(e.message());
-    }
-    return 0;
-});
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

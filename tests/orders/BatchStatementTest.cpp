@@ -1,0 +1,72 @@
+// The batch writer: the direct path into SQLite and the QSqlQuery path it
+// falls back to write the same rows, value types included.
+#include "orders/BatchStatement.h"
+#include "common/VeskError.h"
+#include "support/TestDatabase.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+struct ForcedQueryPath {
+    explicit ForcedQueryPath(bool on) { BatchStatement::forceQueryPath(on); }
+    ~ForcedQueryPath() { BatchStatement::forceQueryPath(false); }
+};
+
+// Writes the same rows through one path and returns what the table holds,
+// each value with the type SQLite stored it as.
+QStringList writeAndRead(bool forceQuery, bool *direct)
+{
+    test::TestDatabase t;
+    t.exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, A, B, C, D, E)"));
+    ForcedQueryPath force(forceQuery);
+    {
+        BatchStatement st(t.db(), QStringLiteral("INSERT INTO T (K, A, B, C, D, E) VALUES (?, ?, ?, ?, ?, ?) "
+                                                 "ON CONFLICT (K) DO UPDATE SET A = excluded.A, E = excluded.E"));
+        *direct = st.direct();
+        st.run({1, QStringLiteral("AÇÚCAR ÇÃO"), 2.5, qlonglong(1) << 40, QByteArray("\x00\x01z", 3), QVariant()});
+        // A null text is NULL, an empty one is ''; an invalid date-time is NULL.
+        st.run({2, QVariant(QMetaType(QMetaType::QString)), true, 0.1 + 0.2, QString(), QStringLiteral("")});
+        st.run({5, QDateTime(), QByteArray(), QDate(), QTime(), QByteArray("")});
+        st.run({3, QDateTime(QDate(2026, 3, 10), QTime(9, 5)).toString(Qt::ISODate), -7, 1e300, QStringLiteral("x"), 3u});
+        st.run({1, QStringLiteral("DE NOVO"), 0, 0, QVariant(), QStringLiteral("ATUALIZADO")}); // the upsert's update
+        // A failing row raises and leaves the statement usable.
+        EXPECT_THROW(st.run({QStringLiteral("não é número"), 1, 1, 1, 1, 1}), DbError);
+        st.run({4, 1, 1, 1, 1, 1});
+    }
+    QStringList rows;
+    QSqlQuery q(t.db());
+    q.exec(QStringLiteral("SELECT K, typeof(A), A, typeof(B), B, typeof(C), quote(C), typeof(D), hex(D), typeof(E), E "
+                          "FROM T ORDER BY K"));
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 11; ++i)
+            row << q.value(i).toString();
+        rows << row.join(u'|');
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(BatchStatement, QueryPathWritesTheSameRowsAsTheDirectPath)
+{
+    bool direct = false;
+    const QStringList fast = writeAndRead(false, &direct);
+    // The direct path is taken exactly when the driver's SQLite is ours.
+    test::TestDatabase probe;
+    EXPECT_EQ(direct, BatchStatement::sameSqliteLibrary(probe.db()));
+
+    bool forcedDirect = true;
+    const QStringList fallback = writeAndRead(true, &forcedDirect);
+    EXPECT_FALSE(forcedDirect);
+    ASSERT_EQ(fast.size(), 5);
+    EXPECT_EQ(fallback.join(u'\n').toStdString(), fast.join(u'\n').toStdString());
+    EXPECT_EQ(fast.first(), QStringLiteral("1|text|DE NOVO|real|2.5|integer|1099511627776|blob|00017A|text|ATUALIZADO"));
+    EXPECT_TRUE(fast[1].startsWith(QStringLiteral("2|null||integer|1|real|"))) << fast[1].toStdString();
+    EXPECT_TRUE(fast[1].endsWith(QStringLiteral("|null||text|"))) << fast[1].toStdString();
+}
