@@ -143,7 +143,11 @@ int runClose(const QString &path, const QStringList &requested, bool all, const 
             const QJsonObject out{{QStringLiteral("pedidos"), orders}, {QStringLiteral("rapido"), fast}};
             std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
         } catch (const VeskError &e) {
-            rc = fail(e.message());
+            // Another station holding the database past the wait is said
+            // in words, not as the statement that met the lock.
+            rc = fail(Sql::isBusy(e) ? QStringLiteral("O banco de dados está ocupado por outra estação (tempo de espera "
+                                                      "esgotado). Nenhum pedido foi fechado; tente de novo.")
+                                     : e.message());
         }
         db.close();
     }
