@@ -1636,6 +1636,12 @@ void TfrmCadPedido::FechaPedido()
     } catch (const VeskError &e) {
         QApplication::restoreOverrideCursor();
         showError(QStringLiteral("Erro ao fechar pedido. ("), e.message() + u')');
+        // The engine holds the order as stored now (another station may
+        // have closed it): the screen shows that, and its button follows.
+        m_items->reload();
+        m_products->reload();
+        RefreshState();
+        refreshCount();
         return;
     }
     QApplication::restoreOverrideCursor();

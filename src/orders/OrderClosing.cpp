@@ -5,8 +5,49 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "orders/FlagScope.h"
+#include "shell/ULogFile.h"
 
 namespace vesk {
+
+namespace {
+
+bool closable(const QString &status)
+{
+    return status == QLatin1String("0") || status == QLatin1String("1");
+}
+
+// Another station holding the database longer than the wait allows: the
+// person is told so; the statement that met the lock goes to the log only.
+VeskError busyError(const QString &number, const VeskError &e)
+{
+    try {
+        TLogFile().WriteLog(QStringLiteral("Fechamento do pedido %1: %2").arg(number, e.message()));
+    } catch (const VeskError &) {
+    }
+    return VeskError(QStringLiteral("O banco de dados está ocupado por outra estação (tempo de espera esgotado). "
+                                    "O pedido %1 não foi fechado; tente de novo.")
+                         .arg(number));
+}
+
+} // namespace
+
+void TdmPedido::requireClosable(const QString &number) const
+{
+    // Read from the database, inside the closing's own transaction: another
+    // station may have closed (or sent) the order since this one read it.
+    CheckClosable(m_db, number);
+}
+
+void TdmPedido::CheckClosable(const QSqlDatabase &db, const QString &number)
+{
+    const QVariant stored = Sql::scalar(db, QStringLiteral("SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"),
+                                        {number});
+    if (!stored.isValid())
+        throw VeskError(QStringLiteral("Pedido %1 não encontrado").arg(number));
+    const QString status = stored.toString().trimmed();
+    if (!closable(status))
+        throw VeskError(QStringLiteral("Pedido %1 já está fechado (situação %2); nada foi alterado.").arg(number, status));
+}
 
 MinimumAnswer TdmPedido::checkMinimums() const
 {
@@ -70,15 +111,37 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
     // change are written together, or the orders stay as they were. What
     // the close has to say is shown once it is written.
     m_deferredErrors.clear();
+    std::optional<Sql::Transaction> tx;
+    try {
+        tx.emplace(m_db);
+    } catch (const DbError &e) {
+        if (Sql::isBusy(e))
+            throw busyError(number, e);
+        throw;
+    }
     try {
         FlagScope quiet(m_listQuiet, true);
         ++m_closeDepth;
-        Sql::Transaction tx(m_db);
+        // Only an order still open in the database closes: one another
+        // station closed meanwhile is neither repriced nor closed again.
+        if (m_orderInDb)
+            requireClosable(number);
         o.firstInactiveOrder = closeCurrent(check, o);
-        tx.commit();
+        tx->commit();
+        tx.reset();
         --m_closeDepth;
+    } catch (const VeskError &e) {
+        --m_closeDepth;
+        tx.reset();
+        reloadCurrent(number);
+        KitChoice = KitTermChoice = 0;
+        OrderMode.clear();
+        if (Sql::isBusy(e))
+            throw busyError(number, e);
+        throw;
     } catch (...) {
         --m_closeDepth;
+        tx.reset();
         reloadCurrent(number);
         KitChoice = KitTermChoice = 0;
         OrderMode.clear();
@@ -211,16 +274,33 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
     CloseOutcome local;
     CloseOutcome &o = outcome ? *outcome : local;
     o.number = number;
-    if (!locate(number))
-        throw VeskError(QStringLiteral("Pedido %1 não encontrado").arg(number));
     FlagScope silent(Interactive, false);
     FlagScope automatic(AutoClosing, true);
     FlagScope quiet(m_listQuiet, true);
 
     // Repricing, splits and the state change are one step: an order that
-    // fails to close is neither repriced nor split.
+    // fails to close is neither repriced nor split. The write lock comes
+    // first (waiting for another station as long as the connection allows),
+    // and the order is read again under it, so two stations closing the
+    // same orders close each one once.
+    std::optional<Sql::Transaction> tx;
     try {
-        Sql::Transaction tx(m_db);
+        tx.emplace(m_db);
+    } catch (const DbError &e) {
+        if (Sql::isBusy(e))
+            throw busyError(number, e);
+        throw;
+    }
+    try {
+        requireClosable(number);
+        if (m_hasOrder && qryPedido.PED_PEDPAL == number) {
+            // What this engine holds of the order may be older than the
+            // database: read it again.
+            m_hasOrder = false;
+            m_edit.reset();
+        }
+        if (!locate(number))
+            throw VeskError(QStringLiteral("Pedido %1 não encontrado").arg(number));
         copyHeaderToContext();
         CheckHeader(false);
         if (qryPedido.PED_PEDIMP == QLatin1String("S")) {
@@ -248,8 +328,16 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
             const QString why = o.notices.isEmpty() ? QStringLiteral("o pedido não tem itens") : o.notices.first();
             throw VeskError(QStringLiteral("Pedido %1 não foi fechado: %2").arg(number, why));
         }
-        tx.commit();
+        tx->commit();
+        tx.reset();
+    } catch (const VeskError &e) {
+        tx.reset();
+        reloadCurrent(number);
+        if (Sql::isBusy(e))
+            throw busyError(number, e);
+        throw;
     } catch (...) {
+        tx.reset();
         reloadCurrent(number);
         throw;
     }

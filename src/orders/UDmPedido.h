@@ -220,6 +220,10 @@ public:
     /// Closes an order without a screen: "Fechado com sucesso" or "Fechou
     /// mas não atingiu o mínimo".
     QString CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome = nullptr);
+    /// Refuses an order that does not exist ("Pedido %1 não encontrado") or
+    /// is no longer open, "0" or "1" ("Pedido %1 já está fechado ..."): only
+    /// those close. The closings check again under their own lock.
+    static void CheckClosable(const QSqlDatabase &db, const QString &number);
     /// The kit and kit term chosen on the order screen (pre-orders): the
     /// kit pricing reads while the order has none yet, and the kit term
     /// row (`KCP_IDENTI`).
@@ -340,6 +344,9 @@ private:
     void reloadCurrent(const QString &number);
     void movePass(const Order &source, const std::vector<int> &products, bool close, int term, QStringList &result);
     QString closeCurrent(bool check, CloseOutcome &o);
+    /// Refuses, inside the closing's transaction, an order that is gone or
+    /// no longer open ("0" or "1") in the database.
+    void requireClosable(const QString &number) const;
     void notify(const QString &text);
 
     QSqlDatabase m_db;

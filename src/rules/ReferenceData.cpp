@@ -24,10 +24,14 @@ std::shared_ptr<const ReferenceData> ReferenceData::Load(const QSqlDatabase &db,
 {
     // The discount rules' product-filter mark follows their product lists;
     // a failure here is shown and loading goes on with the marks as they are.
+    // Only marks that are wrong are written: loading the rules of a database
+    // whose marks are right writes nothing.
     try {
         Sql::Transaction tx(db);
         Sql::exec(db, QStringLiteral(
             "UPDATE TPD_METDES SET MDE_FILTRA = CASE WHEN EXISTS (SELECT 1 FROM TPD_METPRO "
+            "WHERE MPR_MDE_IDENTI = TPD_METDES.MDE_IDENTI) THEN 'S' ELSE 'N' END "
+            "WHERE COALESCE(MDE_FILTRA, '') <> CASE WHEN EXISTS (SELECT 1 FROM TPD_METPRO "
             "WHERE MPR_MDE_IDENTI = TPD_METDES.MDE_IDENTI) THEN 'S' ELSE 'N' END"));
         tx.commit();
     } catch (const VeskError &e) {

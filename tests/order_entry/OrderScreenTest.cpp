@@ -211,6 +211,31 @@ TEST(OrderScreen, F12ClosesTheOrderAndTheScreenAndAClosedOrderReopensWithF12)
     EXPECT_TRUE(again.isVisible());
 }
 
+// Another station closed the order while it was on this screen: F12 does
+// not close it again, says why, and the screen shows the order as stored,
+// its button now the one that reopens it.
+TEST(OrderScreen, F12OnAnOrderClosedElsewhereSaysSoAndShowsItClosed)
+{
+    OrderDesk o;
+    TfrmCadPedido &s = *o.screen;
+    s.grdProdut->setFocus();
+    s.grdProdut->setCurrentIndex(s.grdProdut->model()->index(o.availableRow(), ColQuantity));
+    QTest::keyClicks(s.grdProdut, "900");
+    o.key(s.grdProdut, Qt::Key_Return);
+    ASSERT_EQ(o.desk.engine->qryItePed.size(), 1u);
+    const QString number = s.orderNumber();
+    o.desk.exec("UPDATE TPD_PEDIDO SET PED_STATUS = '2', PED_TOTLIQ = 77 WHERE PED_PEDPAL = ?", {number});
+
+    o.key(s.grdProdut, Qt::Key_F12);
+    ASSERT_EQ(o.desk.ui.errors.size(), 1);
+    EXPECT_EQ(o.desk.ui.errors.first(),
+              "Erro ao fechar pedido. (Pedido " + number + " já está fechado (situação 2); nada foi alterado.)");
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_FALSE(o.desk.dm->global().OrderClosedFromScreen);
+    EXPECT_DOUBLE_EQ(o.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO WHERE PED_PEDPAL = ?").toDouble(), 77);
+    EXPECT_EQ(s.btnFechaPedido->text(), "Abrir pedido <F12>");
+}
+
 TEST(OrderScreen, AnInvalidOrderOpensTheHeaderDialogAndRefusesTyping)
 {
     test::DemoDesk desk;

@@ -3,6 +3,7 @@
 
 #include <QSqlDatabase>
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -446,4 +447,99 @@ TEST(OrderClosing, AnotherStationSavesWhileTheClosingNoticeIsOpen)
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase("second-station");
+}
+
+// Another station closed (or sent) the order after this engine read it:
+// neither the order screen nor the automatic closing reprices it or closes
+// it again, and the engine shows the order as it is stored.
+TEST(OrderClosing, AnOrderClosedElsewhereIsNeitherRepricedNorClosedAgain)
+{
+    struct Case {
+        const char *stored; // state left by the other station; empty: deleted
+        bool automatic;
+    };
+    const Case cases[] = {{"2", false}, {"2", true}, {"3", true}, {"4", false}, {"4", true}, {"", true}};
+    for (const Case &c : cases) {
+        const std::string why = std::string(c.stored) + (c.automatic ? " automatic" : " screen");
+        ClosingFixture f;
+        f.global.UserType = "0";
+        const QString number = f.orderWith({{100, 1}, {200, 2}});
+        ASSERT_EQ(f.engine().qryPedido.PED_STATUS, "0");
+        const QString stored = c.stored;
+        if (stored.isEmpty()) {
+            f.data.exec("DELETE FROM TPD_ITEPED");
+            f.data.exec("DELETE FROM TPD_PEDIDO");
+        } else {
+            // What the other station's close left, and a price changed since:
+            // a repricing would rewrite both totals.
+            f.data.exec("UPDATE TPD_PEDIDO SET PED_STATUS = ?, PED_TOTLIQ = 77, PED_DATFIM = '2026-01-02 03:04:05'", {stored});
+            f.data.exec("UPDATE TPD_ITEPED SET ITP_VLRLIQ = 7");
+            f.data.exec("UPDATE TPD_TABPRE SET TBP_TABPRE = '20,00'");
+        }
+        const QString expected = stored.isEmpty()
+            ? "Pedido " + number + " não encontrado"
+            : "Pedido " + number + " já está fechado (situação " + stored + "); nada foi alterado.";
+        try {
+            if (c.automatic)
+                f.engine().CloseOrderAutomatically(number, false);
+            else
+                f.engine().CloseOrder(true);
+            ADD_FAILURE() << why << ": expected a refusal";
+        } catch (const VeskError &e) {
+            EXPECT_EQ(e.message(), expected) << why;
+        }
+        if (stored.isEmpty()) {
+            EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0) << why;
+            continue;
+        }
+        EXPECT_EQ(f.status(number), stored) << why;
+        EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 77) << why;
+        EXPECT_EQ(f.data.scalar("SELECT PED_DATFIM FROM TPD_PEDIDO").toString(), "2026-01-02 03:04:05") << why;
+        EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_VLRLIQ <> 7").toInt(), 0) << why;
+        EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 1) << why;
+        EXPECT_EQ(f.engine().qryPedido.PED_STATUS, stored) << why;
+    }
+}
+
+// A station holding the write lock longer than this one waits: the close
+// says so in words (the statement is no help at the desk) and writes nothing.
+TEST(OrderClosing, ALockHeldElsewhereIsReportedPlainly)
+{
+    for (const bool automatic : {false, true}) {
+        ClosingFixture f;
+        f.global.UserType = "0";
+        const QString number = f.orderWith({{100, 1}});
+        const double total = f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble();
+        f.data.exec("UPDATE TPD_TABPRE SET TBP_TABPRE = '20,00'");
+        f.data.exec("PRAGMA busy_timeout = 100");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-station");
+            other.setDatabaseName(f.data.path());
+            ASSERT_TRUE(other.open());
+            QSqlQuery hold(other);
+            ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+            try {
+                if (automatic)
+                    f.engine().CloseOrderAutomatically(number, false);
+                else
+                    f.engine().CloseOrder(true);
+                ADD_FAILURE() << automatic << ": expected a refusal";
+            } catch (const VeskError &e) {
+                EXPECT_EQ(e.message(), "O banco de dados está ocupado por outra estação (tempo de espera esgotado). O pedido "
+                                           + number + " não foi fechado; tente de novo.") << automatic;
+            }
+            hold.exec("ROLLBACK");
+            hold.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other-station");
+        EXPECT_EQ(f.status(number), "0") << automatic;
+        EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), total) << automatic;
+        // Once the other station is done, the same close goes through.
+        if (automatic)
+            EXPECT_EQ(f.engine().CloseOrderAutomatically(number, true), "Fechado com sucesso");
+        else
+            f.engine().CloseOrder(true);
+        EXPECT_EQ(f.status(number), "2") << automatic;
+    }
 }

@@ -1,7 +1,8 @@
 // vesk-batch close / close-all: the automatic closing without a screen.
 // Each order's outcome (state, orders split off, notices, or the error that
 // kept it open) is printed as JSON. The exit code is 0 when every order
-// closed, 2 when some did not, 1 when the run could not start.
+// closed, 2 when some did not (an order already closed, by this station or
+// another, is one that did not), 1 when the run could not start.
 #include "BatchCommands.h"
 
 #include "common/Interaction.h"
@@ -20,6 +21,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::batch;
@@ -28,6 +30,22 @@ namespace {
 
 const char *CloseUsage = "close BANCO PEDIDO... [--rapido]";
 const char *CloseAllUsage = "close-all BANCO [--loja CÓDIGO] [--rapido]";
+
+QJsonObject refused(const QSqlDatabase &db, const QString &number, const QString &message)
+{
+    QVariant stored;
+    try {
+        stored = Sql::scalar(db, QStringLiteral("SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
+    } catch (const VeskError &) {
+    }
+    return {{QStringLiteral("PED_PEDPAL"), number},
+            {QStringLiteral("resultado"), QStringLiteral("Erro: ") + message},
+            {QStringLiteral("erro"), message},
+            {QStringLiteral("PED_STATUS"), stored.isValid() ? stored.toString() : QString()},
+            {QStringLiteral("separou"), false},
+            {QStringLiteral("pedidos_separados"), QJsonArray()},
+            {QStringLiteral("avisos"), QJsonArray()}};
+}
 
 QJsonObject closeOne(TdmPedido &engine, const QString &number, bool fast)
 {
@@ -82,6 +100,12 @@ int runClose(const QString &path, const QStringList &requested, bool all, const 
         if (!db.open() || !DatabaseSchema::hasApplicationId(db))
             return fail(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
         try {
+            // Closing writes: a database of another version, or one damaged
+            // in the middle, is refused before anything is read or written.
+            DatabaseSchema::checkVersion(db);
+            const QString found = DatabaseSchema::damage(db);
+            if (!found.isEmpty())
+                throw VeskError(DatabaseSchema::damageMessage(found));
             HeadlessInteraction ui;
             ui.quiet = true;
             TGlobal global;
@@ -94,11 +118,24 @@ int runClose(const QString &path, const QStringList &requested, bool all, const 
             // refuse each change and close orders at their old prices.
             if (!global.isDataUpToDate())
                 throw VeskError(QStringLiteral("Base de dados desatualizada, faça atualização da base para editar o pedido."));
-            TdmPedido engine(db, global, ui);
             const QStringList numbers = all ? openOrders(db, store) : requested;
+            // The engine (which loads the rules) is made only for an order
+            // that may close: a run refused on its input writes nothing.
+            std::optional<TdmPedido> engine;
             QJsonArray orders;
             for (const QString &number : numbers) {
-                const QJsonObject one = closeOne(engine, number, fast);
+                QJsonObject one;
+                try {
+                    // Read before the engine; the closing reads it again
+                    // under the write lock, as another run may be closing
+                    // the same orders.
+                    TdmPedido::CheckClosable(db, number);
+                    if (!engine)
+                        engine.emplace(db, global, ui);
+                    one = closeOne(*engine, number, fast);
+                } catch (const VeskError &e) {
+                    one = refused(db, number, e.message());
+                }
                 if (one.contains(QStringLiteral("erro")))
                     rc = 2;
                 orders.append(one);
@@ -106,7 +143,11 @@ int runClose(const QString &path, const QStringList &requested, bool all, const 
             const QJsonObject out{{QStringLiteral("pedidos"), orders}, {QStringLiteral("rapido"), fast}};
             std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
         } catch (const VeskError &e) {
-            rc = fail(e.message());
+            // Another station holding the database past the wait is said
+            // in words, not as the statement that met the lock.
+            rc = fail(Sql::isBusy(e) ? QStringLiteral("O banco de dados está ocupado por outra estação (tempo de espera "
+                                                      "esgotado). Nenhum pedido foi fechado; tente de novo.")
+                                     : e.message());
         }
         db.close();
     }
