@@ -4,6 +4,7 @@
 #include "UCadPedido.h"
 #include "UPesqKit.h"
 #include "common/Interaction.h"
+#include "common/VeskError.h"
 #include "inquiries/InquirySeams.h"
 #include "orders/FlexEntry.h"
 #include "orders/Kits.h"
@@ -58,8 +59,14 @@ void RegisterKitAndFlexScreens(TdmVesk &dm, Interaction &ui)
         screen.setInteraction(&ui);
         if (screen.exec() != QDialog::Accepted || !screen.currentKit())
             return false;
-        const KitOrderOutcome out =
-            Kits::OrderKit(engine, *screen.currentKit(), screen.items(), screen.terms(), screen.currentTerm());
+        KitOrderOutcome out;
+        try {
+            out = Kits::OrderKit(engine, *screen.currentKit(), screen.items(), screen.terms(), screen.currentTerm());
+        } catch (const VeskError &e) {
+            // Nothing of the kit was kept: the order is as it was before it.
+            ui.error(QStringLiteral("Não foi possível incluir os itens do kit: ") + e.message());
+            return false;
+        }
         for (const QString &message : out.messages)
             ui.warning(message);
         return !out.incomplete;

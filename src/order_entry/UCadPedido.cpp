@@ -1673,12 +1673,9 @@ void TfrmCadPedido::CadPedido2()
         if (!(typingTabActive() && m_engine.qryItePed.empty() && valid()))
             ShowItemTab();
         if (preOrder && m_engine.ReapplyKit == 1 && !m_engine.qryItePed.empty()) {
+            // All the items go in one transaction, or none does.
             try {
-                std::vector<int> products;
-                for (const OrderItem &item : m_engine.qryItePed)
-                    products.push_back(item.ITP_PRO_IDENTI);
-                for (int product : products)
-                    m_engine.DeleteItem(product);
+                m_engine.DeleteAllItems();
             } catch (const VeskError &e) {
                 showError(QStringLiteral("Atenção - Erro ao apagar ítens do Pré-Pedido: "), e.message());
             }
