@@ -4,7 +4,6 @@
 #include "UCadPedido.h"
 #include "UPesqKit.h"
 #include "common/Interaction.h"
-#include "common/VeskError.h"
 #include "inquiries/InquirySeams.h"
 #include "orders/FlexEntry.h"
 #include "orders/Kits.h"
@@ -59,14 +58,8 @@ void RegisterKitAndFlexScreens(TdmVesk &dm, Interaction &ui)
         screen.setInteraction(&ui);
         if (screen.exec() != QDialog::Accepted || !screen.currentKit())
             return false;
-        KitOrderOutcome out;
-        try {
-            out = Kits::OrderKit(engine, *screen.currentKit(), screen.items(), screen.terms(), screen.currentTerm());
-        } catch (const VeskError &e) {
-            // Nothing of the kit was kept: the order is as it was before it.
-            ui.error(QStringLiteral("Não foi possível incluir os itens do kit: ") + e.message());
-            return false;
-        }
+        const KitOrderOutcome out =
+            Kits::OrderKit(engine, *screen.currentKit(), screen.items(), screen.terms(), screen.currentTerm());
         for (const QString &message : out.messages)
             ui.warning(message);
         return !out.incomplete;
