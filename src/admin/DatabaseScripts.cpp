@@ -391,7 +391,7 @@ void ApplyQueuedStatements(const QSqlDatabase &db, const TLogFile &log)
     // the statements stays for the next start.
     QStringList messages;
     try {
-        Sql::Transaction tx(db, true);
+        Sql::Transaction tx(db);
         std::vector<std::pair<QVariant, QString>> queued;
         QSqlQuery q = Sql::exec(db, QStringLiteral("select SCR_IDENTI, SCR_SCRIPT from TPD_SCRIPT order by SCR_IDENTI"));
         while (q.next())

@@ -876,7 +876,7 @@ void TdmPedido::BuildProductPriceTable()
         if (++m_priceTableDone % 100 == 0)
             m_ui.progress(QString(), m_priceTableDone, int(m_ref->products.size()));
     }
-    Sql::Transaction tx(m_db, true);
+    Sql::Transaction tx(m_db);
     Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_PROPRE"));
     QSqlQuery insert(m_db);
     if (!insert.prepare(QStringLiteral("INSERT INTO TPD_PROPRE (PRO_IDENTI, PRO_EMBVEN, TBP_VLRTAB, TBP_PMAXIC) VALUES (?, ?, ?, ?)")))

@@ -425,7 +425,7 @@ void TdmPedido::WriteAsOneStep(const std::function<void()> &step)
     const Saved before = save();
     LastWriteError.clear();
     try {
-        Sql::Transaction tx(m_db, true);
+        Sql::Transaction tx(m_db);
         step();
         if (!LastWriteError.isEmpty())
             throw DbError(LastWriteError);
