@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -118,8 +119,9 @@ void extractDataFile(const QString &archive, const QString &dataName, const QStr
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(zip.get(), zip_uint64_t(found), 0), &zip_fclose);
     if (!file)
         throw VeskError(QStringLiteral("entrada ilegível: %1").arg(dataName));
-    QFile out(staged);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Committed to the disk before it can take the database's place.
+    QSaveFile out(staged);
+    if (!out.open(QIODevice::WriteOnly))
         throw VeskError(QStringLiteral("não foi possível gravar %1").arg(staged));
     char buffer[65536];
     zip_int64_t n = 0;
@@ -129,9 +131,8 @@ void extractDataFile(const QString &archive, const QString &dataName, const QStr
     }
     if (n < 0)
         throw VeskError(QStringLiteral("entrada ilegível: %1").arg(dataName));
-    if (!out.flush())
+    if (!out.commit())
         throw VeskError(QStringLiteral("não foi possível gravar %1: %2").arg(staged, out.errorString()));
-    out.close();
 }
 
 // The restored file must be a sound database of this system before it may
@@ -179,8 +180,9 @@ void replaceDatabase(const QSqlDatabase &db, const QString &staged, const QStrin
     // A journal left by the current file must never meet the restored one.
     const QString previous = target + QStringLiteral(".anterior");
     const QStringList suffixes{QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-    for (const QString &suffix : suffixes) {
+    for (const QString &suffix : suffixes)
         QFile::remove(previous + suffix);
+    for (const QString &suffix : suffixes) {
         if (QFileInfo::exists(target + suffix) && !QFile::rename(target + suffix, previous + suffix)) {
             for (const QString &back : suffixes)
                 if (QFileInfo::exists(previous + back) && !QFileInfo::exists(target + back))

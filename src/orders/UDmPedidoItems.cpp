@@ -377,10 +377,6 @@ bool TdmPedido::PostListQuantity(OrderItem &row)
     return ok;
 }
 
-} // namespace vesk
-
-namespace vesk {
-
 bool TdmPedido::DeleteAllItems()
 {
     CancelItem();
