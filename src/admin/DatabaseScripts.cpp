@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/DatabaseSchema.h"
 #include "shell/ULogFile.h"
 #include "shell/UDmVesk.h"
 
@@ -12,10 +13,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QStringDecoder>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <memory>
@@ -69,21 +74,145 @@ qlonglong wholeNumber(const QString &v)
     return ok ? n : 0;
 }
 
-// A path inside the installation, or empty when the entry would leave it.
-QString safeTarget(const QString &baseDir, QString entry)
+bool transactionOpen(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    return connection && sqlite3_get_autocommit(connection) == 0;
+}
+
+// The archive's last path element, whatever folders the updater stored it
+// under.
+QString entryFileName(QString entry)
 {
     entry.replace(u'\\', u'/');
-    if (entry.isEmpty() || entry.startsWith(u'/') || (entry.size() > 1 && entry.at(1) == u':'))
-        return QString();
-    const QStringList parts = entry.split(u'/', Qt::SkipEmptyParts);
-    for (const QString &p : parts) {
-        if (p == QLatin1String(".."))
-            return QString();
+    return entry.section(u'/', -1);
+}
+
+// Writes the archive's copy of the data file to `staged`. Nothing else of
+// the archive is taken: the program, its library and its configuration
+// stay as installed. Entries are matched by file name, without regard to
+// case; none, or more than one, is an error.
+void extractDataFile(const QString &archive, const QString &dataName, const QString &staged, const TLogFile &log)
+{
+    int error = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error),
+                                                      &zip_discard);
+    if (!zip)
+        throw VeskError(QStringLiteral("arquivo de backup ilegível (%1)").arg(error));
+    zip_int64_t found = -1;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString entry = QString::fromUtf8(zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        if (entry.endsWith(u'/') || entry.endsWith(u'\\'))
+            continue;
+        if (entryFileName(entry).compare(dataName, Qt::CaseInsensitive) != 0) {
+            writeLog(log, QStringLiteral("Backup: entrada não restaurada: %1").arg(entry));
+            continue;
+        }
+        if (found >= 0)
+            throw VeskError(QStringLiteral("o backup tem mais de uma cópia de %1").arg(dataName));
+        found = i;
     }
-    return QDir(baseDir).filePath(parts.join(u'/'));
+    if (found < 0)
+        throw VeskError(QStringLiteral("o backup não tem o banco de dados %1").arg(dataName));
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(zip.get(), zip_uint64_t(found), 0), &zip_fclose);
+    if (!file)
+        throw VeskError(QStringLiteral("entrada ilegível: %1").arg(dataName));
+    // Committed to the disk before it can take the database's place.
+    QSaveFile out(staged);
+    if (!out.open(QIODevice::WriteOnly))
+        throw VeskError(QStringLiteral("não foi possível gravar %1").arg(staged));
+    char buffer[65536];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
+        if (out.write(buffer, n) != n)
+            throw VeskError(QStringLiteral("não foi possível gravar %1: %2").arg(staged, out.errorString()));
+    }
+    if (n < 0)
+        throw VeskError(QStringLiteral("entrada ilegível: %1").arg(dataName));
+    if (!out.commit())
+        throw VeskError(QStringLiteral("não foi possível gravar %1: %2").arg(staged, out.errorString()));
+}
+
+// The restored file must be a sound database of this system before it may
+// take the place of the current one.
+void checkRestoredDatabase(const QString &path)
+{
+    const QString name = QStringLiteral("vesk-restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString problem;
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        check.setDatabaseName(path);
+        check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!check.open()) {
+            problem = check.lastError().text();
+        } else {
+            problem = DatabaseSchema::damage(check);
+            if (problem.isEmpty() && !DatabaseSchema::hasApplicationId(check))
+                problem = QStringLiteral("o arquivo não é um banco de dados do Vesk");
+        }
+        check.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!problem.isEmpty())
+        throw VeskError(QStringLiteral("banco de dados do backup recusado: %1").arg(problem));
+}
+
+// Closes the connection, moves the current file and its journals aside
+// (kept as "*.anterior" for support), renames the restored file into place
+// and opens the connection again with the locking it had. A rename that
+// fails puts the current file back.
+void replaceDatabase(const QSqlDatabase &db, const QString &staged, const QString &target)
+{
+    QSqlDatabase connection = db;
+    const QString lockingMode = Sql::scalar(connection, QStringLiteral("PRAGMA locking_mode")).toString();
+    const QVariant foreignKeys = Sql::scalar(connection, QStringLiteral("PRAGMA foreign_keys"));
+    connection.close();
+    auto reopen = [&] {
+        if (!connection.open())
+            throw VeskError(QStringLiteral("não foi possível reabrir o banco de dados: %1").arg(connection.lastError().text()));
+        if (lockingMode.compare(QLatin1String("exclusive"), Qt::CaseInsensitive) == 0)
+            Sql::exec(connection, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        Sql::exec(connection, foreignKeys.toInt() ? QStringLiteral("PRAGMA foreign_keys = ON")
+                                                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
+    };
+    // A journal left by the current file must never meet the restored one.
+    const QString previous = target + QStringLiteral(".anterior");
+    const QStringList suffixes{QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    for (const QString &suffix : suffixes)
+        QFile::remove(previous + suffix);
+    for (const QString &suffix : suffixes) {
+        if (QFileInfo::exists(target + suffix) && !QFile::rename(target + suffix, previous + suffix)) {
+            for (const QString &back : suffixes)
+                if (QFileInfo::exists(previous + back) && !QFileInfo::exists(target + back))
+                    QFile::rename(previous + back, target + back);
+            reopen();
+            throw VeskError(QStringLiteral("não foi possível afastar %1").arg(target + suffix));
+        }
+    }
+    if (!QFile::rename(staged, target)) {
+        for (const QString &back : suffixes)
+            if (QFileInfo::exists(previous + back))
+                QFile::rename(previous + back, target + back);
+        reopen();
+        throw VeskError(QStringLiteral("não foi possível colocar o backup no lugar de %1").arg(target));
+    }
+    reopen();
 }
 
 } // namespace
+
+bool controlsTransaction(const QString &statement)
+{
+    static const QStringList words{QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("END"),
+                                   QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
+                                   QStringLiteral("VACUUM"), QStringLiteral("ATTACH"), QStringLiteral("DETACH")};
+    const QString first = statement.trimmed().section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toUpper();
+    return words.contains(first);
+}
 
 QString versionOf(const QString &firstLine)
 {
@@ -210,6 +339,10 @@ QString ApplyScriptFiles(const QSqlDatabase &db, const QString &programDir, IniF
                         continue;
                     // One failing statement is skipped, not the whole file.
                     try {
+                        // The file is one transaction: a statement of its own
+                        // that ends it would commit half the file.
+                        if (controlsTransaction(s.sql))
+                            throw VeskError(QStringLiteral("comando de transação não permitido"));
                         Sql::Transaction step(db);
                         Sql::exec(db, s.sql);
                         step.commit();
@@ -225,7 +358,14 @@ QString ApplyScriptFiles(const QSqlDatabase &db, const QString &programDir, IniF
                 writeLog(log, QStringLiteral("Script %1 executado com êxito.").arg(path));
             } catch (const VeskError &e) {
                 writeLog(log, QStringLiteral("Falha ao executar script %1. Erro: %2.").arg(path, e.message()));
-                RestoreBackup(programDir, log);
+                // The file's transaction rolled back: the database is as it
+                // was before the file, and every order written since the
+                // backup was made is still in it. The backup is only for a
+                // database the failure left unusable.
+                if (RestoreNeeded(db))
+                    RestoreBackup(db, programDir, log);
+                else
+                    writeLog(log, QStringLiteral("Script %1 desfeito; a base está como antes dele.").arg(path));
             }
             if (!applied) {
                 // A failed file still counts as done: it is not run again.
@@ -268,28 +408,56 @@ QString statementError(const QSqlQuery &q)
 
 void ApplyQueuedStatements(const QSqlDatabase &db, const TLogFile &log)
 {
-    std::vector<std::pair<qlonglong, QString>> statements;
+    // The queue is run and emptied in one transaction: a crash runs none of
+    // it twice. Only the rows read here are deleted; a row queued by one of
+    // the statements stays for the next start.
+    QStringList messages;
     try {
+        Sql::Transaction tx(db);
+        std::vector<std::pair<QVariant, QString>> queued;
         QSqlQuery q = Sql::exec(db, QStringLiteral("select SCR_IDENTI, SCR_SCRIPT from TPD_SCRIPT order by SCR_IDENTI"));
         while (q.next())
-            statements.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+            queued.emplace_back(q.value(0), q.value(1).toString());
+        q.finish();
+        for (const auto &[id, statement] : queued) {
+            // The log names the statement by its id, never by its text.
+            QString failure;
+            if (controlsTransaction(statement)) {
+                failure = QStringLiteral("comando de transação não permitido");
+            } else {
+                Sql::Transaction step(db);
+                QSqlQuery run(db);
+                if (run.exec(statement))
+                    step.commit();
+                else
+                    failure = statementError(run);
+            }
+            if (!failure.isEmpty())
+                messages << QStringLiteral("ERRO (AplicaScript) - Script %1. ## ERRO: %2.").arg(id.toString(), failure);
+        }
+        for (const auto &entry : queued)
+            Sql::exec(db, QStringLiteral("delete from TPD_SCRIPT where SCR_IDENTI = ?"), {entry.first});
+        tx.commit();
     } catch (const VeskError &e) {
-        writeLog(log, QStringLiteral("ERRO (AplicaScript) ao limpar script: %1.").arg(e.message()));
-        return;
+        messages << QStringLiteral("ERRO (AplicaScript) ao limpar script: %1.").arg(e.message());
     }
-    for (const auto &[id, text] : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(text))
-            writeLog(log, QStringLiteral("ERRO (AplicaScript) - Script %1. ## ERRO: %2.").arg(id).arg(statementError(q)));
-    }
-    try {
-        Sql::exec(db, QStringLiteral("delete from TPD_SCRIPT"));
-    } catch (const VeskError &e) {
-        writeLog(log, QStringLiteral("ERRO (AplicaScript) ao limpar script: %1.").arg(e.message()));
-    }
+    for (const QString &m : messages)
+        writeLog(log, m);
 }
 
-bool RestoreBackup(const QString &programDir, const TLogFile &log)
+bool RestoreNeeded(const QSqlDatabase &db)
+{
+    // A transaction still open means the rollback did not happen: try it
+    // once more before judging.
+    if (transactionOpen(db)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (transactionOpen(db))
+            return true;
+    }
+    return !DatabaseSchema::damage(db).isEmpty();
+}
+
+bool RestoreBackup(const QSqlDatabase &db, const QString &programDir, const TLogFile &log)
 {
     const QString archive = QDir(programDir).filePath(QStringLiteral("BKP/BACKUP.ZIP"));
     if (!QFileInfo::exists(archive)) {
@@ -297,46 +465,17 @@ bool RestoreBackup(const QString &programDir, const TLogFile &log)
         return false;
     }
     writeLog(log, QStringLiteral("Restaurando backup..."));
-    int error = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error),
-                                                      &zip_discard);
+    const QString target = QFileInfo(db.databaseName()).absoluteFilePath();
     try {
-        if (!zip)
-            throw VeskError(QStringLiteral("arquivo de backup ilegível (%1)").arg(error));
-        const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const QString entry = QString::fromUtf8(zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
-            const QString target = safeTarget(programDir, entry);
-            if (target.isEmpty()) {
-                writeLog(log, QStringLiteral("Backup: entrada recusada fora da instalação: %1").arg(entry));
-                continue;
-            }
-            if (entry.endsWith(u'/') || entry.endsWith(u'\\')) {
-                QDir().mkpath(target);
-                continue;
-            }
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) != 0)
-                throw VeskError(QStringLiteral("entrada ilegível: %1").arg(entry));
-            std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(zip.get(), zip_uint64_t(i), 0),
-                                                                    &zip_fclose);
-            if (!file)
-                throw VeskError(QStringLiteral("entrada ilegível: %1").arg(entry));
-            // Written under a temporary name and put in place at commit.
-            QSaveFile out(target);
-            if (!out.open(QIODevice::WriteOnly))
-                throw VeskError(QStringLiteral("não foi possível gravar %1").arg(target));
-            char buffer[65536];
-            zip_int64_t n = 0;
-            while ((n = zip_fread(file.get(), buffer, sizeof buffer)) > 0)
-                out.write(buffer, n);
-            if (n < 0)
-                throw VeskError(QStringLiteral("entrada ilegível: %1").arg(entry));
-            if (!out.commit())
-                throw VeskError(QStringLiteral("não foi possível gravar %1").arg(target));
-        }
+        // Unpacked beside the database (same file system, so the final
+        // rename is one step), checked, and only then put in its place.
+        QTemporaryDir staging(QFileInfo(target).absoluteDir().filePath(QStringLiteral("restauracao-XXXXXX")));
+        if (!staging.isValid())
+            throw VeskError(QStringLiteral("não foi possível criar a pasta de restauração"));
+        const QString staged = staging.filePath(QFileInfo(target).fileName());
+        extractDataFile(archive, QFileInfo(target).fileName(), staged, log);
+        checkRestoredDatabase(staged);
+        replaceDatabase(db, staged, target);
     } catch (const VeskError &e) {
         writeLog(log, QStringLiteral("Erro restaurando backup: ") + e.message());
         return false;

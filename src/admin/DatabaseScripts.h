@@ -55,21 +55,38 @@ QStringList pendingScriptFiles(const QString &programDir);
 /// (blank counts as "0"; "LAYOUT" files always run and record `version`),
 /// each file's statements and its version update in one transaction; a
 /// failing statement is logged ("Erro na linha n: ...") and skipped. A file
-/// that fails as a whole is rolled back and the backup restored; its version
-/// is still recorded. Every file is deleted afterwards. A file whose first
-/// line is no version line is deleted and stops the run with "Arquivo
+/// that fails as a whole is rolled back, and the backup is restored only
+/// when the failure left the database unusable (`RestoreNeeded`); its
+/// version is still recorded. Every file is deleted afterwards. A file whose
+/// first line is no version line is deleted and stops the run with "Arquivo
 /// inválido". Returns the last version recorded (or `version`).
 QString ApplyScriptFiles(const QSqlDatabase &db, const QString &programDir, IniFile &config, const TLogFile &log,
                          const QString &version);
 
-/// Runs and then deletes every queued statement; errors are logged only.
+/// Runs every queued statement and deletes the rows it ran, all in one
+/// transaction (a failing statement is logged and skipped); rows queued
+/// meanwhile stay. Errors are logged only.
 void ApplyQueuedStatements(const QSqlDatabase &db, const TLogFile &log);
 
-/// Extracts "BKP/BACKUP.ZIP" of the program folder into the program folder.
-/// Entries with absolute paths, drive letters or ".." are refused and
-/// logged; each file is written under a temporary name and then put in
-/// place. True when restored.
-bool RestoreBackup(const QString &programDir, const TLogFile &log);
+/// Whether a statement would end or open a transaction of its own (BEGIN,
+/// COMMIT, ROLLBACK, SAVEPOINT, VACUUM, ATTACH...): scripts and queued
+/// statements run inside one transaction and may not.
+bool controlsTransaction(const QString &statement);
+
+/// Whether the database needs the backup after a failed script: a
+/// transaction that could not be rolled back, or a file the engine's own
+/// check finds damaged. A clean rollback needs nothing.
+bool RestoreNeeded(const QSqlDatabase &db);
+
+/// Puts the database file of "BKP/BACKUP.ZIP" (the entry whose file name is
+/// the database's, in whatever folder) in the place of the connection's
+/// database: unpacked into a staging folder beside it, checked (a sound
+/// database of this system), the connection closed, the current file and
+/// its journals kept as "*.anterior", the restored file renamed into place
+/// and the connection opened again. No other entry is written: program,
+/// library and configuration stay as installed. True when restored; on
+/// failure the current database stays in place.
+bool RestoreBackup(const QSqlDatabase &db, const QString &programDir, const TLogFile &log);
 
 } // namespace DatabaseScripts
 } // namespace vesk

@@ -1678,18 +1678,19 @@ void TfrmCadPedido::CadPedido2()
         refreshMinimum();
         if (!(typingTabActive() && m_engine.qryItePed.empty() && valid()))
             ShowItemTab();
+        bool kitBlocked = false;
         if (preOrder && m_engine.ReapplyKit == 1 && !m_engine.qryItePed.empty()) {
+            // All the items go in one transaction, or none does.
             try {
-                std::vector<int> products;
-                for (const OrderItem &item : m_engine.qryItePed)
-                    products.push_back(item.ITP_PRO_IDENTI);
-                for (int product : products)
-                    m_engine.DeleteItem(product);
+                m_engine.DeleteAllItems();
             } catch (const VeskError &e) {
+                // The kit is not put over items that are still there.
+                m_engine.ReapplyKit = 0;
+                kitBlocked = true;
                 showError(QStringLiteral("Atenção - Erro ao apagar ítens do Pré-Pedido: "), e.message());
             }
         }
-        if (!m_dm.global().KitScreenOpen)
+        if (!m_dm.global().KitScreenOpen && !kitBlocked)
             tmrKit->start();
     }
     m_items->reload();

@@ -6,6 +6,8 @@
 
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
+#include "common/VeskError.h"
+#include "orders/FlagScope.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -123,35 +125,64 @@ KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::v
     KitOrderOutcome out;
     const int firstTerm = terms.empty() ? 0 : terms.front().KCP_IDENTI;
     engine.KitIncomplete = false;
-    for (const KitItemRow &product : items) {
-        // Pricing reads the kit (and its first term) from here while the
-        // order has none.
-        engine.KitChoice = kit.KCB_IDENTI;
-        engine.KitTermChoice = firstTerm;
-        ++out.tried;
-        bool posted = false;
-        if (engine.InsertItem() && engine.SetItemCode(product.PRO_CODEXT)) {
-            OrderItem *row = engine.editedItem();
-            if (row && row->ITP_VLRLIQ > 0) {
-                // Kits are bought in whole units.
-                const double quantity = std::max(1.0, std::floor(product.KPR_QTDPED));
-                posted = engine.SetItemQuantity(quantity) && engine.PostItem();
+    // The kit is one object: its items, or the emptying of an incomplete
+    // kit, and its term are written in one transaction. A crash or an item
+    // the database refuses leaves the order as it was before the kit.
+    try {
+        engine.WriteAsOneStep([&] {
+            for (const KitItemRow &product : items) {
+                // Pricing reads the kit (and its first term) from here while
+                // the order has none.
+                engine.KitChoice = kit.KCB_IDENTI;
+                engine.KitTermChoice = firstTerm;
+                ++out.tried;
+                bool posted = false;
+                if (engine.InsertItem() && engine.SetItemCode(product.PRO_CODEXT)) {
+                    OrderItem *row = engine.editedItem();
+                    if (row && row->ITP_VLRLIQ > 0) {
+                        // Kits are bought in whole units.
+                        const double quantity = std::max(1.0, std::floor(product.KPR_QTDPED));
+                        posted = engine.SetItemQuantity(quantity) && engine.PostItem();
+                    }
+                }
+                if (posted) {
+                    ++out.inserted;
+                    continue;
+                }
+                engine.CancelItem();
+                if (!engine.LastWriteError.isEmpty())
+                    throw DbError(engine.LastWriteError);
+                if (engine.KitIncomplete) {
+                    out.messages << QStringLiteral(
+                        "Atenção - Existem item(ns) do kit não disponível(is) - Este kit não pode ter faltas !");
+                    // No question under the write lock: an item bought from
+                    // the shortage list goes back to it.
+                    FlagScope<bool> quiet(engine.Interactive, false);
+                    if (!engine.DeleteAllItems())
+                        throw VeskError(QStringLiteral("Não foi possível excluir os itens do kit"));
+                    break;
+                }
             }
-        }
-        if (posted) {
-            ++out.inserted;
-            continue;
-        }
-        engine.CancelItem();
-        if (engine.KitIncomplete) {
-            out.messages << QStringLiteral("Atenção - Existem item(ns) do kit não disponível(is) - Este kit não pode ter faltas !");
-            std::vector<int> present;
-            for (const OrderItem &item : engine.qryItePed)
-                present.push_back(item.ITP_PRO_IDENTI);
-            for (int id : present)
-                engine.DeleteItem(id);
-            break;
-        }
+            if (engine.KitIncomplete)
+                return;
+
+            // The kit's term, unless the kit is being applied again after a
+            // header change (the term chosen there stays) or has none.
+            int paymentTerm = engine.qryPedido.PED_CPG_IDENTI;
+            if (engine.ReapplyKit == 0 && term && term->KCP_CPG_IDENTI != 0)
+                paymentTerm = term->KCP_CPG_IDENTI;
+            engine.KitChoice = kit.KCB_IDENTI;
+            engine.KitTermChoice = term ? term->KCP_IDENTI : 0;
+            if (engine.hasOrder()) {
+                engine.qryPedido.PED_KCB_IDENTI = kit.KCB_IDENTI;
+                engine.qryPedido.PED_KCP_IDENTI = term ? term->KCP_IDENTI : 0;
+                engine.ApplyHeader(engine.qryPedido.PED_UNI_IDENTI, engine.qryPedido.PED_TIPPED, paymentTerm, false);
+            }
+            out.paymentTerm = paymentTerm;
+        });
+    } catch (...) {
+        engine.KitIncomplete = false;
+        throw;
     }
     if (engine.KitIncomplete) {
         out.incomplete = true;
@@ -159,20 +190,6 @@ KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::v
         out.inserted = 0;
         return out;
     }
-
-    // The kit's term, unless the kit is being applied again after a header
-    // change (the term chosen there stays) or has none.
-    int paymentTerm = engine.qryPedido.PED_CPG_IDENTI;
-    if (engine.ReapplyKit == 0 && term && term->KCP_CPG_IDENTI != 0)
-        paymentTerm = term->KCP_CPG_IDENTI;
-    engine.KitChoice = kit.KCB_IDENTI;
-    engine.KitTermChoice = term ? term->KCP_IDENTI : 0;
-    if (engine.hasOrder()) {
-        engine.qryPedido.PED_KCB_IDENTI = kit.KCB_IDENTI;
-        engine.qryPedido.PED_KCP_IDENTI = term ? term->KCP_IDENTI : 0;
-        engine.ApplyHeader(engine.qryPedido.PED_UNI_IDENTI, engine.qryPedido.PED_TIPPED, paymentTerm, false);
-    }
-    out.paymentTerm = paymentTerm;
     engine.ReapplyKit = 0;
     if (out.tried > 0 && out.inserted == 0)
         out.messages << QStringLiteral("Atenção - Ítens do kit não disponíveis !");

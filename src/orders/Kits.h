@@ -87,7 +87,8 @@ bool QuantityFixed(const QSqlDatabase &db, int kitId, int productId);
 /// applied to the order, or the order's own term when `engine.ReapplyKit`
 /// is set or the kit has none; `ReapplyKit` is cleared. An incomplete kit
 /// leaves the order without items and the outcome says so: the screen
-/// then closes the order.
+/// then closes the order. All of it is written in one transaction; an item
+/// the database refused throws VeskError with the order as before the kit.
 KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::vector<KitItemRow> &items,
                          const std::vector<KitTermRow> &terms, const KitTermRow *term);
 

@@ -11,6 +11,7 @@
 #include "rules/DistributorRules.h"
 #include "shell/ULogFile.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -855,22 +856,40 @@ void TdmPedido::BuildProductPriceTable()
     m_priceTableDone = 0;
     const PricingContext ctx = pricingContext(false);
     const ItemPricing pricing(*m_ref, *m_rules);
-    std::unique_ptr<Sql::Transaction> tx = std::make_unique<Sql::Transaction>(m_db);
-    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_PROPRE"));
+    // The table is priced aside, outside any transaction (the screen shows
+    // the count meanwhile), and then put in the place of the old one in one
+    // transaction: other stations and a crash see the old table or the new
+    // one, never part of it.
+    struct PriceRow {
+        int id;
+        QString packing;
+        double listPrice;
+        double maximumPrice;
+    };
+    std::vector<PriceRow> rows;
+    rows.reserve(m_ref->products.size());
     for (const ProductRow &p : m_ref->products) {
         OrderItem row;
         row.ITP_EMBVEN = p.PRO_EMBVEN;
         pricing.LoadBasePrice(row, ctx, p.PRO_IDENTI);
-        Sql::exec(m_db, QStringLiteral("INSERT INTO TPD_PROPRE (PRO_IDENTI, PRO_EMBVEN, TBP_VLRTAB, TBP_PMAXIC) VALUES (?, ?, ?, ?)"),
-                  {p.PRO_IDENTI, p.PRO_EMBVEN, row.ITP_VLRTAB, row.ITP_PMAXIC});
-        if (++m_priceTableDone % 1000 == 0) {
-            tx->commit();
-            tx = std::make_unique<Sql::Transaction>(m_db);
-        }
-        if (m_priceTableDone % 100 == 0)
+        rows.push_back({p.PRO_IDENTI, p.PRO_EMBVEN, row.ITP_VLRTAB, row.ITP_PMAXIC});
+        if (++m_priceTableDone % 100 == 0)
             m_ui.progress(QString(), m_priceTableDone, int(m_ref->products.size()));
     }
-    tx->commit();
+    Sql::Transaction tx(m_db);
+    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_PROPRE"));
+    QSqlQuery insert(m_db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO TPD_PROPRE (PRO_IDENTI, PRO_EMBVEN, TBP_VLRTAB, TBP_PMAXIC) VALUES (?, ?, ?, ?)")))
+        throw DbError(insert.lastError().text());
+    for (const PriceRow &r : rows) {
+        insert.bindValue(0, r.id);
+        insert.bindValue(1, r.packing);
+        insert.bindValue(2, r.listPrice);
+        insert.bindValue(3, r.maximumPrice);
+        if (!insert.exec())
+            throw DbError(insert.lastError().text());
+    }
+    tx.commit();
 }
 
 } // namespace vesk

@@ -153,6 +153,18 @@ public:
     bool PostItem();
     void CancelItem();
     bool DeleteItem(int productId);
+    /// Deletes every item of the current order in one transaction (the
+    /// items, their discount records and the order's totals together); the
+    /// question about each item bought from the shortage list is asked
+    /// first. Throws VeskError when the database refused, leaving the
+    /// database and the engine's rows as they were; false when the order
+    /// takes no item changes.
+    bool DeleteAllItems();
+    /// Runs `step` as one write transaction, taken with the lock: the
+    /// database and the engine's rows keep all of its changes or none. An
+    /// item the step could not write (`LastWriteError`) fails the whole
+    /// step, which then throws. Questions belong before the step.
+    void WriteAsOneStep(const std::function<void()> &step);
     /// Product of the item the cursor was moved to by a duplicate code.
     int locatedProduct() const { return m_locatedProduct; }
 

@@ -377,4 +377,68 @@ bool TdmPedido::PostListQuantity(OrderItem &row)
     return ok;
 }
 
+bool TdmPedido::DeleteAllItems()
+{
+    CancelItem();
+    if (!m_hasOrder)
+        return false;
+    if (qryItePed.empty())
+        return true;
+    if (!checkOrderEditable(true))
+        return false;
+    // Every question before the transaction: nobody waits on a dialog
+    // while this station holds the write lock.
+    std::vector<OrderItem> giveBack;
+    for (const OrderItem &item : qryItePed) {
+        if (item.ITP_COMFAL > 0
+            && (!Interactive
+                || m_ui.question(QStringLiteral("Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"), true)))
+            giveBack.push_back(item);
+    }
+    WriteAsOneStep([&] {
+        for (const OrderItem &item : giveBack)
+            ReturnItemToShortages(item);
+        std::vector<int> products;
+        for (const OrderItem &item : qryItePed) {
+            totals.add(ItemContribution::of(item, 1), -1);
+            products.push_back(item.ITP_PRO_IDENTI);
+        }
+        for (int productId : products) {
+            removeItem(productId);
+            mirrorDeleteToList(productId);
+        }
+        if (!BatchMode && m_orderInDb) {
+            Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
+            Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
+            writeOrderTotals();
+        }
+    });
+    return true;
+}
+
+void TdmPedido::WriteAsOneStep(const std::function<void()> &step)
+{
+    const Saved before = save();
+    LastWriteError.clear();
+    try {
+        Sql::Transaction tx(m_db);
+        step();
+        if (!LastWriteError.isEmpty())
+            throw DbError(LastWriteError);
+        tx.commit();
+    } catch (...) {
+        // The transaction is gone: the rows go back to what the database
+        // holds again, and the product list and the shortages follow.
+        CancelItem();
+        restore(before);
+        SyncListWithItems();
+        try {
+            loadShortages();
+        } catch (const VeskError &) {
+            // Read again with the next change of the order.
+        }
+        throw;
+    }
+}
+
 } // namespace vesk

@@ -41,7 +41,27 @@ protected:
         f.open(QIODevice::ReadOnly);
         return QString::fromLatin1(f.readAll());
     }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // BKP/BACKUP.ZIP with the given entries (name, content).
+    void writeBackup(const QList<QPair<QString, QByteArray>> &entries)
+    {
+        QDir(program).mkpath("BKP");
+        const QByteArray archive = QFile::encodeName(QDir(program).filePath("BKP/BACKUP.ZIP"));
+        int error = 0;
+        zip_t *zip = zip_open(archive.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_TRUE(zip);
+        for (const auto &[name, content] : entries) {
+            zip_source_t *src = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
+            ASSERT_GE(zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE), 0);
+        }
+        ASSERT_EQ(zip_close(zip), 0);
+    }
     int version() { return t.scalar("select SIS_VERSBD from TPD_SISTEM").toInt(); }
+
     bool tableExists(const QString &name) { return t.db().tables().contains(name, Qt::CaseInsensitive); }
 
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
@@ -185,50 +205,137 @@ TEST_F(DatabaseScriptsTest, InvalidFileIsDeletedAndStopsTheRun)
 
 TEST_F(DatabaseScriptsTest, QueuedStatementsRunOnceEvenWhenOneFails)
 {
+    // Statement 2 fails, statement 4 would end the transaction the queue
+    // runs in, and statement 5 queues a row of its own, which must stay for
+    // the next start.
     t.exec("insert into TPD_SCRIPT (SCR_IDENTI, SCR_SCRIPT) values (1, 'update TPD_SISTEM set SIS_HISTOR = 44'), "
-           "(2, 'update TPD_NADA set SIS_FTPPAS = ''SEGREDO1'''), (3, 'update TPD_SISTEM set SIS_DIACON = 5'), "
-           "(4, 'update TPD_SISTEM set SIS_SENPRX = ''SEGREDO2'' SEGREDO3')");
+           "(2, 'update TPD_NADA set SIS_FTPPAS = ''SEGREDO1'''), (3, 'update TPD_SISTEM set SIS_DIACON = 5'), (4, ' commit'), "
+           "(5, 'insert into TPD_SCRIPT (SCR_IDENTI, SCR_SCRIPT) values (9, ''update TPD_SISTEM set SIS_DIACON = 6'')'), "
+           "(6, 'update TPD_SISTEM set SIS_SENPRX = ''SEGREDO2'' SEGREDO3')");
     ApplyQueuedStatements(t.db(), log);
     EXPECT_EQ(t.scalar("select SIS_HISTOR from TPD_SISTEM").toInt(), 44);
     EXPECT_EQ(t.scalar("select SIS_DIACON from TPD_SISTEM").toInt(), 5);
-    EXPECT_EQ(t.scalar("select count(*) from TPD_SCRIPT").toInt(), 0);
+    EXPECT_EQ(t.scalar("select group_concat(SCR_IDENTI) from TPD_SCRIPT").toString(), "9");
     // Each failure by its id and the engine's word; the log is sent to the
     // distributor, so no statement text (nor the token a syntax error quotes).
     const QString text = logText();
     EXPECT_TRUE(text.contains("ERRO (AplicaScript) - Script 2. ## ERRO: no such table: TPD_NADA.")) << text.toStdString();
-    EXPECT_TRUE(text.contains("ERRO (AplicaScript) - Script 4. ## ERRO: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ERRO (AplicaScript) - Script 4. ## ERRO: comando de transação não permitido.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ERRO (AplicaScript) - Script 6. ## ERRO: ")) << text.toStdString();
     for (const char *secret : {"SEGREDO", "SIS_FTPPAS", "update"})
         EXPECT_FALSE(text.contains(secret)) << secret;
+
+    ApplyQueuedStatements(t.db(), log);
+    EXPECT_EQ(t.scalar("select SIS_DIACON from TPD_SISTEM").toInt(), 6);
+    EXPECT_EQ(t.scalar("select count(*) from TPD_SCRIPT").toInt(), 0);
 }
 
-TEST_F(DatabaseScriptsTest, BackupRestoresInsideTheInstallationOnly)
+TEST_F(DatabaseScriptsTest, QueuedStatementsThatCannotBeClearedAreNotKept)
 {
-    QDir(program).mkpath("BKP");
-    const QByteArray archive = QFile::encodeName(QDir(program).filePath("BKP/BACKUP.ZIP"));
-    int error = 0;
-    zip_t *zip = zip_open(archive.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_TRUE(zip);
-    auto add = [&](const char *name, const char *content) {
-        zip_source_t *src = zip_source_buffer(zip, content, strlen(content), 0);
-        ASSERT_GE(zip_file_add(zip, name, src, ZIP_FL_OVERWRITE), 0);
-    };
-    add("LAYOUTS/modelo.txt", "novo");
-    add("../fora.txt", "x");
-    add("/tmp/absoluto.txt", "x");
-    ASSERT_EQ(zip_close(zip), 0);
-    writeFile("LAYOUTS/modelo.txt", "antigo");
+    // Run and emptied together: when the queue cannot be emptied, its
+    // statements are undone too, so the next start does not run them twice.
+    t.exec("insert into TPD_SCRIPT (SCR_IDENTI, SCR_SCRIPT) values (1, 'update TPD_SISTEM set SIS_HISTOR = SIS_HISTOR + 1')");
+    t.exec("update TPD_SISTEM set SIS_HISTOR = 10");
+    t.exec("create trigger keep_queue before delete on TPD_SCRIPT begin select raise(abort, 'disco cheio'); end");
+    ApplyQueuedStatements(t.db(), log);
+    EXPECT_EQ(t.scalar("select SIS_HISTOR from TPD_SISTEM").toInt(), 10);
+    EXPECT_EQ(t.scalar("select count(*) from TPD_SCRIPT").toInt(), 1);
+    EXPECT_TRUE(logText().contains("ERRO (AplicaScript) ao limpar script: disco cheio"));
+}
 
-    EXPECT_TRUE(RestoreBackup(program, log));
-    QFile restored(QDir(program).filePath("LAYOUTS/modelo.txt"));
-    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
-    EXPECT_EQ(restored.readAll(), "novo");
-    EXPECT_FALSE(QFile::exists(QDir(program).filePath("../fora.txt")));
+TEST_F(DatabaseScriptsTest, AFailingScriptLeavesEveryOrderInPlace)
+{
+    // The backup holds the database as it was before today's orders, and
+    // beside it a program and a configuration of its own.
+    const QByteArray oldDatabase = fileBytes(t.path());
+    t.exec("insert into TPD_PEDIDO (PED_PEDPAL, PED_CLI_IDENTI, PED_STATUS) values ('00000000001', 1, '0'), "
+           "('00000000002', 1, '2')");
+    writeFile("vesk.conf", "[database]\nPassword=instalada\n");
+    writeFile("vesk", "programa instalado");
+    writeBackup({{QFileInfo(t.path()).fileName(), oldDatabase},
+                 {"vesk.conf", "[database]\nPassword=velha\n"},
+                 {"vesk", "programa velho"},
+                 {"ConfDb.ini", "[VESK]\r\nVersao=1\r\n"}});
+    // The version cannot be recorded after its last statement: the file
+    // fails as a whole.
+    writeFile("TMP/v13.sql", "VERSAO=13\r\ndelete from TPD_PEDIDO;\r\ndrop table TPD_SISTEM;\r\n");
+
+    ApplyScriptFiles(t.db(), program, *config, log, "12");
+
+    EXPECT_EQ(t.scalar("select count(*) from TPD_PEDIDO").toInt(), 2);
+    EXPECT_EQ(fileBytes(QDir(program).filePath("vesk.conf")), "[database]\nPassword=instalada\n");
+    EXPECT_EQ(fileBytes(QDir(program).filePath("vesk")), "programa instalado");
+    config->reload();
+    EXPECT_EQ(config->value("VESK", "Maquina"), "SERVIDOR");
+    EXPECT_EQ(version(), 13); // a failed file is not run again
     const QString text = logText();
-    EXPECT_TRUE(text.contains("entrada recusada fora da instalação: ../fora.txt"));
+    EXPECT_TRUE(text.contains("Falha ao executar script")) << text.toStdString();
+    EXPECT_TRUE(text.contains("desfeito; a base está como antes dele.")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Restaurando backup"));
+}
+
+TEST_F(DatabaseScriptsTest, RestoreTakesOnlyASoundDatabaseFromTheBackup)
+{
+    const QString dbName = QFileInfo(t.path()).fileName();
+    const QByteArray oldDatabase = fileBytes(t.path());
+    t.exec("insert into TPD_PEDIDO (PED_PEDPAL, PED_CLI_IDENTI, PED_STATUS) values ('00000000001', 1, '0')");
+    writeFile("vesk.conf", "instalado");
+
+    struct Case {
+        const char *why;
+        QList<QPair<QString, QByteArray>> entries;
+        const char *logged;
+    };
+    const Case refused[] = {
+        {"no database in the archive", {{"vesk.conf", "velho"}}, "o backup não tem o banco de dados"},
+        {"a damaged copy", {{dbName, QByteArray(8192, 'x')}}, "banco de dados do backup recusado"},
+        {"two copies", {{"A/" + dbName, oldDatabase}, {"B/" + dbName.toUpper(), oldDatabase}}, "mais de uma cópia"},
+    };
+    for (const Case &c : refused) {
+        writeBackup(c.entries);
+        EXPECT_FALSE(RestoreBackup(t.db(), program, log)) << c.why;
+        EXPECT_EQ(t.scalar("select count(*) from TPD_PEDIDO").toInt(), 1) << c.why;
+        EXPECT_TRUE(logText().contains(c.logged)) << c.why;
+    }
+
+    writeBackup({{"Arquivos/VESK/" + dbName, oldDatabase}, {"vesk.conf", "velho"}, {"../fora.txt", "x"}});
+    ASSERT_TRUE(RestoreBackup(t.db(), program, log));
+    // The same connection, open again on the restored file.
+    EXPECT_EQ(t.scalar("select count(*) from TPD_PEDIDO").toInt(), 0);
+    t.exec("insert into TPD_PEDIDO (PED_PEDPAL, PED_CLI_IDENTI, PED_STATUS) values ('00000000003', 1, '0')");
+    EXPECT_EQ(fileBytes(QDir(program).filePath("vesk.conf")), "instalado");
+    EXPECT_FALSE(QFile::exists(QDir(program).filePath("../fora.txt")));
+    EXPECT_TRUE(QFile::exists(t.path() + ".anterior")); // the replaced file is kept for support
+    EXPECT_TRUE(QDir(program).entryList({"restauracao-*"}, QDir::Dirs).isEmpty());
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("Backup: entrada não restaurada: vesk.conf"));
     EXPECT_TRUE(text.contains("Backup restaurado com êxito."));
 
-    QFile::remove(QString::fromLocal8Bit(archive));
-    EXPECT_FALSE(RestoreBackup(program, log));
+    QFile::remove(QDir(program).filePath("BKP/BACKUP.ZIP"));
+    EXPECT_FALSE(RestoreBackup(t.db(), program, log));
+    EXPECT_TRUE(logText().contains("Não foi possível localizar o arquivo de backup."));
+}
+
+TEST_F(DatabaseScriptsTest, OnlyADamagedDatabaseNeedsTheBackup)
+{
+    EXPECT_FALSE(RestoreNeeded(t.db()));
+    // A copy with its last table page overwritten.
+    for (int i = 0; i < 200; ++i)
+        t.exec("insert into TPD_SCRIPT (SCR_IDENTI, SCR_SCRIPT) values (?, ?)", {i, QString(300, u'x')});
+    QByteArray bytes = fileBytes(t.path());
+    const int pageSize = t.scalar("pragma page_size").toInt();
+    const int lastPage = int(bytes.size() / pageSize) - 1;
+    ASSERT_GT(lastPage, 3);
+    bytes.replace(lastPage * pageSize, pageSize, QByteArray(pageSize, '\x5a'));
+    writeFile("danificado.db", bytes);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "danificado");
+        db.setDatabaseName(QDir(program).filePath("danificado.db"));
+        ASSERT_TRUE(db.open());
+        EXPECT_TRUE(RestoreNeeded(db));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("danificado");
 }
 
 TEST_F(DatabaseScriptsTest, StartupAppliesScriptsOnTheServerOnlyAndSkipsCleaningWhenDoneToday)

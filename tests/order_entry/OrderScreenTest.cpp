@@ -602,6 +602,75 @@ TEST(OrderScreen, F5ChangesTheHeaderF7ShowsTheProductAndAPreOrderWithoutKitsSays
     EXPECT_FALSE(pre.tmrKit->isActive());
 }
 
+TEST(OrderScreen, ANewHeaderOnAKitOrderClearsAllItsItemsOrNone)
+{
+    test::DemoDesk desk;
+    TdmPedido &e = *desk.engine;
+    e.OrderMode = "PEDIDO";
+    e.CreateOrder(1);
+    std::vector<int> products;
+    for (int id = 1; products.size() < 2 && id < 400; ++id) {
+        const QString code = desk.scalar("SELECT PRO_CODEXT FROM TPD_PRODUT WHERE PRO_IDENTI = ?", {id}).toString();
+        if (!code.isEmpty() && e.InsertItem() && e.SetItemCode(code) && e.SetItemQuantity(1) && e.PostItem())
+            products.push_back(id);
+        e.CancelItem();
+    }
+    ASSERT_EQ(products.size(), 2u);
+    // The second item came from the shortage list, which cannot take it back.
+    ASSERT_TRUE(e.EditItem(products[1]));
+    e.editedItem()->ITP_COMFAL = 5;
+    ASSERT_TRUE(e.PostItem());
+    desk.exec("CREATE TRIGGER no_shortage BEFORE INSERT ON TPD_FALTAS BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    desk.exec("CREATE TRIGGER no_shortage2 BEFORE UPDATE ON TPD_FALTAS BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    // A kit order, so that a new header empties it for the kit again.
+    e.qryPedido.PED_KCB_IDENTI = desk.scalar("SELECT MIN(KCB_IDENTI) FROM TPD_KITCAB").toInt();
+    ASSERT_GT(e.qryPedido.PED_KCB_IDENTI, 0);
+    e.PostOrder();
+    const QString number = e.qryPedido.PED_PEDPAL;
+
+    TfrmCadPedido s(*desk.dm, e, desk.ui, number, "PEDIDO", false);
+    s.show();
+    QApplication::setActiveWindow(&s);
+    QApplication::processEvents();
+    const int before = e.qryPedido.PED_CPG_IDENTI;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *header = qobject_cast<TfrmCadPedido2 *>(QApplication::activeModalWidget())) {
+            for (int i = 0; i < header->dbCpgIdenti->count(); ++i) {
+                const int term = header->dbCpgIdenti->itemData(i).toInt();
+                if (term != e.qryPedido.PED_CPG_IDENTI && term > 0) {
+                    header->dbCpgIdenti->setCurrentIndex(i);
+                    emit header->dbCpgIdenti->activated(i);
+                    break;
+                }
+            }
+            header->Confirma();
+        }
+    });
+    watch.start(20);
+    QTest::keyClick(s.grdItePed, Qt::Key_F5);
+    watch.stop();
+    ASSERT_NE(e.qryPedido.PED_CPG_IDENTI, before);
+    // The second item could not go back: the first one stays with it, and
+    // no kit is put over them.
+    EXPECT_EQ(desk.scalar("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toInt(), 2);
+    EXPECT_EQ(e.qryItePed.size(), 2u);
+    ASSERT_FALSE(desk.ui.errors.isEmpty());
+    EXPECT_TRUE(desk.ui.errors.last().startsWith("Atenção - Erro ao apagar ítens do Pré-Pedido: disco cheio"))
+        << desk.ui.errors.last().toStdString();
+    EXPECT_EQ(e.ReapplyKit, 0);
+
+    EXPECT_EQ(desk.ui.questions.size(), 1);
+    desk.exec("DROP TRIGGER no_shortage");
+    desk.exec("DROP TRIGGER no_shortage2");
+    watch.start(20);
+    QTest::keyClick(s.grdItePed, Qt::Key_F5);
+    watch.stop();
+    EXPECT_EQ(desk.scalar("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toInt(), 0);
+    EXPECT_TRUE(e.qryItePed.empty());
+    s.reject();
+}
+
 TEST(OrderScreen, TheKitsMandatoryProductsKeepTheirQuantities)
 {
     // The demo's third store bought kit 1 in this order; of its products,

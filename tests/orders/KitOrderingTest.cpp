@@ -148,6 +148,44 @@ TEST(Kits, ReapplyingAKitKeepsTheTermChosenInTheHeader)
     EXPECT_EQ(none.messages, QStringList({"Atenção - Ítens do kit não disponíveis !"}));
 }
 
+TEST(Kits, AKitIsWrittenWholeOrNotAtAll)
+{
+    struct Case {
+        const char *why;
+        const char *fatfal;
+        const char *trigger;
+    };
+    const Case cases[] = {
+        {"the second product cannot be written", "S",
+         "CREATE TRIGGER no_200 BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 200 "
+         "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"},
+        {"an incomplete kit whose items cannot be deleted", "N",
+         "CREATE TRIGGER no_delete BEFORE DELETE ON TPD_ITEPED BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"},
+    };
+    for (const Case &c : cases) {
+        KitFixture f;
+        f.kit(1, "K1", "S", "0", QVariant(), QVariant(), c.fatfal);
+        f.product(1, 100, 6);
+        f.product(1, 200, 2);
+        f.product(1, 300, 3); // unavailable
+        f.term(1, 6, 41);
+        f.data.exec(c.trigger);
+        TdmPedido &e = f.engine();
+        e.OrderMode = "PREPEDIDO";
+        e.CreateOrder(1);
+        const std::vector<KitTermRow> terms = Kits::Terms(f.data.db(), 1);
+        EXPECT_THROW(Kits::OrderKit(e, Kits::Kit(f.data.db(), 1), Kits::Items(f.data.db(), 1), terms, &terms.front()),
+                     VeskError)
+            << c.why;
+        EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 0) << c.why;
+        EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS").toInt(), 0) << c.why;
+        EXPECT_TRUE(e.qryItePed.empty()) << c.why;
+        EXPECT_EQ(e.totals.ItemCount, 0) << c.why;
+        EXPECT_EQ(e.qryPedido.PED_KCB_IDENTI, 0) << c.why;
+        EXPECT_FALSE(e.KitIncomplete) << c.why;
+    }
+}
+
 namespace {
 
 QJsonObject priceJson(const QString &db, const QStringList &args, QString *errors = nullptr)

@@ -167,6 +167,41 @@ TEST(OrderItems, DeletingAnItemFromTheShortageListGivesItBackWithoutAsking)
     EXPECT_DOUBLE_EQ(e.qryFaltas[0].FAL_QTDFAL, 30);
 }
 
+TEST(OrderItems, ClearingTheItemsAsksFirstAndDeletesAllOrNone)
+{
+    OrderFixture f;
+    f.orderWith({{100, 3}, {200, 2}});
+    f.data.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) VALUES (1, 100, 'P100', 5)");
+    TdmPedido &e = f.engine();
+    ASSERT_TRUE(e.EditItem(100));
+    e.editedItem()->ITP_COMFAL = 25;
+    ASSERT_TRUE(e.PostItem());
+    e.Interactive = true;
+
+    // The second item cannot be deleted: the first one stays too, and
+    // nothing went back to the shortage list.
+    f.data.exec("CREATE TRIGGER keep_200 BEFORE DELETE ON TPD_ITEPED WHEN OLD.ITP_PRO_IDENTI = 200 "
+                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    f.ui.answers = {true};
+    EXPECT_THROW(e.DeleteAllItems(), VeskError);
+    EXPECT_EQ(f.ui.questions, QStringList{"Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"});
+    EXPECT_EQ(itemCount(f), 2);
+    EXPECT_EQ(e.qryItePed.size(), 2u);
+    EXPECT_EQ(e.totals.ItemCount, 2);
+    EXPECT_EQ(f.data.scalar("SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 100").toInt(), 5);
+    ASSERT_EQ(e.qryFaltas.size(), 1u);
+    EXPECT_DOUBLE_EQ(e.qryFaltas[0].FAL_QTDFAL, 5);
+
+    f.data.exec("DROP TRIGGER keep_200");
+    f.ui.answers = {true};
+    EXPECT_TRUE(e.DeleteAllItems());
+    EXPECT_EQ(itemCount(f), 0);
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS").toInt(), 0);
+    EXPECT_EQ(f.data.scalar("SELECT PED_QTDITE FROM TPD_PEDIDO").toInt(), 0);
+    EXPECT_TRUE(e.qryItePed.empty());
+    EXPECT_EQ(f.data.scalar("SELECT FAL_QTDFAL FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 100").toInt(), 30);
+}
+
 TEST(OrderItems, FailedWriteLeavesDatabaseAndEngineAsBefore)
 {
     OrderFixture f;

@@ -369,6 +369,26 @@ TEST(OrderLifecycle, ProductPriceTableHoldsEveryProductAtTheStorePrices)
     EXPECT_EQ(f.data.scalar("SELECT PRO_EMBVEN FROM TPD_PROPRE WHERE PRO_IDENTI = 200").toString(), "UN");
 }
 
+TEST(OrderLifecycle, AFailedPriceTableBuildLeavesTheOldTable)
+{
+    OrderFixture f;
+    // More products than were ever written in one go.
+    f.data.exec("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 2199) "
+                "INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_QTDEMB, PRO_SITPRO) "
+                "SELECT i, 'Q' || i, 'Produto ' || i, 'UN', 1, 'A;A;A' FROM n");
+    f.orderWith({});
+    f.data.exec("INSERT INTO TPD_PROPRE (PRO_IDENTI, PRO_EMBVEN) VALUES (555, 'OLD')");
+    f.data.exec("CREATE TRIGGER disk_full BEFORE INSERT ON TPD_PROPRE WHEN NEW.PRO_IDENTI = 2150 "
+                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    EXPECT_THROW(f.engine().BuildProductPriceTable(), VeskError);
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PROPRE").toInt(), 1);
+    EXPECT_EQ(f.data.scalar("SELECT PRO_EMBVEN FROM TPD_PROPRE WHERE PRO_IDENTI = 555").toString(), "OLD");
+
+    f.data.exec("DROP TRIGGER disk_full");
+    f.engine().BuildProductPriceTable();
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PROPRE").toInt(), 1203);
+}
+
 TEST(OrderLifecycle, FailedOpeningLeavesTheOrderAsStored)
 {
     OrderFixture f;
