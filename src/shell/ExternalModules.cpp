@@ -1,5 +1,7 @@
 #include "ExternalModules.h"
 
+#include "common/Clock.h"
+
 #include <QDir>
 #include <QLibrary>
 
@@ -42,6 +44,7 @@ CallResult ShowFrmLeiautex(const QString &programDir, QApplication *app, QSqlDat
     if (!fn)
         return {};
     QString output;
+    Clock::lendTo(app);
     const bool result = fn(app, db, &params, &extra, &output);
     return {true, result, output};
 }
@@ -52,6 +55,7 @@ CallResult ShowFrmCadLayOut(const QString &programDir, QApplication *app, QSqlDa
     auto fn = library.resolve<ShowFrmCadLayOutFn>("ShowFrmCadLayOut");
     if (!fn)
         return {};
+    Clock::lendTo(app);
     return {true, fn(app, db), {}};
 }
 

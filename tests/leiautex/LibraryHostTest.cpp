@@ -3,6 +3,8 @@
 // connection, unloaded again. The screens are driven offscreen.
 #include "LayoutFixture.h"
 
+#include "common/Clock.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +66,7 @@ bool callLibrary(QSqlDatabase &db, const QVariantList &params, const QVariantLis
     });
     poll.start();
     QString output;
+    vesk::Clock::lendTo(qApp);
     const bool result = fn(qApp, &db, &params, &extra, &output);
     poll.stop();
     EXPECT_TRUE(library.unload());
@@ -255,9 +258,11 @@ TEST_F(HostTest, ChosenReturnsAreExportedByThemselves)
 TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
 {
     addReturnLayout();
-    // The library keeps its own clock, on the system's time: the automatic
-    // run takes the returns of orders from yesterday on.
-    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    // The library runs on the clock the program lends it, whatever the
+    // system's date: the automatic run takes the returns of orders from the
+    // host's yesterday on.
+    const vesk::Clock::Fixed clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    const QString now = QStringLiteral("2026-03-10 08:00:00");
     addReturn(1, QStringLiteral("00000000001"), now);
     db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES ('00000000001', '7', ?)"), {now});
     db.exec(QStringLiteral("INSERT INTO TPD_DETPAR (CPA_CPA_IDENTI, DPA_IDENTI, DPA_PARCH1, DPA_PARCH2) "
@@ -280,9 +285,11 @@ TEST_F(HostTest, AutomaticExportWithAnInconsistencyStaysOpenOnItsReport)
     // A quantity of 4.5 is no integer: a format error in the report.
     fx.addLayout(s, {{0, 0, 1, 3, {}, QStringLiteral("RET")},
                      {2, 2, 1, 3, QStringLiteral("RIT_QTDFAT"), {}, QStringLiteral("10"), QStringLiteral("%*d")}});
-    // The library keeps its own clock, on the system's time: the automatic
-    // run takes the returns of orders from yesterday on.
-    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    // The library runs on the clock the program lends it, whatever the
+    // system's date: the automatic run takes the returns of orders from the
+    // host's yesterday on.
+    const vesk::Clock::Fixed clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    const QString now = QStringLiteral("2026-03-10 08:00:00");
     addReturn(1, QStringLiteral("00000000001"), now);
     db.exec(QStringLiteral("UPDATE TPD_RETITE SET RIT_QTDFAT = 4.5"));
     db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES ('00000000001', '7', ?)"), {now});
