@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLibrary>
 

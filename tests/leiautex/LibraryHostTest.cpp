@@ -4,6 +4,7 @@
 #include "LayoutFixture.h"
 
 #include "common/Clock.h"
+#include "support/TimerDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,13 +74,6 @@ bool callLibrary(QSqlDatabase &db, const QVariantList &params, const QVariantLis
     if (shown)
         *shown = seen;
     return result;
-}
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 class HostTest : public ::testing::Test {
@@ -243,7 +237,8 @@ TEST_F(HostTest, ChosenReturnsAreExportedByThemselves)
     addReturn(2, QStringLiteral("00000000002"), QStringLiteral("2026-01-03 10:00:00"));
     QString messages;
     callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 0}, {QStringLiteral("2")}, [&](QWidget *w) {
-        pump(600);
+        // The export starts by itself, on the screen's timer.
+        EXPECT_TRUE(elapse(w->findChild<QTimer *>(QStringLiteral("TimerExp"))));
         messages = w->findChild<QWidget *>(QStringLiteral("redDescri"))->property("plainText").toString();
         messages += w->findChild<QWidget *>(QStringLiteral("redLogErr"))->property("plainText").toString();
         messages += w->findChild<QLineEdit *>(QStringLiteral("edtDirExp"))->text();
@@ -269,7 +264,12 @@ TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
                            "VALUES ('PED_EXPAUT', '50', '7', '2')"));
     fx.addKindSettings(QStringLiteral("2"), QStringLiteral("1"), exportDir, 1);
     bool shown = false;
-    const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [](QWidget *) {}, &shown);
+    // The screen runs and then closes on its own timer.
+    const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [](QWidget *w) {
+        auto *timer = w->findChild<QTimer *>(QStringLiteral("TimerExpAut"));
+        EXPECT_TRUE(elapse(timer));
+        EXPECT_TRUE(elapse(timer));
+    }, &shown);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(result);
     EXPECT_TRUE(QFile::exists(QDir(exportDir).filePath(QStringLiteral("RETPN1"))));
@@ -298,7 +298,9 @@ TEST_F(HostTest, AutomaticExportWithAnInconsistencyStaysOpenOnItsReport)
     QString report;
     bool stillOpen = false;
     const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [&](QWidget *w) {
-        pump(1500);
+        auto *timer = w->findChild<QTimer *>(QStringLiteral("TimerExpAut"));
+        EXPECT_TRUE(elapse(timer)); // the run
+        EXPECT_TRUE(elapse(timer)); // the moment it would close
         stillOpen = w->isVisible();
         report = w->findChild<QWidget *>(QStringLiteral("redLogErr"))->property("plainText").toString();
         w->close();

@@ -61,7 +61,7 @@ QByteArray digest(const QString &path)
         return {};
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(&f);
-    return h.result();
+    return h.result().toHex();
 }
 
 /// A copy of the small demo database, with its own connection for the
@@ -260,20 +260,24 @@ TEST_F(BatchRefusals, ASavedOrderPrintsWhatWasStored)
     EXPECT_TRUE(json["gravado"].toBool());
     const QString number = json["pedido"].toObject()["PED_PEDPAL"].toString();
     EXPECT_EQ(d.text("SELECT SIS_SEQPED FROM TPD_SISTEM").toInt(), numberBefore + 1);
+    // Printed values carry fifteen significant digits, without the binary
+    // noise of a stored sum.
     const QJsonObject totals = json["totais"].toObject();
     for (const char *column : {"PED_TOTLIQ", "PED_TOTBRT", "PED_TOTDES", "PED_QTDITE"})
-        EXPECT_EQ(totals[column].toDouble(),
-                  d.text(QStringLiteral("SELECT %1 FROM TPD_PEDIDO WHERE PED_PEDPAL = '%2'").arg(column, number)).toDouble())
+        EXPECT_NEAR(totals[column].toDouble(),
+                    d.text(QStringLiteral("SELECT %1 FROM TPD_PEDIDO WHERE PED_PEDPAL = '%2'").arg(column, number)).toDouble(),
+                    1e-9)
             << column;
     const QJsonArray items = json["itens"].toArray();
     ASSERT_EQ(items.size(), 2);
     for (const QJsonValue &item : items) {
         const QString code = item["ITP_PRO_CODEXT"].toString();
         for (const char *column : {"ITP_QTDPED", "ITP_VLRFAT", "ITP_VLRLIQ"})
-            EXPECT_EQ(item[column].toDouble(),
-                      d.text(QStringLiteral("SELECT %1 FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = '%2' AND ITP_PRO_CODEXT = '%3'")
-                                 .arg(column, number, code))
-                          .toDouble())
+            EXPECT_NEAR(item[column].toDouble(),
+                        d.text(QStringLiteral("SELECT %1 FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = '%2' AND ITP_PRO_CODEXT = '%3'")
+                                   .arg(column, number, code))
+                            .toDouble(),
+                        1e-9)
                 << code.toStdString() << " " << column;
     }
 }
@@ -317,7 +321,7 @@ TEST_F(BatchRefusals, AFullDiskFailsTheRunAndKeepsWhatWasThere)
         old.close();
         const QByteArray before = digest(d.path());
         const BatchRun r = runBatch(c.args(d), room);
-        EXPECT_NE(r.exitCode, 0) << r.out.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("UPDATE") || r.err.contains("INSERT")) << r.err.toStdString();
         EXPECT_EQ(digest(d.path()), before);
