@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace vesk {
 
 /// Where the program's "now" comes from. Engines and screens ask the clock
@@ -38,6 +40,26 @@ public:
 
     private:
         QDateTime m_at;
+        Source m_previous;
+    };
+
+    /// A library the program loads keeps a clock of its own. The program
+    /// lends its "now" to a call on the application object it hands over
+    /// (`lendTo`, just before the call); the library runs on it for the
+    /// call (`Borrowed`): the lent moment plus the time since. A call with
+    /// nothing lent reads the system's time, as the program does.
+    static void lendTo(QObject *application);
+
+    class Borrowed {
+    public:
+        /// Takes the moment lent on `application`, once.
+        explicit Borrowed(QObject *application);
+        ~Borrowed();
+        Borrowed(const Borrowed &) = delete;
+        Borrowed &operator=(const Borrowed &) = delete;
+
+    private:
+        bool m_borrowed = false;
         Source m_previous;
     };
 

@@ -11,12 +11,19 @@ namespace vesk::Sql {
 
 namespace {
 
-QString describe(const QSqlQuery &q, const QString &sql)
+// The engine's text and the statement go to the detail; what a person reads
+// is the cause.
+DbError failure(const QString &engineText, const QString &statement)
 {
-    QString msg = q.lastError().text().trimmed();
-    if (msg.isEmpty())
-        msg = QStringLiteral("erro desconhecido");
-    return msg + QStringLiteral(" [") + sql.simplified().left(200) + u']';
+    QString text = engineText.trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("erro desconhecido");
+    return DbError(userMessage(text), text + QStringLiteral(" [") + statement.simplified().left(200) + u']');
+}
+
+DbError describe(const QSqlQuery &q, const QString &sql)
+{
+    return failure(q.lastError().text(), sql);
 }
 
 // Connections opened by the application track their own transaction depth,
@@ -86,16 +93,16 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        const QString message = describe(q, sql);
-        noteFailure(db, message);
-        throw DbError(message);
+        const DbError e = describe(q, sql);
+        noteFailure(db, e.message());
+        throw e;
     }
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        const QString message = describe(q, sql);
-        noteFailure(db, message);
-        throw DbError(message);
+        const DbError e = describe(q, sql);
+        noteFailure(db, e.message());
+        throw e;
     }
     return q;
 }
@@ -121,9 +128,9 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
         if (isSqlite(m_db)) {
             QSqlQuery q(m_db);
             if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                throw DbError(q.lastError().text());
+                throw failure(q.lastError().text(), QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!m_db.transaction()) {
-            throw DbError(m_db.lastError().text());
+            throw failure(m_db.lastError().text(), QStringLiteral("BEGIN"));
         }
         m_owns = true;
         st.lost.clear();
@@ -137,7 +144,7 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
         m_savepoint = QStringLiteral("vesk_sp%1").arg(st.depth);
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SAVEPOINT ") + m_savepoint))
-            throw DbError(q.lastError().text());
+            throw failure(q.lastError().text(), QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
     ++st.depth;
     ++openOnThread();
@@ -170,7 +177,7 @@ Transaction::~Transaction()
             if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
                 ConnectionState &st = state(m_db);
                 if (st.lost.isEmpty())
-                    st.lost = q.lastError().text();
+                    st.lost = userMessage(q.lastError().text());
             } else {
                 q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
             }
@@ -202,10 +209,10 @@ void Transaction::commit()
         }
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint)) {
-            const QString message = q.lastError().text();
+            const DbError e = failure(q.lastError().text(), QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
             if (st.lost.isEmpty())
-                st.lost = message;
-            throw DbError(message);
+                st.lost = e.message();
+            throw e;
         }
         return;
     }
@@ -219,12 +226,12 @@ void Transaction::commit()
         if (!q.exec(QStringLiteral("COMMIT"))) {
             const QString msg = q.lastError().text();
             q.exec(QStringLiteral("ROLLBACK"));
-            throw DbError(msg);
+            throw failure(msg, QStringLiteral("COMMIT"));
         }
     } else if (!m_db.commit()) {
         const QString msg = m_db.lastError().text();
         m_db.rollback();
-        throw DbError(msg);
+        throw failure(msg, QStringLiteral("COMMIT"));
     }
     finish();
     if (openOnThread() == 0)
@@ -234,6 +241,29 @@ void Transaction::commit()
 int writeTransactionsOpen()
 {
     return openOnThread();
+}
+
+QString userMessage(const QString &engineText)
+{
+    if (isBusy(engineText))
+        return QStringLiteral("O banco de dados está em uso por outra estação e não foi liberado a tempo. "
+                              "Aguarde e tente novamente.");
+    if (engineText.contains(QLatin1String("readonly"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("read-only"), Qt::CaseInsensitive))
+        return QStringLiteral("O banco de dados está somente para leitura: verifique a permissão de gravação "
+                              "no arquivo do banco de dados e na sua pasta.");
+    if (engineText.contains(QLatin1String("disk is full"), Qt::CaseInsensitive))
+        return QStringLiteral("Não há espaço em disco para gravar no banco de dados.");
+    if (engineText.contains(QLatin1String("disk I/O error"), Qt::CaseInsensitive))
+        return QStringLiteral("Erro de leitura ou gravação no disco do banco de dados.");
+    return QStringLiteral("Erro no banco de dados: ") + engineText;
+}
+
+bool isBusy(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return isBusy(db->detail()) || isBusy(db->message());
+    return isBusy(QString::fromUtf8(e.what()));
 }
 
 bool isBusy(const QString &message)

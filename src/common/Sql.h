@@ -64,7 +64,12 @@ int writeTransactionsOpen();
 /// Whether a failure is another connection holding the database longer than
 /// the busy time-out allows ("database is locked"), as opposed to a fault.
 bool isBusy(const QString &message);
-inline bool isBusy(const std::exception &e) { return isBusy(QString::fromUtf8(e.what())); }
+bool isBusy(const std::exception &e);
+
+/// What a person reads for the engine's text of a failure: the cause (a lock
+/// held too long by another station, a read-only file, a full disk) in
+/// Portuguese, never the statement.
+QString userMessage(const QString &engineText);
 
 /// Whether a table or view exists in the database's own catalogue.
 bool objectExists(const QSqlDatabase &db, const QString &name);

@@ -17,10 +17,17 @@ private:
     QString m_message;
 };
 
-/// A database statement failed; the message is the engine's.
+/// A database statement failed. The message names the cause in words a
+/// person can act on; the engine's own text and the statement are kept apart
+/// in `detail()`, for the log only.
 class DbError : public VeskError {
 public:
     using VeskError::VeskError;
+    DbError(const QString &message, QString detail) : VeskError(message), m_detail(std::move(detail)) {}
+    const QString &detail() const { return m_detail; }
+
+private:
+    QString m_detail;
 };
 
 } // namespace vesk

@@ -5,6 +5,7 @@
 #include "UExpArq.h"
 #include "UExpPro.h"
 #include "UImpArq.h"
+#include "common/Clock.h"
 #include "common/ui/MessageBoxInteraction.h"
 
 #include <QApplication>
@@ -86,6 +87,9 @@ LEIAUTEX_EXPORT bool ShowFrmLeiautex(QApplication *app, QSqlDatabase *connection
 {
     if (!app || app != qApp)
         return false;
+    // The library's dates (yesterday's returns, file names) are the
+    // program's.
+    const Clock::Borrowed clock(app);
     const QWidgetList before = QApplication::topLevelWidgets();
     bool result = false;
     try {
@@ -104,6 +108,7 @@ LEIAUTEX_EXPORT bool ShowFrmCadLayOut(QApplication *app, QSqlDatabase *connectio
 {
     if (!app || app != qApp || !connection || !connection->isOpen())
         return false;
+    const Clock::Borrowed clock(app);
     const QWidgetList before = QApplication::topLevelWidgets();
     bool result = false;
     try {

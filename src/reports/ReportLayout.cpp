@@ -2,8 +2,6 @@
 
 #include "common/VeskError.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -11,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -297,11 +296,18 @@ void paintPages(QPainter &painter, QPagedPaintDevice &device, const PageModel &m
 
 void writePdf(const PageModel &model, const QString &fileName, const QString &title)
 {
-    // Written beside the target and renamed into place, so a failed run
-    // never leaves half a file under the chosen name.
-    const QString partial = fileName + QStringLiteral(".part");
+    // Written to a temporary file beside the target and renamed over it
+    // only when every byte reached the disk: a full disk or a failed step
+    // leaves the previous file, if any, as it was, and nothing half-written
+    // under the chosen name.
+    const auto failed = [&] {
+        return VeskError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+    };
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
     {
-        QPdfWriter writer(partial);
+        QPdfWriter writer(&file);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Vesk"));
         writer.setResolution(300);
@@ -309,15 +315,16 @@ void writePdf(const PageModel &model, const QString &fileName, const QString &ti
                                          QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw VeskError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+            throw failed(); // the save file is discarded unless committed
         paintPages(painter, writer, model);
-        painter.end();
+        if (!painter.end())
+            throw failed();
     }
-    QFile::remove(fileName);
-    if (!QFileInfo::exists(partial) || !QFile::rename(partial, fileName)) {
-        QFile::remove(partial);
-        throw VeskError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
-    }
+    // commit() fails on any earlier write error (the disk full half-way
+    // through) and on a failed flush or rename, and then removes the
+    // temporary file.
+    if (file.error() != QFileDevice::NoError || !file.commit())
+        throw failed();
 }
 
 } // namespace vesk::reports

@@ -1,5 +1,8 @@
 #include "ExternalModules.h"
 
+#include "common/Clock.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QLibrary>
 
@@ -42,6 +45,7 @@ CallResult ShowFrmLeiautex(const QString &programDir, QApplication *app, QSqlDat
     if (!fn)
         return {};
     QString output;
+    Clock::lendTo(app);
     const bool result = fn(app, db, &params, &extra, &output);
     return {true, result, output};
 }
@@ -52,6 +56,7 @@ CallResult ShowFrmCadLayOut(const QString &programDir, QApplication *app, QSqlDa
     auto fn = library.resolve<ShowFrmCadLayOutFn>("ShowFrmCadLayOut");
     if (!fn)
         return {};
+    Clock::lendTo(app);
     return {true, fn(app, db), {}};
 }
 

@@ -48,6 +48,11 @@ TfrmInfoDet::TfrmInfoDet(QWidget *parent)
     btnProximo->hide();
     connect(btnAnterior, &QToolButton::clicked, this, [this] { showMessage(m_current - 1); });
     connect(btnProximo, &QToolButton::clicked, this, [this] { showMessage(m_current + 1); });
+    tmrProximo = new QTimer(this);
+    tmrProximo->setObjectName(QStringLiteral("tmrProximo"));
+    tmrProximo->setSingleShot(true);
+    tmrProximo->setInterval(200);
+    connect(tmrProximo, &QTimer::timeout, this, [this] { showMessage(m_current + 1); });
 }
 
 void TfrmInfoDet::showText(const QString &title, const QString &text)
@@ -81,7 +86,7 @@ void TfrmInfoDet::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (m_messages.size() > 1 && !m_advanced) {
         m_advanced = true;
-        QTimer::singleShot(200, this, [this] { showMessage(m_current + 1); });
+        tmrProximo->start();
     }
 }
 

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace vesk {
@@ -33,6 +34,8 @@ public:
     QTextEdit *memTexto = nullptr;
     QToolButton *btnAnterior = nullptr;
     QToolButton *btnProximo = nullptr;
+    /// The one move to the next message, 200 ms after showing.
+    QTimer *tmrProximo = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/MessageBoxInteraction.h"
+#include "shell/ULogFile.h"
 
 #include <new>
 
@@ -23,6 +24,14 @@ bool VeskApplication::deliver(const std::function<bool()> &delivery, Interaction
     QString message;
     try {
         return delivery();
+    } catch (const DbError &e) {
+        // The person reads the cause; the statement goes to the log.
+        message = e.message();
+        try {
+            if (!e.detail().isEmpty())
+                TLogFile().WriteLog(e.detail());
+        } catch (...) {
+        }
     } catch (const VeskError &e) {
         message = e.message();
     } catch (const std::bad_alloc &) {

@@ -3,6 +3,9 @@
 // connection, unloaded again. The screens are driven offscreen.
 #include "LayoutFixture.h"
 
+#include "common/Clock.h"
+#include "support/TimerDriver.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,19 +67,13 @@ bool callLibrary(QSqlDatabase &db, const QVariantList &params, const QVariantLis
     });
     poll.start();
     QString output;
+    vesk::Clock::lendTo(qApp);
     const bool result = fn(qApp, &db, &params, &extra, &output);
     poll.stop();
     EXPECT_TRUE(library.unload());
     if (shown)
         *shown = seen;
     return result;
-}
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 class HostTest : public ::testing::Test {
@@ -240,7 +237,8 @@ TEST_F(HostTest, ChosenReturnsAreExportedByThemselves)
     addReturn(2, QStringLiteral("00000000002"), QStringLiteral("2026-01-03 10:00:00"));
     QString messages;
     callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 0}, {QStringLiteral("2")}, [&](QWidget *w) {
-        pump(600);
+        // The export starts by itself, on the screen's timer.
+        EXPECT_TRUE(elapse(w->findChild<QTimer *>(QStringLiteral("TimerExp"))));
         messages = w->findChild<QWidget *>(QStringLiteral("redDescri"))->property("plainText").toString();
         messages += w->findChild<QWidget *>(QStringLiteral("redLogErr"))->property("plainText").toString();
         messages += w->findChild<QLineEdit *>(QStringLiteral("edtDirExp"))->text();
@@ -255,16 +253,23 @@ TEST_F(HostTest, ChosenReturnsAreExportedByThemselves)
 TEST_F(HostTest, AutomaticExportRunsAndClosesByItself)
 {
     addReturnLayout();
-    // The library keeps its own clock, on the system's time: the automatic
-    // run takes the returns of orders from yesterday on.
-    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    // The library runs on the clock the program lends it, whatever the
+    // system's date: the automatic run takes the returns of orders from the
+    // host's yesterday on.
+    const vesk::Clock::Fixed clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    const QString now = QStringLiteral("2026-03-10 08:00:00");
     addReturn(1, QStringLiteral("00000000001"), now);
     db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES ('00000000001', '7', ?)"), {now});
     db.exec(QStringLiteral("INSERT INTO TPD_DETPAR (CPA_CPA_IDENTI, DPA_IDENTI, DPA_PARCH1, DPA_PARCH2) "
                            "VALUES ('PED_EXPAUT', '50', '7', '2')"));
     fx.addKindSettings(QStringLiteral("2"), QStringLiteral("1"), exportDir, 1);
     bool shown = false;
-    const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [](QWidget *) {}, &shown);
+    // The screen runs and then closes on its own timer.
+    const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [](QWidget *w) {
+        auto *timer = w->findChild<QTimer *>(QStringLiteral("TimerExpAut"));
+        EXPECT_TRUE(elapse(timer));
+        EXPECT_TRUE(elapse(timer));
+    }, &shown);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(result);
     EXPECT_TRUE(QFile::exists(QDir(exportDir).filePath(QStringLiteral("RETPN1"))));
@@ -280,9 +285,11 @@ TEST_F(HostTest, AutomaticExportWithAnInconsistencyStaysOpenOnItsReport)
     // A quantity of 4.5 is no integer: a format error in the report.
     fx.addLayout(s, {{0, 0, 1, 3, {}, QStringLiteral("RET")},
                      {2, 2, 1, 3, QStringLiteral("RIT_QTDFAT"), {}, QStringLiteral("10"), QStringLiteral("%*d")}});
-    // The library keeps its own clock, on the system's time: the automatic
-    // run takes the returns of orders from yesterday on.
-    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00");
+    // The library runs on the clock the program lends it, whatever the
+    // system's date: the automatic run takes the returns of orders from the
+    // host's yesterday on.
+    const vesk::Clock::Fixed clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    const QString now = QStringLiteral("2026-03-10 08:00:00");
     addReturn(1, QStringLiteral("00000000001"), now);
     db.exec(QStringLiteral("UPDATE TPD_RETITE SET RIT_QTDFAT = 4.5"));
     db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATALT) VALUES ('00000000001', '7', ?)"), {now});
@@ -291,7 +298,9 @@ TEST_F(HostTest, AutomaticExportWithAnInconsistencyStaysOpenOnItsReport)
     QString report;
     bool stillOpen = false;
     const bool result = callLibrary(db.db(), {5, QStringLiteral("2"), QStringLiteral("1"), 1}, {}, [&](QWidget *w) {
-        pump(1500);
+        auto *timer = w->findChild<QTimer *>(QStringLiteral("TimerExpAut"));
+        EXPECT_TRUE(elapse(timer)); // the run
+        EXPECT_TRUE(elapse(timer)); // the moment it would close
         stillOpen = w->isVisible();
         report = w->findChild<QWidget *>(QStringLiteral("redLogErr"))->property("plainText").toString();
         w->close();

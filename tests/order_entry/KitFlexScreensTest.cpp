@@ -76,14 +76,17 @@ TEST(KitScreen, ListsTheStoresKitsAndFollowsTheCurrentKit)
 TEST(KitScreen, AKitThatExpiredWhileOpenIsRefusedOnConfirm)
 {
     DemoDesk desk;
+    // The clock is held from here: the day cannot turn between the kit's
+    // last day and the moment the test moves to the next one.
+    Clock::Fixed clock(QDateTime(Clock::today(), QTime(12, 0)));
     desk.exec("UPDATE TPD_KITCAB SET KCB_DATFIM = ? WHERE KCB_IDENTI = 1",
-              {QDate::currentDate().toString(Qt::ISODate) + " 23:59:59"});
+              {clock.at().date().toString(Qt::ISODate) + " 23:59:59"});
     TfrmPesqKit screen(*desk.engine, desk.dm->global(), desk.db(), listedStore(desk));
     screen.setInteraction(&desk.ui);
     screen.show();
     ASSERT_TRUE(screen.locateKit(1));
     ASSERT_TRUE(screen.btnOk->isEnabled());
-    Clock::Fixed tomorrow(QDateTime(QDate::currentDate().addDays(1), QTime(8, 0)));
+    clock.set(QDateTime(clock.at().date().addDays(1), QTime(8, 0)));
     screen.confirm();
     EXPECT_EQ(screen.result(), QDialog::Rejected);
     EXPECT_EQ(desk.ui.warnings, QStringList({"Atenção, kit indisponível. Período de validade expirado."}));

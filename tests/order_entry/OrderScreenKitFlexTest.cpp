@@ -10,6 +10,7 @@
 #include "rules/Flex.h"
 #include "shell/LogArchive.h"
 #include "support/FtpServer.h"
+#include "support/TimerDriver.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -162,7 +163,7 @@ TEST(OrderScreenKits, APreOrderTakesTheKitChosenOnTheKitScreen)
     TfrmCadPedido again(*desk.dm, e, desk.ui, number, "PREPEDIDO", false);
     again.show();
     EXPECT_EQ(again.lblKitPrePedido->text(), "Kit do pedido: KIT GRIPE E RESFRIADO");
-    QTest::qWait(700);
+    ASSERT_TRUE(test::elapse(again.tmrKit));
     EXPECT_EQ(kitScreens, 1);
     again.reject();
 }

@@ -1,6 +1,7 @@
 // The kits a store is offered and a chosen kit put into a pre-order.
 #include "OrderFixture.h"
 
+#include "common/Clock.h"
 #include "orders/Kits.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,10 @@ using namespace vesk::test;
 namespace {
 
 struct KitFixture : OrderFixture {
-    const QDate today = QDate::currentDate();
+    // Validity is judged on the engine's clock, held for the whole test: a
+    // run across midnight sees one day only.
+    Clock::Fixed clock{QDateTime(Clock::today(), QTime(12, 0))};
+    const QDate today = clock.at().date();
 
     KitFixture()
     {

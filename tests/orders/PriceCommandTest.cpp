@@ -97,7 +97,8 @@ TEST(PriceCommand, ASaveThatCannotWriteAnItemSavesNothingAndSaysWhy)
                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
     const PriceRun r = price(f.data.path(), {"--store", "L1", "P100:3", "P200:2", "--save"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.errors.contains("database or disk is full")) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("Não há espaço em disco para gravar no banco de dados.")) << r.errors.toStdString();
+    EXPECT_FALSE(r.errors.contains("INSERT")) << r.errors.toStdString();
     EXPECT_TRUE(r.json.isEmpty());
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 0);

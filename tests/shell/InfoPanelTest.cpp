@@ -1,5 +1,6 @@
 #include "common/Clock.h"
 #include "support/HttpServer.h"
+#include "support/TimerDriver.h"
 #include "ShellFixture.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
@@ -262,8 +263,12 @@ TEST(InfoPanel, DetailWindowScrollsLongTextsAndWalksSeveralMessages)
     det.setMessages({{"A", "1"}, {"B", "2"}});
     EXPECT_TRUE(det.btnProximo->isVisibleTo(&det));
     det.show();
-    QTest::qWait(300);
+    EXPECT_EQ(det.lblTitulo->text(), "A");
+    ASSERT_TRUE(test::elapse(det.tmrProximo));
     EXPECT_EQ(det.lblTitulo->text(), "B"); // moved on once by itself
+    det.hide();
+    det.show();
+    EXPECT_FALSE(det.tmrProximo->isActive());
 }
 
 TEST(MarketingPictures, AnAddressStoredWithBlanksIsMarkedDownloaded)

@@ -6,13 +6,22 @@
 
 namespace vesk::test {
 
+namespace {
+
+// Python's http.server, bound to port 0; the port the system chose is the
+// first line printed.
+const char *const kServer = R"(import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+} // namespace
+
 HttpServer::HttpServer()
 {
-    m_service.start(QStringLiteral("/usr/bin/python3"), [this](int port) {
-        return QStringList{QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
-                           QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                           m_root.path()};
-    });
+    m_service.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kServer), m_root.path()});
 }
 
 void HttpServer::put(const QString &relativePath, const QByteArray &content) const

@@ -1,58 +1,34 @@
 #include "LoopbackService.h"
 
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include <QDeadlineTimer>
+#include <QFile>
 
 namespace vesk::test {
 
-namespace {
-
-int freePort()
+bool LoopbackService::start(const QString &program, const QStringList &arguments)
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-} // namespace
-
-bool LoopbackService::start(const QString &program, const std::function<QStringList(int)> &argsForPort)
-{
-    const int port = freePort();
-    if (port == 0) {
-        m_failure = QStringLiteral("no free port");
-        return false;
-    }
+    const QString log = m_logDir.filePath(QStringLiteral("server.log"));
     m_process.setProgram(program);
-    m_process.setArguments(argsForPort(port));
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setArguments(arguments);
+    m_process.setStandardErrorFile(log);
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
         m_failure = program + QStringLiteral(" did not start");
         return false;
     }
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-        if (s.waitForConnected(200)) {
-            s.disconnectFromHost();
-            m_port = port;
-            return true;
-        }
-        if (m_process.state() != QProcess::Running) {
-            m_failure = QString::fromLocal8Bit(m_process.readAll());
-            return false;
-        }
-        QThread::msleep(100);
+    const QDeadlineTimer deadline(10000);
+    while (!m_process.canReadLine() && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 200)));
+    bool ok = false;
+    const int port = m_process.canReadLine() ? m_process.readLine().trimmed().toInt(&ok) : 0;
+    if (ok && port > 0 && port < 65536) {
+        m_port = port;
+        return true;
     }
-    m_failure = program + QStringLiteral(" did not listen");
+    QFile messages(log);
+    m_failure = program + QStringLiteral(" gave no port");
+    if (messages.open(QIODevice::ReadOnly))
+        m_failure += QStringLiteral(": ") + QString::fromLocal8Bit(messages.readAll());
     return false;
 }
 

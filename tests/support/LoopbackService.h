@@ -3,13 +3,14 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
+#include <QTemporaryDir>
 
 namespace vesk::test {
 
-/// A real server program started by a test on a free loopback port, and
-/// stopped with the object. Ready once the port accepts connections.
+/// A real server program started by a test on loopback, and stopped with the
+/// object. The program binds port 0, so the system hands it a free port that
+/// no other process can take in between, and prints that port as its first
+/// line on standard output; the server listens from then on.
 class LoopbackService {
 public:
     LoopbackService() = default;
@@ -17,9 +18,8 @@ public:
     LoopbackService(const LoopbackService &) = delete;
     LoopbackService &operator=(const LoopbackService &) = delete;
 
-    /// Starts `program` with the arguments `argsForPort` gives for the
-    /// chosen port; waits up to ten seconds for it to listen.
-    bool start(const QString &program, const std::function<QStringList(int port)> &argsForPort);
+    /// Starts `program` and waits up to ten seconds for its port.
+    bool start(const QString &program, const QStringList &arguments);
 
     int port() const { return m_port; }
     /// Why the server is missing (empty when it runs).
@@ -27,6 +27,9 @@ public:
 
 private:
     QProcess m_process;
+    // The server's own messages go to a file: a pipe nobody reads would
+    // fill up and stop the server half-way through a test.
+    QTemporaryDir m_logDir;
     int m_port = 0;
     QString m_failure;
 };

@@ -113,8 +113,10 @@ TEST(DemoFileExchange, TypedKitAndFileOrdersShowTheirStateInTheInquiry)
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_CPG_IDENTI IS NULL AND ITP_PED_PEDPAL = '%1'")
                              .arg(typed)).toInt(), 1);
 
+    // A kit the store gets whole: a kit refused for a missing product saves
+    // nothing and fails the run.
     ASSERT_EQ(runBatch({QStringLiteral("price"), db, QStringLiteral("--store"), store, QStringLiteral("--kit"),
-                        QStringLiteral("KIT-VERAO"), QStringLiteral("--save")}, config.path(), &out), 0);
+                        QStringLiteral("KIT-GRIPE"), QStringLiteral("--save")}, config.path(), &out), 0);
     const QString kit = QJsonDocument::fromJson(out).object()[QStringLiteral("pedido")][QStringLiteral("PED_PEDPAL")].toString();
     ASSERT_FALSE(kit.isEmpty()) << out.toStdString();
 

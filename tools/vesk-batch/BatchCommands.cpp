@@ -1,5 +1,10 @@
 #include "BatchCommands.h"
 
+#include "common/VeskError.h"
+#include "shell/ULogFile.h"
+
+#include <QFileInfo>
+
 #include <QHash>
 #include <QTextStream>
 
@@ -40,6 +45,19 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "vesk-batch: %s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+int fail(const VeskError &error, const QString &database)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error); db && !db->detail().isEmpty()) {
+        try {
+            TLogFile(QFileInfo(database).absolutePath()).WriteLog(QStringLiteral("vesk-batch: ") + db->detail());
+        } catch (const VeskError &) {
+            // A folder that takes no log (the read-only case itself) loses
+            // only the detail; the message below names the cause.
+        }
+    }
+    return fail(error.message());
 }
 
 int dispatch(const QStringList &args)

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace vesk {
+class VeskError;
+}
+
 namespace vesk::batch {
 
 /// A command of vesk-batch: receives the arguments after its name and
@@ -22,6 +26,9 @@ int dispatch(const QStringList &args);
 
 /// Prints "vesk-batch: " + message on standard error; returns 1.
 int fail(const QString &message);
+/// The same for a failure; a database failure's engine text and statement
+/// go only to the log of the installation that holds `database`.
+int fail(const VeskError &error, const QString &database);
 
 /// Reads "--name value" options and plain arguments.
 class Options {

@@ -270,7 +270,7 @@ int sampleLayouts(const QStringList &args)
         writeSampleLayouts(db, DbDateTime::nowText());
         tx.commit();
     } catch (const VeskError &e) {
-        return fail(e.message());
+        return fail(e, o.positional().first());
     }
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <cmath>
@@ -278,19 +279,64 @@ QJsonObject flexJson(const TdmPedido &engine)
                        {QStringLiteral("mensagem"), f.message}};
 }
 
+// Quantities as the order screen takes them: whole numbers of at most four
+// digits. Anything else is refused before the order is touched.
+constexpr double MaxQuantity = 9999;
+
 bool parseRequests(const QStringList &args, std::vector<Request> &out, QString &error)
 {
     for (const QString &a : args) {
         const int colon = a.lastIndexOf(u':');
         bool ok = false;
         const double q = colon > 0 ? a.mid(colon + 1).trimmed().replace(u',', u'.').toDouble(&ok) : 0;
-        if (colon <= 0 || !ok || !std::isfinite(q) || q < 0) {
+        if (colon <= 0 || !ok || !std::isfinite(q)) {
             error = QStringLiteral("produto inválido (use PRODUTO:QTD): %1").arg(a);
+            return false;
+        }
+        if (q < 0 || q > MaxQuantity || q != std::floor(q)) {
+            error = QStringLiteral("quantidade inválida (número inteiro de 0 a 9999): %1").arg(a);
             return false;
         }
         out.push_back({a.left(colon).trimmed(), q});
     }
     return true;
+}
+
+// The flex screen is offered only on a representative's installation
+// (types "2", "4" and "5") and never for a kit order: elsewhere a typed flex
+// value would change a price that the order's balance never accounts for.
+QString flexUnavailable(const TGlobal &global, bool kitOrder)
+{
+    if (kitOrder)
+        return QStringLiteral("flex não disponível em pedido de kit");
+    static const QStringList flexTypes{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")};
+    if (!flexTypes.contains(global.InstallType))
+        return QStringLiteral("flex não disponível para o tipo de instalação %1").arg(global.InstallType);
+    return {};
+}
+
+// The order as the database holds it after the save, so that what is
+// printed is what was stored.
+struct StoredOrder {
+    Order order;
+    std::vector<OrderItem> items;
+    std::vector<ItemDiscount> discounts;
+};
+
+StoredOrder readStoredOrder(const QSqlDatabase &db, const QString &number)
+{
+    StoredOrder s;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT * FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
+    if (!q.next())
+        throw VeskError(QStringLiteral("o pedido %1 não foi gravado").arg(number));
+    s.order = RowBinding::read<Order>(q, Order::columns());
+    q = Sql::exec(db, QStringLiteral("SELECT * FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? ORDER BY ITP_PRO_IDENTI"), {number});
+    while (q.next())
+        s.items.push_back(RowBinding::read<OrderItem>(q, OrderItem::columns()));
+    q = Sql::exec(db, QStringLiteral("SELECT * FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {number});
+    while (q.next())
+        s.discounts.push_back(RowBinding::read<ItemDiscount>(q, ItemDiscount::columns()));
+    return s;
 }
 
 QVariant lookup(const QSqlDatabase &db, const QString &sql, const QString &code)
@@ -406,6 +452,11 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
                                           o.value(QStringLiteral("store")));
             if (!store.isValid())
                 throw VeskError(QStringLiteral("loja não encontrada: %1").arg(o.value(QStringLiteral("store"))));
+            if (!flex.empty()) {
+                const QString why = flexUnavailable(global, o.has(QStringLiteral("kit")));
+                if (!why.isEmpty())
+                    throw VeskError(why);
+            }
 
             // Everything the engine writes joins one transaction: never
             // committed without --save; with --save committed once at the
@@ -483,14 +534,36 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
             QJsonArray flexResults;
             for (const FlexRequest &f : flex) {
                 engine.LastWriteError.clear();
-                flexResults.append(applyFlex(engine, f));
+                const QJsonObject one = applyFlex(engine, f);
                 if (save && !engine.LastWriteError.isEmpty())
                     throw VeskError(QStringLiteral("o pedido não foi gravado: ") + engine.LastWriteError);
+                // A save keeps the order exactly as asked for or not at all.
+                if (save && !one.value(QStringLiteral("aceito")).toBool())
+                    throw VeskError(QStringLiteral("flex recusado para %1: %2; o pedido não foi gravado")
+                                        .arg(f.product, one.value(QStringLiteral("motivo")).toString()));
+                flexResults.append(one);
             }
+            // A save without a single accepted item keeps nothing, not even
+            // the order number the order took.
+            const bool saved = save && engine.totals.ItemCount != 0;
+            StoredOrder stored;
+            if (saved) {
+                engine.PostOrder();
+                stored = readStoredOrder(db, engine.qryPedido.PED_PEDPAL);
+            }
+            const Order &order = saved ? stored.order : engine.qryPedido;
             QJsonArray items;
-            for (const OrderItem &item : engine.qryItePed)
-                items.append(itemJson(engine, item, engine.qryIteMds));
-            const Order &order = engine.qryPedido;
+            for (const OrderItem &item : saved ? stored.items : engine.qryItePed)
+                items.append(itemJson(engine, item, saved ? stored.discounts : engine.qryIteMds));
+            QJsonObject totals = totalsJson(engine.totals);
+            if (saved) {
+                totals.insert(QStringLiteral("PED_QTDITE"), order.PED_QTDITE);
+                totals.insert(QStringLiteral("PED_TOTBRT"), shown(order.PED_TOTBRT));
+                totals.insert(QStringLiteral("PED_TOTDES"), shown(order.PED_TOTDES));
+                totals.insert(QStringLiteral("PED_TOTLIQ"), shown(order.PED_TOTLIQ));
+                totals.insert(QStringLiteral("PED_TOTREP"), shown(order.PED_TOTREP));
+                totals.insert(QStringLiteral("PED_SLDFLX"), shown(order.PED_SLDFLX));
+            }
             QJsonObject out{
                 {QStringLiteral("pedido"), QJsonObject{
                      {QStringLiteral("PED_PEDPAL"), order.PED_PEDPAL},
@@ -503,25 +576,24 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
                      {QStringLiteral("PED_KCP_IDENTI"), storedColumn(order, "PED_KCP_IDENTI")}}},
                 {QStringLiteral("itens"), items},
                 {QStringLiteral("recusados"), refused},
-                {QStringLiteral("totais"), totalsJson(engine.totals)},
+                {QStringLiteral("totais"), totals},
                 {QStringLiteral("minimo"), minimumJson(engine)},
                 {QStringLiteral("flex"), flexJson(engine)},
                 {QStringLiteral("dados_desatualizados"), outdated},
-                {QStringLiteral("gravado"), save && !items.isEmpty()},
+                {QStringLiteral("gravado"), saved},
             };
             if (kit.KCB_IDENTI != 0)
                 out.insert(QStringLiteral("kit"), kitOut);
             if (!flex.empty())
                 out.insert(QStringLiteral("flex_aplicado"), flexResults);
-            if (save) {
-                if (engine.totals.ItemCount != 0)
-                    engine.PostOrder();
+            if (saved)
                 run.commit();
-            }
             out.insert(QStringLiteral("mensagens"), ui.said);
             std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
+            if (save && !saved)
+                rc = fail(QStringLiteral("nenhum item foi aceito: o pedido não foi gravado"));
         } catch (const VeskError &e) {
-            rc = fail(e.message());
+            rc = fail(e, path);
         }
         db.close();
     }

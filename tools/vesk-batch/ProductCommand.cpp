@@ -15,7 +15,9 @@
 #include "order_entry/ProductFileExport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -29,6 +31,19 @@ using namespace vesk::batch;
 namespace {
 
 constexpr const char *Usage = "export-products BANCO --store CODIGO [--folder PASTA] [--order codigo|descricao]";
+
+// The folder the file goes to must exist, be a folder and take a new file.
+void checkFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        throw VeskError(QStringLiteral("a pasta de exportação não existe: %1").arg(folder));
+    if (!info.isDir())
+        throw VeskError(QStringLiteral("o caminho de exportação não é uma pasta: %1").arg(folder));
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("vesk-XXXXXX.tmp")));
+    if (!probe.open())
+        throw VeskError(QStringLiteral("não é possível gravar na pasta de exportação: %1").arg(folder));
+}
 
 int exportProducts(const QStringList &args)
 {
@@ -53,6 +68,8 @@ int exportProducts(const QStringList &args)
         if (!db.open() || !DatabaseSchema::hasApplicationId(db))
             return fail(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
         try {
+            // A newer program's database may hold what this one cannot read.
+            DatabaseSchema::checkVersion(db);
             HeadlessInteraction ui;
             ui.quiet = true;
             TGlobal global;
@@ -65,13 +82,9 @@ int exportProducts(const QStringList &args)
             if (!store.isValid() || store.isNull())
                 throw VeskError(QStringLiteral("loja não encontrada: %1").arg(o.value(QStringLiteral("store"))));
 
-            ProductFileExport::Header header;
-            header.start = Clock::now();
-            const QList<OrderItem> rows = ProductFileExport::PriceCatalogue(db, global, ui, store.toInt(), header);
-            if (header.storeWord.isEmpty())
-                header.storeWord = o.value(QStringLiteral("store"));
-            ProductFileExport::BuildPriceSnapshot(db, header, rows, ui);
-
+            // Everything that can refuse the run is checked before the price
+            // snapshot is rewritten: a run that writes no file leaves the
+            // snapshot of the last file as it was.
             leiautex::MemoryLog log;
             log.echo = true;
             leiautex::TDMArq arq(db, ui, log);
@@ -80,25 +93,39 @@ int exportProducts(const QStringList &args)
             if (!arq.openKindSettings(leiautex::FileKind::Products, leiautex::Direction::Export) || !arq.layout.loaded
                 || arq.layout.fields.isEmpty())
                 throw VeskError(QStringLiteral("não há lay-out padrão de tabela de produtos"));
-            leiautex::ProductFileWriter writer(arq);
             // Folders come from the database given, never from a person's settings.
-            writer.folder = o.has(QStringLiteral("folder")) ? o.value(QStringLiteral("folder"))
-                                                            : leiautex::DatabaseFolders::read(db).general;
-            if (writer.folder.trimmed().isEmpty())
+            const QString folder = o.has(QStringLiteral("folder")) ? o.value(QStringLiteral("folder"))
+                                                                   : leiautex::DatabaseFolders::read(db).general;
+            if (folder.trimmed().isEmpty())
                 throw VeskError(QStringLiteral("pasta de exportação não informada (--folder ou SIS_DIREXP)"));
+            checkFolder(folder.trimmed());
+
+            ProductFileExport::Header header;
+            header.start = Clock::now();
+            const QList<OrderItem> rows = ProductFileExport::PriceCatalogue(db, global, ui, store.toInt(), header);
+            if (header.storeWord.isEmpty())
+                header.storeWord = o.value(QStringLiteral("store"));
+            // The snapshot is the prices of the file: it is kept only when
+            // the file was written (a full disk keeps the last one).
+            Sql::Transaction snapshot(db);
+            ProductFileExport::BuildPriceSnapshot(db, header, rows, ui);
+
+            leiautex::ProductFileWriter writer(arq);
+            writer.folder = folder;
             writer.orderClause = order == QLatin1String("codigo") ? QStringLiteral(" order by pro_codext")
                                                                  : QStringLiteral(" order by pro_descri");
             const int result = writer.exportTable();
             for (const QString &line : std::as_const(log.report))
                 std::fprintf(stderr, "%s\n", line.toUtf8().constData());
             if (result == 1) {
+                snapshot.commit();
                 std::printf("%s\n", writer.writtenFile().toUtf8().constData());
                 rc = log.errors.isEmpty() ? 0 : 1;
             } else {
                 rc = fail(QStringLiteral("o arquivo de produtos não foi gerado"));
             }
         } catch (const VeskError &e) {
-            rc = fail(e.message());
+            rc = fail(e, path);
         }
         db.close();
     }

@@ -33,6 +33,16 @@ QDate parseDate(const QString &text)
     return d;
 }
 
+// The order a report was asked for: an order of the database for the orders
+// report, a returned one for the reports read from the returns.
+bool orderExists(const QSqlDatabase &db, const QString &kind, const QString &number)
+{
+    const QString sql = kind == QLatin1String("orders")
+                            ? QStringLiteral("select 1 from TPD_PEDIDO where PED_PEDPAL = ?")
+                            : QStringLiteral("select 1 from TPD_RETPED where RPD_PEDPAL = ?");
+    return Sql::scalar(db, sql, {number}).isValid();
+}
+
 int run(const QStringList &args)
 {
     const Options o(args, {QStringLiteral("order"), QStringLiteral("store"), QStringLiteral("date"), QStringLiteral("pdf"),
@@ -78,6 +88,10 @@ int run(const QStringList &args)
             failure = QStringLiteral("não é um banco de dados do Vesk: %1").arg(path);
         } else {
             try {
+                // A newer program's database may hold what this one cannot read.
+                DatabaseSchema::checkVersion(db);
+                if (!filter.orderNumber.isEmpty() && !orderExists(db, kind, filter.orderNumber))
+                    throw VeskError(QStringLiteral("Pedido não encontrado"));
                 if (o.has(QStringLiteral("store"))) {
                     const QVariant id = Sql::scalar(db, QStringLiteral("select CLI_IDENTI from TPD_CLIENT where CLI_CODEXT = ?"),
                                                     {o.value(QStringLiteral("store"))});

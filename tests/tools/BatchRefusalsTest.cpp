@@ -1,0 +1,333 @@
+// Bad input and a full disk, run through vesk-batch as a program: each
+// refused run exits non-zero with a clear message and leaves the database
+// file and the output folder exactly as they were.
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+struct BatchRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// `fileSizeLimit` > 0 runs the tool as on a disk with that much room for any
+// one file: writes past it fail (EFBIG) instead of raising SIGXFSZ.
+BatchRun runBatch(const QStringList &args, rlim_t fileSizeLimit = 0)
+{
+    const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
+    QProcess p;
+    if (fileSizeLimit > 0)
+        p.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    p.start(QDir(binDir).filePath(QStringLiteral("vesk-batch")), args);
+    BatchRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("vesk-batch did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result().toHex();
+}
+
+/// A copy of the small demo database, with its own connection for the
+/// test's changes and look-ups.
+class DemoCopy {
+public:
+    DemoCopy(const QString &source) : m_name(QUuid::createUuid().toString())
+    {
+        m_path = QDir(m_dir.path()).filePath(QStringLiteral("VeskData.db"));
+        QFile::copy(source, m_path);
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(m_path);
+        db.open();
+    }
+    ~DemoCopy()
+    {
+        close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+    QString text(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
+    }
+    void close() { QSqlDatabase::database(m_name, false).close(); }
+
+    const QString &path() const { return m_path; }
+    QString out() const { return QDir(m_dir.path()).filePath(QStringLiteral("out")); }
+    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    QStringList outFiles() const { return QDir(out()).entryList(QDir::Files | QDir::Hidden); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_name;
+};
+
+class BatchRefusals : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_path = QDir(s_dir->path()).filePath(QStringLiteral("VeskData.db"));
+        // Today's data: the tool prices by the real clock.
+        s_ready = runBatch({QStringLiteral("demo-data"), s_path, QStringLiteral("--profile"), QStringLiteral("small")})
+                      .exitCode
+                  == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static QTemporaryDir *s_dir;
+    static QString s_path;
+    static bool s_ready;
+};
+
+QTemporaryDir *BatchRefusals::s_dir = nullptr;
+QString BatchRefusals::s_path;
+bool BatchRefusals::s_ready = false;
+
+// A store and two products it buys without refusal, as the tool itself
+// prices them.
+struct Sale {
+    QString store;
+    QString product;
+    QString other;
+};
+
+Sale pricedSale(DemoCopy &d)
+{
+    Sale s;
+    s.store = d.text(QStringLiteral("SELECT CLI_CODEXT FROM TPD_CLIENT ORDER BY CLI_IDENTI"));
+    const QString list = d.text(QStringLiteral("SELECT GROUP_CONCAT(PRO_CODEXT) FROM (SELECT PRO_CODEXT FROM TPD_PRODUT "
+                                               "ORDER BY PRO_IDENTI LIMIT 40)"));
+    QStringList args{QStringLiteral("price"), d.path(), QStringLiteral("--store"), s.store};
+    for (const QString &code : list.split(u','))
+        args << code + QStringLiteral(":1");
+    const BatchRun r = runBatch(args);
+    const QJsonArray items = QJsonDocument::fromJson(r.out.toUtf8()).object()[QStringLiteral("itens")].toArray();
+    if (items.size() >= 2) {
+        s.product = items[0][QStringLiteral("ITP_PRO_CODEXT")].toString();
+        s.other = items[1][QStringLiteral("ITP_PRO_CODEXT")].toString();
+    }
+    return s;
+}
+
+} // namespace
+
+TEST_F(BatchRefusals, BadInputIsRefusedBeforeAnythingIsWritten)
+{
+    ASSERT_TRUE(s_ready);
+    DemoCopy probe(s_path);
+    const Sale sale = pricedSale(probe);
+    ASSERT_FALSE(sale.product.isEmpty());
+    const QString order = probe.text(QStringLiteral("SELECT PED_PEDPAL FROM TPD_PEDIDO ORDER BY PED_PEDPAL"));
+    ASSERT_FALSE(order.isEmpty());
+
+    const QString newer = QStringLiteral("PRAGMA user_version = 99");
+    const QString flexInstallation = QStringLiteral("UPDATE TPD_SISTEM SET SIS_TIPUSU = '2'");
+    struct Case {
+        const char *why;
+        QString prepare; // SQL run on the copy first
+        std::function<QStringList(const DemoCopy &)> args;
+        QString message;
+    } cases[] = {
+        {"a report of an order that does not exist", {},
+         [](const DemoCopy &d) {
+             return QStringList{"report", "orders", d.path(), "--order", "99999999", "--pdf", d.out() + "/r.pdf"};
+         },
+         "Pedido não encontrado"},
+        {"a report on a newer program's database", newer,
+         [&](const DemoCopy &d) {
+             return QStringList{"report", "orders", d.path(), "--order", order, "--pdf", d.out() + "/r.pdf"};
+         },
+         "versão mais nova"},
+        {"a product file on a newer program's database", newer,
+         [&](const DemoCopy &d) { return QStringList{"export-products", d.path(), "--store", sale.store, "--folder", d.out()}; },
+         "versão mais nova"},
+        {"a product file for a folder that does not exist", {},
+         [&](const DemoCopy &d) {
+             return QStringList{"export-products", d.path(), "--store", sale.store, "--folder", d.out() + "/nada"};
+         },
+         "a pasta de exportação não existe"},
+        {"a product file for a folder that is a file", {},
+         [&](const DemoCopy &d) { return QStringList{"export-products", d.path(), "--store", sale.store, "--folder", d.path()}; },
+         "o caminho de exportação não é uma pasta"},
+        {"a product file without a product layout", "UPDATE TPD_LAYPAR SET LPA_PADRAO = 0 WHERE LPA_TIPARQ = '7'",
+         [&](const DemoCopy &d) { return QStringList{"export-products", d.path(), "--store", sale.store, "--folder", d.out()}; },
+         "não há lay-out padrão de tabela de produtos"},
+        {"a quantity far past four digits", {},
+         [&](const DemoCopy &d) { return QStringList{"price", d.path(), "--store", sale.store, sale.product + ":1e20", "--save"}; },
+         "quantidade inválida"},
+        {"a quantity of five digits", {},
+         [&](const DemoCopy &d) { return QStringList{"price", d.path(), "--store", sale.store, sale.product + ":10000", "--save"}; },
+         "quantidade inválida"},
+        {"a broken quantity", {},
+         [&](const DemoCopy &d) { return QStringList{"price", d.path(), "--store", sale.store, sale.product + ":1,5", "--save"}; },
+         "quantidade inválida"},
+        {"a flex value out of every limit", flexInstallation,
+         [&](const DemoCopy &d) {
+             return QStringList{"price", d.path(), "--store", sale.store, sale.product + ":2", "--flex",
+                                sale.product + ":1e308", "--save"};
+         },
+         "flex recusado para " + sale.product},
+        {"a flex value for a product not in the order", flexInstallation,
+         [&](const DemoCopy &d) {
+             return QStringList{"price", d.path(), "--store", sale.store, sale.product + ":2", "--flex", sale.other + ":5%",
+                                "--save"};
+         },
+         "flex recusado para " + sale.other + ": produto não está no pedido"},
+        {"a flex value where the installation has no flex", "UPDATE TPD_SISTEM SET SIS_TIPUSU = '1'",
+         [&](const DemoCopy &d) {
+             return QStringList{"price", d.path(), "--store", sale.store, sale.product + ":2", "--flex", sale.product + ":5%",
+                                "--save"};
+         },
+         "flex não disponível para o tipo de instalação 1"},
+        {"a save whose every item is refused (no order number is used up)", {},
+         [&](const DemoCopy &d) { return QStringList{"price", d.path(), "--store", sale.store, "NADA:1", "--save"}; },
+         "nenhum item foi aceito: o pedido não foi gravado"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        DemoCopy d(s_path);
+        if (!c.prepare.isEmpty())
+            d.exec(c.prepare);
+        d.close();
+        const QByteArray before = digest(d.path());
+        const BatchRun r = runBatch(c.args(d));
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(digest(d.path()), before);
+        EXPECT_FALSE(QFile::exists(d.path() + "-journal"));
+        EXPECT_EQ(d.outFiles(), QStringList());
+    }
+}
+
+TEST_F(BatchRefusals, ASavedOrderPrintsWhatWasStored)
+{
+    ASSERT_TRUE(s_ready);
+    DemoCopy d(s_path);
+    const Sale sale = pricedSale(d);
+    ASSERT_FALSE(sale.product.isEmpty());
+    const int numberBefore = d.text("SELECT SIS_SEQPED FROM TPD_SISTEM").toInt();
+    const BatchRun r = runBatch({"price", d.path(), "--store", sale.store, sale.product + ":3", sale.other + ":2", "--save"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_TRUE(json["gravado"].toBool());
+    const QString number = json["pedido"].toObject()["PED_PEDPAL"].toString();
+    EXPECT_EQ(d.text("SELECT SIS_SEQPED FROM TPD_SISTEM").toInt(), numberBefore + 1);
+    // Printed values carry fifteen significant digits, without the binary
+    // noise of a stored sum.
+    const QJsonObject totals = json["totais"].toObject();
+    for (const char *column : {"PED_TOTLIQ", "PED_TOTBRT", "PED_TOTDES", "PED_QTDITE"})
+        EXPECT_NEAR(totals[column].toDouble(),
+                    d.text(QStringLiteral("SELECT %1 FROM TPD_PEDIDO WHERE PED_PEDPAL = '%2'").arg(column, number)).toDouble(),
+                    1e-9)
+            << column;
+    const QJsonArray items = json["itens"].toArray();
+    ASSERT_EQ(items.size(), 2);
+    for (const QJsonValue &item : items) {
+        const QString code = item["ITP_PRO_CODEXT"].toString();
+        for (const char *column : {"ITP_QTDPED", "ITP_VLRFAT", "ITP_VLRLIQ"})
+            EXPECT_NEAR(item[column].toDouble(),
+                        d.text(QStringLiteral("SELECT %1 FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = '%2' AND ITP_PRO_CODEXT = '%3'")
+                                   .arg(column, number, code))
+                            .toDouble(),
+                        1e-9)
+                << code.toStdString() << " " << column;
+    }
+}
+
+TEST_F(BatchRefusals, AFullDiskFailsTheRunAndKeepsWhatWasThere)
+{
+    ASSERT_TRUE(s_ready);
+    DemoCopy probe(s_path);
+    const Sale sale = pricedSale(probe);
+    ASSERT_FALSE(sale.product.isEmpty());
+    const QString order = probe.text(QStringLiteral("SELECT PED_PEDPAL FROM TPD_PEDIDO ORDER BY PED_PEDPAL"));
+    // Room for a few pages of any file, far less than a report or the
+    // database takes.
+    constexpr rlim_t room = 4096;
+
+    struct Case {
+        const char *why;
+        std::function<QStringList(const DemoCopy &)> args;
+        QString message;
+    } cases[] = {
+        {"a report over an older report of the same name",
+         [&](const DemoCopy &d) {
+             return QStringList{"report", "orders", d.path(), "--order", order, "--pdf", d.out() + "/pedido.pdf"};
+         },
+         "Não foi possível gravar o arquivo"},
+        {"a product file", [&](const DemoCopy &d) { return QStringList{"export-products", d.path(), "--store", sale.store,
+                                                                       "--folder", d.out()}; },
+         {}},
+        {"a saved order", [&](const DemoCopy &d) { return QStringList{"price", d.path(), "--store", sale.store,
+                                                                      sale.product + ":1", "--save"}; },
+         "disco"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        DemoCopy d(s_path);
+        d.close();
+        // What the folder held before the run stays as it was.
+        QFile old(d.out() + "/pedido.pdf");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("%PDF-1.4 an older report");
+        old.close();
+        const QByteArray before = digest(d.path());
+        const BatchRun r = runBatch(c.args(d), room);
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("UPDATE") || r.err.contains("INSERT")) << r.err.toStdString();
+        EXPECT_EQ(digest(d.path()), before);
+        EXPECT_EQ(d.outFiles(), QStringList{"pedido.pdf"});
+        QFile kept(d.out() + "/pedido.pdf");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "%PDF-1.4 an older report");
+    }
+}
