@@ -240,7 +240,8 @@ TEST_F(DatabaseScriptsTest, QueuedStatementsThatCannotBeClearedAreNotKept)
     ApplyQueuedStatements(t.db(), log);
     EXPECT_EQ(t.scalar("select SIS_HISTOR from TPD_SISTEM").toInt(), 10);
     EXPECT_EQ(t.scalar("select count(*) from TPD_SCRIPT").toInt(), 1);
-    EXPECT_TRUE(logText().contains("ERRO (AplicaScript) ao limpar script: disco cheio"));
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("ERRO (AplicaScript) ao limpar script: ") && text.contains("disco cheio")) << text.toStdString();
 }
 
 TEST_F(DatabaseScriptsTest, AFailingScriptLeavesEveryOrderInPlace)

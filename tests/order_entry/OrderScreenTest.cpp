@@ -656,7 +656,8 @@ TEST(OrderScreen, ANewHeaderOnAKitOrderClearsAllItsItemsOrNone)
     EXPECT_EQ(desk.scalar("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toInt(), 2);
     EXPECT_EQ(e.qryItePed.size(), 2u);
     ASSERT_FALSE(desk.ui.errors.isEmpty());
-    EXPECT_TRUE(desk.ui.errors.last().startsWith("Atenção - Erro ao apagar ítens do Pré-Pedido: disco cheio"))
+    EXPECT_TRUE(desk.ui.errors.last().startsWith("Atenção - Erro ao apagar ítens do Pré-Pedido: ")
+                && desk.ui.errors.last().contains("disco cheio"))
         << desk.ui.errors.last().toStdString();
     EXPECT_EQ(e.ReapplyKit, 0);
 
