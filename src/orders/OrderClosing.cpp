@@ -29,6 +29,19 @@ VeskError busyError(const QString &number, const VeskError &e)
                          .arg(number));
 }
 
+// The closing's transaction, taking the write lock at once; a lock held too
+// long elsewhere is said in words.
+void lockForClosing(std::optional<Sql::Transaction> &tx, const QSqlDatabase &db, const QString &number)
+{
+    try {
+        tx.emplace(db);
+    } catch (const DbError &e) {
+        if (Sql::isBusy(e))
+            throw busyError(number, e);
+        throw;
+    }
+}
+
 } // namespace
 
 void TdmPedido::requireClosable(const QString &number) const
@@ -112,13 +125,7 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
     // the close has to say is shown once it is written.
     m_deferredErrors.clear();
     std::optional<Sql::Transaction> tx;
-    try {
-        tx.emplace(m_db);
-    } catch (const DbError &e) {
-        if (Sql::isBusy(e))
-            throw busyError(number, e);
-        throw;
-    }
+    lockForClosing(tx, m_db, number);
     try {
         FlagScope quiet(m_listQuiet, true);
         ++m_closeDepth;
@@ -284,13 +291,7 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
     // and the order is read again under it, so two stations closing the
     // same orders close each one once.
     std::optional<Sql::Transaction> tx;
-    try {
-        tx.emplace(m_db);
-    } catch (const DbError &e) {
-        if (Sql::isBusy(e))
-            throw busyError(number, e);
-        throw;
-    }
+    lockForClosing(tx, m_db, number);
     try {
         requireClosable(number);
         if (m_hasOrder && qryPedido.PED_PEDPAL == number) {
