@@ -60,8 +60,10 @@ FtpTarget FtpClient::parseAddress(const QString &address, const QString &user, c
     t.user = user;
     t.password = password;
     QString a = address.trimmed();
-    if (a.contains(QStringLiteral("ftp://"), Qt::CaseInsensitive))
-        a = a.mid(a.indexOf(QStringLiteral("ftp://"), 0, Qt::CaseInsensitive) + 6);
+    if (const qsizetype mark = a.indexOf(QStringLiteral("://")); mark >= 0) {
+        t.scheme = a.left(mark).trimmed().toLower();
+        a = a.mid(mark + 3);
+    }
     const qsizetype slash = a.indexOf(u'/');
     if (slash >= 0) {
         QString folder = a.mid(slash + 1).trimmed();
@@ -90,7 +92,7 @@ FtpClient::FtpClient(FtpTarget target, int timeoutSeconds)
 
 QString FtpClient::baseUrl() const
 {
-    QString url = QStringLiteral("ftp://") + m_target.host;
+    QString url = m_target.scheme + QStringLiteral("://") + m_target.host;
     if (m_target.port > 0)
         url += u':' + QString::number(m_target.port);
     return url + u'/';
@@ -107,6 +109,12 @@ namespace {
 
 bool perform(Handle &c, const QByteArray &url, const FtpTarget &t, int timeout, QString *error)
 {
+    // Nothing leaves for an address of another protocol (http://, file://,
+    // sftp://...): the password would go where it was never meant to.
+    if (t.scheme != QLatin1String("ftp") && t.scheme != QLatin1String("ftps")) {
+        *error = QStringLiteral("Endereço recusado: só são aceitos ftp:// e ftps:// (informado: %1://)").arg(t.scheme);
+        return false;
+    }
     const QByteArray user = t.user.toUtf8();
     const QByteArray pass = t.password.toUtf8();
     curl_easy_setopt(c.h, CURLOPT_URL, url.constData());

@@ -7,6 +7,9 @@ namespace vesk {
 
 /// Where and as whom to reach an FTP server.
 struct FtpTarget {
+    /// "ftp" or "ftps" (TLS from the first byte); an address typed with any
+    /// other scheme keeps it here and every transfer to it is refused.
+    QString scheme = QStringLiteral("ftp");
     QString host;
     int port = 0; // 0: the protocol's default
     QString user;
@@ -24,8 +27,9 @@ struct FtpTarget {
 /// FTP. Messages never carry the password.
 class FtpClient {
 public:
-    /// Reads the forms people type: "host", "host:port", "ftp://host:port/path".
-    /// The path becomes `folder`; a port of 0 or less keeps the default.
+    /// Reads the forms people type: "host", "host:port", "ftp://host:port/path",
+    /// "ftps://host/path". The path becomes `folder`; a port of 0 or less
+    /// keeps the default.
     static FtpTarget parseAddress(const QString &address, const QString &user, const QString &password);
 
     explicit FtpClient(FtpTarget target, int timeoutSeconds = 20);

@@ -150,7 +150,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     if (m_bom)
         f.write("\xEF\xBB\xBF");
     f.write(m_utf8 ? text.toUtf8() : CodePage::encode(text, CodePage::Windows1252));
-    if (!f.commit())
+    // commit() does not see a write its own flush could not finish.
+    if (!f.flush() || !f.commit())
         throw VeskError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
     m_lines = lines;
 }

@@ -227,7 +227,8 @@ int ProductFileWriter::exportTable()
         log.notice(QStringLiteral("Concluido com sucesso."));
     log.blank();
     log.blank();
-    if (!file.commit()) {
+    // commit() does not see a write its own flush could not finish.
+    if (!file.flush() || !file.commit()) {
         log.error(QStringLiteral("Expogene. Erro ao fechar arquivo texto. "));
         return 3;
     }

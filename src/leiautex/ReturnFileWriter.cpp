@@ -462,10 +462,13 @@ bool ReturnFileWriter::closeFile()
     if (!m_file)
         return true;
     const QString path = m_file->fileName();
-    const bool ok = flushPending(nullptr) && m_file->commit();
+    // commit() does not see a write its own flush could not finish (a full
+    // disk): flushed and checked first.
+    const bool ok = flushPending(nullptr) && m_file->flush() && m_file->commit();
+    const QString why = m_file->errorString();
     m_file.reset();
     if (!ok) {
-        m_arq.log().error(QStringLiteral("Expogene. Erro ao fechar arquivo texto. "));
+        m_arq.log().error(QStringLiteral("Expogene. Erro ao fechar arquivo texto. ") + why);
         for (const QString &ret : std::as_const(m_fileReturns))
             m_failedReturns.insert(ret);
         m_fileReturns.clear();

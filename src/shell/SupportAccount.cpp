@@ -18,14 +18,26 @@ namespace {
 constexpr int kMaxLength = 10; // the logon's password field
 const QString kDescription = QStringLiteral("Tessalo Consultoria");
 
+// The password every installation shared before each got its own. A
+// support user that still has it is given a new one at start, as one
+// without a password is. Never written anywhere.
+const QString kRetiredSharedPassword = QStringLiteral("KEV1958");
+
 // What the users table says of the support user: whether the table is
-// empty, whether the support user exists and whether it has a password.
+// empty, whether the support user exists and what it stores as password.
 struct State {
     bool tableEmpty = true;
     bool exists = false;
-    bool hasPassword = false;
+    QString stored;
 
-    bool needsPassword() const { return tableEmpty || (exists && !hasPassword); }
+    bool operator==(const State &) const = default;
+    bool hasPassword() const { return !stored.trimmed().isEmpty(); }
+    // Checking for the retired password costs one digest: done only for a
+    // support user that has a password.
+    bool needsPassword() const
+    {
+        return tableEmpty || (exists && (!hasPassword() || UserPassword::matches(stored, kRetiredSharedPassword)));
+    }
 };
 
 State readState(const QSqlDatabase &db)
@@ -35,7 +47,7 @@ State readState(const QSqlDatabase &db)
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT USU_SENACE FROM TPD_USUARI WHERE USU_IDENTI = ?"), {UserId});
     if (q.next()) {
         s.exists = true;
-        s.hasPassword = !q.value(0).toString().trimmed().isEmpty();
+        s.stored = q.value(0).toString();
     }
     return s;
 }
@@ -75,7 +87,9 @@ void writeNotice(const QString &path, const QString &password)
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok)
         file.setPermissions(ownerOnly); // the temporary copy, before the password is in it
-    ok = ok && file.write(text.toUtf8()) >= 0 && file.commit();
+    // A notice cut short by a full disk would hide the password: the flush
+    // is checked, which commit() alone does not do.
+    ok = ok && file.write(text.toUtf8()) >= 0 && file.flush() && file.commit();
     if (!ok)
         throw VeskError(QStringLiteral("Não foi possível gravar a senha do suporte em %1: %2").arg(path, file.errorString()));
     QFile::setPermissions(path, ownerOnly);
@@ -108,7 +122,10 @@ QString typedForm(const QString &password)
 void setPassword(const QSqlDatabase &db, const QString &password, const QDateTime &now)
 {
     // The digest takes a while: computed before the lock is taken.
-    const QString digest = UserPassword::hash(typedForm(password));
+    const QString typed = typedForm(password);
+    if (typed == kRetiredSharedPassword)
+        throw VeskError(QStringLiteral("Esta senha foi a mesma em todas as instalações: escolha outra."));
+    const QString digest = UserPassword::hash(typed);
     Sql::Transaction tx(db);
     store(db, readState(db).exists, digest, now);
     tx.commit();
@@ -116,15 +133,17 @@ void setPassword(const QSqlDatabase &db, const QString &password, const QDateTim
 
 QString ensureAtStart(const QSqlDatabase &db, const QString &installationDir, const QDateTime &now)
 {
-    if (!readState(db).needsPassword())
+    const State before = readState(db);
+    if (!before.needsPassword())
         return QString();
     const QString password = generatePassword();
     const QString digest = UserPassword::hash(password);
     const QString path = noticePath(installationDir);
     Sql::Transaction tx(db);
-    // Another station may have done it meanwhile.
+    // Another station may have done it meanwhile: then it is left to that
+    // one (no digest is worked out while the lock is held).
     const State state = readState(db);
-    if (!state.needsPassword())
+    if (state != before)
         return QString();
     store(db, state.exists, digest, now);
     writeNotice(path, password);

@@ -31,11 +31,12 @@ QString generatePassword();
 QString typedForm(const QString &password);
 
 /// Gives the support user `password` (a digest is stored), creating the
-/// user when missing; one write transaction. Throws VeskError.
+/// user when missing; one write transaction. Throws VeskError, also for the
+/// password all installations once shared.
 void setPassword(const QSqlDatabase &db, const QString &password, const QDateTime &now);
 
 /// At start: when the users table is empty, or the support user has no
-/// password, generates one, writes the notice into `installationDir` and
+/// password or still the one all installations once shared, generates one, writes the notice into `installationDir` and
 /// stores its digest; the notice is not left behind when the store fails.
 /// Returns the notice's path when a password was generated, else empty.
 /// Throws VeskError.

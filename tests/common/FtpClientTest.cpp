@@ -1,7 +1,10 @@
 #include "common/FtpClient.h"
 #include "support/FtpServer.h"
+#include "support/HttpServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using vesk::FtpClient;
@@ -59,4 +62,44 @@ TEST(FtpClient, LogsOnUploadsAndDownloadsAgainstARealServer)
     EXPECT_FALSE(wrong.testConnection());
     EXPECT_FALSE(wrong.lastError().isEmpty());
     EXPECT_FALSE(wrong.lastError().contains("senhaErrada123"));
+}
+
+TEST(FtpClient, OnlyFtpAndFtpsAddressesAreEverReached)
+{
+    struct Scheme {
+        const char *address;
+        const char *scheme;
+    } schemes[] = {
+        {"ftp.dist.com.br", "ftp"}, {"FTP://ftp.dist.com.br", "ftp"}, {"ftps://ftp.dist.com.br/x", "ftps"},
+        {"sftp://ftp.dist.com.br", "sftp"}, {"http://ftp.dist.com.br", "http"},
+    };
+    for (const Scheme &s : schemes)
+        EXPECT_EQ(FtpClient::parseAddress(s.address, "u", "p").scheme, s.scheme) << s.address;
+
+    // A real FTP server and a real web server behind addresses of other
+    // protocols: nothing is sent or fetched, whatever the TLS choice, and
+    // the answer says why.
+    vesk::test::FtpServer ftp;
+    ASSERT_TRUE(ftp.started()) << ftp.failure().toStdString();
+    vesk::test::HttpServer web;
+    ASSERT_TRUE(web.started()) << web.failure().toStdString();
+    web.put("LOG/Log.zip", "publicado");
+    QTemporaryDir local;
+    for (const QString &address : {"sftp://" + ftp.address() + "/", "http://" + ftp.address() + "/",
+                                   "http://" + web.address() + "/", "https://" + web.address() + "/",
+                                   "file://" + local.path() + "/"}) {
+        SCOPED_TRACE(address.toStdString());
+        vesk::FtpTarget target = FtpClient::parseAddress(address, ftp.user(), ftp.password());
+        target.allowPlain = true;
+        FtpClient client(target, 5);
+        EXPECT_FALSE(client.testConnection());
+        EXPECT_TRUE(client.lastError().startsWith("Endereço recusado")) << client.lastError().toStdString();
+        EXPECT_FALSE(client.upload("LOG/Log.zip", "conteudo"));
+        QByteArray fetched = "antes";
+        EXPECT_FALSE(client.download("LOG/Log.zip", &fetched));
+        EXPECT_TRUE(fetched.isEmpty());
+        EXPECT_FALSE(client.lastError().contains(ftp.password()));
+    }
+    EXPECT_FALSE(QFile::exists(ftp.root() + "/LOG/Log.zip"));
+    EXPECT_TRUE(QDir(local.path()).isEmpty());
 }

@@ -18,10 +18,17 @@ struct PriceRun {
     QString errors;
 };
 
+// The moment the tool runs at, and the data update recorded just before it.
+const char *const kNow = "2026-03-10T10:00:00";
+const char *const kDataUpdated = "2026-03-10 06:00:00";
+
 PriceRun price(const QString &db, const QStringList &args)
 {
     const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESK_BATCH_NOW", kNow);
+    p.setProcessEnvironment(env);
     p.start(QDir(binDir).filePath("vesk-batch"), QStringList{"price", db} + args);
     PriceRun r;
     if (!p.waitForFinished(60000))
@@ -68,10 +75,7 @@ TEST(PriceCommand, PricesWithoutWritingAndExplainsRefusals)
 TEST(PriceCommand, SaveKeepsTheOrderAndHeaderOptionsApply)
 {
     OrderFixture f;
-    // vesk-batch runs in its own process on the system's time: the data is
-    // brought up to date on that time.
-    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7",
-                {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7", {kDataUpdated});
     const PriceRun r = price(f.data.path(), {"--store", "L1", "--unit", "U20", "--term", "042", "P200:4", "--save"});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_TRUE(r.json["gravado"].toBool());
@@ -88,10 +92,7 @@ TEST(PriceCommand, SaveKeepsTheOrderAndHeaderOptionsApply)
 TEST(PriceCommand, ASaveThatCannotWriteAnItemSavesNothingAndSaysWhy)
 {
     OrderFixture f;
-    // vesk-batch runs in its own process on the system's time: the data is
-    // brought up to date on that time.
-    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7",
-                {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7", {kDataUpdated});
     // The second item meets what a full disk does to a write.
     f.data.exec("CREATE TRIGGER FULL_DISK BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 200 "
                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");

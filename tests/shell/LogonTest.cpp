@@ -265,6 +265,11 @@ TEST(Logon, SupportPasswordIsGeneratedOnlyWhereThereIsNone)
         {"support user without a password", QVariant(QMetaType(QMetaType::QString)), false, true},
         {"support user with a blank password", QString("   "), true, true},
         {"support user with its password", UserPassword::hash("MINHA"), false, false},
+        // The password every installation shared before, as a digest or as
+        // an older version kept it.
+        {"support user with the once shared password", UserPassword::hash("KEV1958"), true, true},
+        {"support user with the once shared password as typed", QString("KEV1958"), false, true},
+        {"support user with a password close to the shared one", UserPassword::hash("KEV19580"), false, false},
         {"users but no support user", QVariant(), true, false},
     };
     for (const Case &c : cases) {
@@ -307,6 +312,9 @@ TEST(Logon, SupportPasswordsTheDialogCanType)
     SupportAccount::setPassword(data.db(), "primeira", now); // creates the user
     EXPECT_TRUE(UserPassword::matches(storedPassword(data, 1), "PRIMEIRA"));
     SupportAccount::setPassword(data.db(), "SEGUNDA", now); // replaces its password
+    EXPECT_TRUE(UserPassword::matches(storedPassword(data, 1), "SEGUNDA"));
+    // Never again the password all installations once shared.
+    EXPECT_THROW(SupportAccount::setPassword(data.db(), "kev1958", now), VeskError);
     EXPECT_TRUE(UserPassword::matches(storedPassword(data, 1), "SEGUNDA"));
     EXPECT_EQ(data.scalar("SELECT COUNT(*) FROM TPD_USUARI").toInt(), 1);
 }

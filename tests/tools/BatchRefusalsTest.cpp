@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,11 +30,22 @@ struct BatchRun {
 };
 
 // `fileSizeLimit` > 0 runs the tool as on a disk with that much room for any
-// one file: writes past it fail (EFBIG) instead of raising SIGXFSZ.
-BatchRun runBatch(const QStringList &args, rlim_t fileSizeLimit = 0)
+// one file: writes past it fail (EFBIG) instead of raising SIGXFSZ. `env`
+// adds "NAME=value" settings.
+BatchRun runBatch(const QStringList &args, rlim_t fileSizeLimit = 0, const QStringList &extraEnv = {})
 {
+    // Folder settings are per user: this run's are kept apart.
+    static QTemporaryDir configHome;
     const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
     QProcess p;
+    // The data is made for one day and priced on it, whatever the day the
+    // tests run.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_BATCH_NOW"), QStringLiteral("2026-03-10T10:00:00"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    for (const QString &setting : extraEnv)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    p.setProcessEnvironment(env);
     if (fileSizeLimit > 0)
         p.setChildProcessModifier([fileSizeLimit] {
             std::signal(SIGXFSZ, SIG_IGN);
@@ -94,6 +106,20 @@ public:
     }
     void close() { QSqlDatabase::database(m_name, false).close(); }
 
+    /// Every file under the copy's folder but the log, by its path there.
+    QStringList allFiles() const
+    {
+        QStringList files;
+        QDirIterator it(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = QDir(m_dir.path()).relativeFilePath(it.next());
+            if (!relative.startsWith(QStringLiteral("LOG/")))
+                files << relative;
+        }
+        files.sort();
+        return files;
+    }
+
     const QString &path() const { return m_path; }
     QString out() const { return QDir(m_dir.path()).filePath(QStringLiteral("out")); }
     QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
@@ -111,7 +137,6 @@ protected:
     {
         s_dir = new QTemporaryDir;
         s_path = QDir(s_dir->path()).filePath(QStringLiteral("VeskData.db"));
-        // Today's data: the tool prices by the real clock.
         s_ready = runBatch({QStringLiteral("demo-data"), s_path, QStringLiteral("--profile"), QStringLiteral("small")})
                       .exitCode
                   == 0;
@@ -289,14 +314,16 @@ TEST_F(BatchRefusals, AFullDiskFailsTheRunAndKeepsWhatWasThere)
     const Sale sale = pricedSale(probe);
     ASSERT_FALSE(sale.product.isEmpty());
     const QString order = probe.text(QStringLiteral("SELECT PED_PEDPAL FROM TPD_PEDIDO ORDER BY PED_PEDPAL"));
+    const QString open = probe.text(QStringLiteral("SELECT PED_PEDPAL FROM TPD_PEDIDO WHERE PED_STATUS = '0' ORDER BY PED_PEDPAL"));
+    ASSERT_FALSE(open.isEmpty());
     // Room for a few pages of any file, far less than a report or the
     // database takes.
-    constexpr rlim_t room = 4096;
 
     struct Case {
         const char *why;
         std::function<QStringList(const DemoCopy &)> args;
         QString message;
+        rlim_t room = 4096;
     } cases[] = {
         {"a report over an older report of the same name",
          [&](const DemoCopy &d) {
@@ -309,6 +336,18 @@ TEST_F(BatchRefusals, AFullDiskFailsTheRunAndKeepsWhatWasThere)
         {"a saved order", [&](const DemoCopy &d) { return QStringList{"price", d.path(), "--store", sale.store,
                                                                       sale.product + ":1", "--save"}; },
          "disco"},
+        {"an order file bought", [&](const DemoCopy &d) { return QStringList{"import-orders", d.path(), "--folder", d.file("in"),
+                                                                             "--backup", d.file("bkp")}; },
+         "disco"},
+        // Return files are small: the disk is full before the first ends.
+        {"return files", [&](const DemoCopy &d) { return QStringList{"export-returns", d.path(), "--kind", "2", "--folder",
+                                                                     d.out()}; },
+         "Erro ao fechar arquivo texto", 512},
+        {"an order closed", [&](const DemoCopy &d) { return QStringList{"close", d.path(), open}; }, "disco"},
+        {"a new database", [&](const DemoCopy &d) { return QStringList{"create-db", d.out() + "/novo.db"}; }, "disco"},
+        {"a demonstration database", [&](const DemoCopy &d) { return QStringList{"demo-data", d.out() + "/demo.db", "--profile",
+                                                                                 "small"}; },
+         "disco"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -319,15 +358,68 @@ TEST_F(BatchRefusals, AFullDiskFailsTheRunAndKeepsWhatWasThere)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("%PDF-1.4 an older report");
         old.close();
+        // An order file waiting to be bought.
+        QDir(d.file("")).mkpath("in");
+        ASSERT_TRUE(QFile::copy(QDir(s_dir->path()).filePath("Pedidos/PEDIDO_DEMO.TXT"), d.file("in/PEDIDO_DEMO.TXT")));
+        const QStringList filesBefore = d.allFiles();
         const QByteArray before = digest(d.path());
-        const BatchRun r = runBatch(c.args(d), room);
-        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
-        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        const BatchRun r = runBatch(c.args(d), c.room);
+        EXPECT_NE(r.exitCode, 0) << r.out.toStdString();
+        // Closing reports each order's outcome on standard output.
+        EXPECT_TRUE((r.err + r.out).contains(c.message)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("UPDATE") || r.err.contains("INSERT")) << r.err.toStdString();
         EXPECT_EQ(digest(d.path()), before);
+        EXPECT_EQ(d.allFiles().join(' ').toStdString(), filesBefore.join(' ').toStdString());
         EXPECT_EQ(d.outFiles(), QStringList{"pedido.pdf"});
         QFile kept(d.out() + "/pedido.pdf");
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "%PDF-1.4 an older report");
     }
+}
+
+TEST_F(BatchRefusals, ALockHeldTooLongByAnotherStationFailsTheRunClearly)
+{
+    ASSERT_TRUE(s_ready);
+    DemoCopy probe(s_path);
+    const Sale sale = pricedSale(probe);
+    ASSERT_FALSE(sale.product.isEmpty());
+    const QString order = probe.text(QStringLiteral("SELECT PED_PEDPAL FROM TPD_PEDIDO WHERE PED_STATUS = '0' ORDER BY PED_PEDPAL"));
+    ASSERT_FALSE(order.isEmpty());
+
+    struct Case {
+        const char *why;
+        std::function<QStringList(const DemoCopy &)> args;
+    } cases[] = {
+        {"a saved order",
+         [&](const DemoCopy &d) { return QStringList{"price", d.path(), "--store", sale.store, sale.product + ":1", "--save"}; }},
+        {"an order closed", [&](const DemoCopy &d) { return QStringList{"close", d.path(), order}; }},
+        {"a product file", [&](const DemoCopy &d) { return QStringList{"export-products", d.path(), "--store", sale.store,
+                                                                       "--folder", d.out()}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        DemoCopy d(s_path);
+        const QByteArray before = digest(d.path());
+        // Another station holds the write lock and keeps it.
+        d.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const BatchRun r = runBatch(c.args(d), 0, {QStringLiteral("VESK_BATCH_LOCK_WAIT_MS=300")});
+        d.exec(QStringLiteral("ROLLBACK"));
+        d.close();
+        EXPECT_NE(r.exitCode, 0) << r.out.toStdString();
+        // Closing reports each order's outcome on standard output.
+        const QString said = r.err + r.out;
+        EXPECT_TRUE(said.contains("por outra estação")) << said.toStdString();
+        for (const char *sql : {"UPDATE", "INSERT", "DELETE", "SELECT", "locked"})
+            EXPECT_FALSE(said.contains(sql)) << said.toStdString();
+        EXPECT_EQ(digest(d.path()), before);
+        EXPECT_EQ(d.outFiles(), QStringList());
+    }
+
+    // The wait is a setting for tests only, read strictly.
+    DemoCopy d(s_path);
+    d.close();
+    const BatchRun bad = runBatch({"price", d.path(), "--store", sale.store, sale.product + ":1"}, 0,
+                                  {QStringLiteral("VESK_BATCH_LOCK_WAIT_MS=3s")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("VESK_BATCH_LOCK_WAIT_MS inválido")) << bad.err.toStdString();
 }

@@ -24,10 +24,17 @@ struct BatchRun {
     QString err;
 };
 
-BatchRun runBatch(const QStringList &args)
+// `now`: the tests' setting of the tool's clock (VESK_BATCH_NOW), unset
+// when null.
+BatchRun runBatch(const QStringList &args, const QString &now = QString())
 {
     const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VESK_BATCH_NOW"));
+    if (!now.isNull())
+        env.insert(QStringLiteral("VESK_BATCH_NOW"), now);
+    p.setProcessEnvironment(env);
     p.start(QDir(binDir).filePath(QStringLiteral("vesk-batch")), args);
     BatchRun r;
     if (!p.waitForFinished(120000)) {
@@ -178,6 +185,40 @@ TEST_F(DemoDataTest, ArgumentErrorsPrintOneLineAndCreateNothing)
     }
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("not a database"));
+}
+
+TEST_F(DemoDataTest, TheTestClockSettingDatesTheRunOrRefusesIt)
+{
+    // Without --today the data is made for the tool's "now", which the
+    // setting gives; an empty setting is the system's time.
+    const BatchRun set = runBatch({QStringLiteral("demo-data"), path(), QStringLiteral("--profile"), QStringLiteral("small")},
+                                  QStringLiteral("2025-07-01T08:30:00"));
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    {
+        Db db(path());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIS_DATATU FROM TPD_SISTEM")).toString(), QStringLiteral("2025-07-01 06:00:00"));
+    }
+    QTemporaryDir other;
+    const QString empty = QDir(other.path()).filePath(QStringLiteral("VeskData.db"));
+    ASSERT_EQ(runBatch({QStringLiteral("demo-data"), empty, QStringLiteral("--profile"), QStringLiteral("small")}, QStringLiteral(""))
+                  .exitCode,
+              0);
+    {
+        Db db(empty);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT substr(SIS_DATATU, 1, 10) FROM TPD_SISTEM")).toString(),
+                  QDate::currentDate().toString(Qt::ISODate));
+    }
+
+    const QString fresh = path(QStringLiteral("fresh.db"));
+    for (const char *bad : {"2025-07-01", "2025-02-30T08:30:00", "01/07/2025 08:30", "2025-07-01T08:30:00Z", " 2025-07-01T08:30:00",
+                            "amanhã"}) {
+        SCOPED_TRACE(bad);
+        const BatchRun r = runBatch({QStringLiteral("demo-data"), fresh, QStringLiteral("--profile"), QStringLiteral("small")},
+                                    QString::fromUtf8(bad));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("VESK_BATCH_NOW inválido"))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(fresh));
+    }
 }
 
 TEST_F(DemoDataTest, AFailureWhileFillingLeavesNoDatabase)

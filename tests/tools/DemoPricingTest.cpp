@@ -19,6 +19,11 @@ namespace {
 QProcess *startBatch(QProcess &p, const QStringList &args)
 {
     const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
+    // The data is made for one day and priced on it, whatever the day the
+    // tests run.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_BATCH_NOW"), QStringLiteral("2026-03-10T10:00:00"));
+    p.setProcessEnvironment(env);
     p.start(QDir(binDir).filePath(QStringLiteral("vesk-batch")), args);
     return &p;
 }
@@ -72,7 +77,6 @@ protected:
     {
         s_dir = new QTemporaryDir;
         s_path = QDir(s_dir->path()).filePath(QStringLiteral("VeskData.db"));
-        // Today's data: the command prices by the real clock.
         QProcess p;
         startBatch(p, {QStringLiteral("demo-data"), s_path, QStringLiteral("--profile"), QStringLiteral("small")});
         p.waitForFinished(120000);

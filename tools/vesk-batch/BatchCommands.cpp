@@ -1,9 +1,12 @@
 #include "BatchCommands.h"
 
+#include "common/Clock.h"
 #include "common/VeskError.h"
 #include "shell/ULogFile.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <QHash>
 #include <QTextStream>
@@ -34,7 +37,58 @@ int usage()
     return 2;
 }
 
+// For tests only: VESK_BATCH_NOW="yyyy-MM-ddTHH:mm:ss" starts the run's
+// clock at that local moment (it then moves on with the real time), so that
+// tests run on the day their data was made for. Empty or unset: the system's
+// time. Anything else refuses the run rather than silently pricing by
+// another day.
+bool applyClockSetting()
+{
+    const QString text = qEnvironmentVariable("VESK_BATCH_NOW");
+    if (text.isEmpty())
+        return true;
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}$"));
+    const QDateTime start = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!form.match(text).hasMatch() || !start.isValid()) {
+        fail(QStringLiteral("VESK_BATCH_NOW inválido (use AAAA-MM-DDTHH:MM:SS): %1").arg(text));
+        return false;
+    }
+    QElapsedTimer since;
+    since.start();
+    Clock::setSource([start, since] { return start.addMSecs(since.elapsed()); });
+    return true;
+}
+
+int &lockWaitMs()
+{
+    static int ms = 10000;
+    return ms;
+}
+
+// For tests only: VESK_BATCH_LOCK_WAIT_MS, whole milliseconds up to ten
+// minutes, so that a test of a lock held too long does not wait the full
+// time. Empty or unset: the ten seconds.
+bool applyLockWaitSetting()
+{
+    const QString text = qEnvironmentVariable("VESK_BATCH_LOCK_WAIT_MS");
+    if (text.isEmpty())
+        return true;
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
+    const int ms = text.toInt();
+    if (!digits.match(text).hasMatch() || ms > 600000) {
+        fail(QStringLiteral("VESK_BATCH_LOCK_WAIT_MS inválido (milissegundos, até 600000): %1").arg(text));
+        return false;
+    }
+    lockWaitMs() = ms;
+    return true;
+}
+
 } // namespace
+
+QString lockWaitOption()
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs());
+}
 
 BatchCommand::BatchCommand(const char *name, const char *usageText, CommandFn fn)
 {
@@ -69,6 +123,8 @@ int dispatch(const QStringList &args)
         fail(QStringLiteral("comando desconhecido: %1").arg(args.first()));
         return usage();
     }
+    if (!applyClockSetting() || !applyLockWaitSetting())
+        return 2;
     return it->second.fn(args.mid(1));
 }
 

@@ -30,6 +30,13 @@ int fail(const QString &message);
 /// go only to the log of the installation that holds `database`.
 int fail(const VeskError &error, const QString &database);
 
+/// How long a command waits for a lock another station holds on the
+/// database before it fails, as the connection's option
+/// ("QSQLITE_BUSY_TIMEOUT=10000": ten seconds). For tests only,
+/// VESK_BATCH_LOCK_WAIT_MS gives it in milliseconds; it is read once, when
+/// the command starts.
+QString lockWaitOption();
+
 /// Reads "--name value" options and plain arguments.
 class Options {
 public:

@@ -56,7 +56,7 @@ void storeSupportPassword(const QString &path, const QString &password)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(lockWaitOption());
         try {
             if (!db.open() || !DatabaseSchema::hasApplicationId(db))
                 throw VeskError(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));

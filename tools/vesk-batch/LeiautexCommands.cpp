@@ -38,7 +38,6 @@ const char *const kImportUsage =
 QString checkWritable(const QSqlDatabase &db)
 {
     try {
-        Sql::exec(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
         DatabaseSchema::checkVersion(db);
     } catch (const VeskError &e) {
         return e.message();
@@ -55,6 +54,7 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
+        db.setConnectOptions(lockWaitOption());
         if (!QFileInfo::exists(path) || !db.open())
             m_error = QStringLiteral("não foi possível abrir o banco de dados: %1").arg(path);
         else if (!DatabaseSchema::hasApplicationId(db))
