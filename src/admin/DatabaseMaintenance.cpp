@@ -4,6 +4,7 @@
 #include "HistoryCleaning.h"
 #include "common/Clock.h"
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/IniFile.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -123,7 +124,7 @@ void RunStartupMaintenance(const Run &run)
             const QVariant version = Sql::scalar(run.db, QStringLiteral("select SIS_VERSBD from TPD_SISTEM"));
             previous = DatabaseScripts::SyncVersionKey(*run.config, version.isNull() ? QString() : version.toString());
         } catch (const VeskError &e) {
-            ui.error(e.message());
+            ui.error(FailureLog::shown(e));
         }
         if (pending)
             DatabaseScripts::ApplyScriptFiles(run.db, run.programDir, *run.config, log, previous);
@@ -139,7 +140,7 @@ void RunStartupMaintenance(const Run &run)
     } catch (const VeskError &e) {
         if (!pending)
             return;
-        ui.error(kUpdateFailed + e.message());
+        ui.error(kUpdateFailed + FailureLog::shown(e));
         throw VeskError(QStringLiteral("Erro ao inicializar o banco"));
     }
 }
@@ -167,7 +168,7 @@ void RunStartupMaintenance(TdmVesk &dm)
         RunStartupMaintenance(run);
     } catch (const VeskError &e) {
         // The start goes on with the database as it is.
-        dm.ui().error(e.message());
+        dm.ui().error(FailureLog::shown(e));
     }
 }
 

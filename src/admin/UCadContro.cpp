@@ -1,6 +1,7 @@
 #include "UCadContro.h"
 
 #include "common/Clock.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/UpperCaseValidator.h"
@@ -220,7 +221,7 @@ TfrmCadContro::TfrmCadContro(TdmVesk &dm, std::function<void()> sendAndReceive, 
         load();
         loadStores();
     } catch (const VeskError &e) {
-        ui().error(QStringLiteral("Erro ao abrir tabela de controle, encerrando programa (") + e.message() + u')');
+        ui().error(QStringLiteral("Erro ao abrir tabela de controle, encerrando programa (") + FailureLog::shown(e) + u')');
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     }
     pgeControle->setCurrentIndex(0);
@@ -287,7 +288,7 @@ void TfrmCadContro::storeEdited(int row, int column)
         }
         m_stores[size_t(row)] = s;
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 
@@ -321,7 +322,7 @@ bool TfrmCadContro::SaveSettings()
             return false;
         }
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
         return false;
     }
     m_settings = s;
@@ -377,7 +378,7 @@ void TfrmCadContro::Reinstall()
     try {
         SettingsAdmin::Reinstall(m_dm.connection());
     } catch (const VeskError &e) {
-        ui().error(QStringLiteral("Não foi possível concluir o processo de reinstalação: ") + e.message());
+        ui().error(QStringLiteral("Não foi possível concluir o processo de reinstalação: ") + FailureLog::shown(e));
         return;
     }
     btnReinstalar->hide();

@@ -1,5 +1,6 @@
 #include "UCadUsuari.h"
 
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/UpperCaseValidator.h"
@@ -289,7 +290,7 @@ bool TfrmCadUsuari::Gravar()
     try {
         UserAdmin::Save(m_db, u, edtSenha->text(), m_currentUserId, now());
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
         return false;
     }
     m_editing = false;
@@ -311,7 +312,7 @@ void TfrmCadUsuari::Excluir()
     try {
         UserAdmin::Delete(m_db, m_users[size_t(i)].USU_IDENTI);
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     reload(i + 1 < int(m_users.size()) ? m_users[size_t(i + 1)].USU_IDENTI : 0);
 }
@@ -325,7 +326,7 @@ void TfrmCadUsuari::AlternarStatus()
     try {
         UserAdmin::ToggleActive(m_db, id, m_currentUserId, now());
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     reload(id);
 }

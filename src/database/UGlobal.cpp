@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -97,7 +98,7 @@ void TGlobal::readCompanyConfig(const QSqlDatabase &db, Interaction &ui)
         if (v.isValid() && !v.isNull())
             CompanyConfig = QString::number(v.toDouble(), 'g', 15); // every digit of a long code
     } catch (const VeskError &e) {
-        ui.error(QStringLiteral("Não foi possivel ler o parametro EMP_OPCCAR: ") + e.message());
+        ui.error(QStringLiteral("Não foi possivel ler o parametro EMP_OPCCAR: ") + FailureLog::shown(e));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "InquiryGrid.h"
 #include "common/Clock.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
@@ -53,7 +54,7 @@ QString ExportGridAndOpen(const GridModel &model, ExcelList list, const QString 
         ExportGridToExcel(grid, path);
     } catch (const VeskError &e) {
         QApplication::restoreOverrideCursor();
-        ui.error(e.message());
+        ui.error(FailureLog::shown(e));
         return QString();
     }
     QApplication::restoreOverrideCursor();

@@ -1,6 +1,7 @@
 #include "UPesqExpTab.h"
 
 #include "common/Clock.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -89,7 +90,7 @@ void TfrmPesqExpTab::loadStores()
         while (q.next())
             cbxClient->addItem(q.value(1).toString(), q.value(0));
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 

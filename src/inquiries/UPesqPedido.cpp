@@ -6,6 +6,7 @@
 #include "UPesqPedido3.h"
 #include "UPesqRetPed.h"
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
@@ -166,7 +167,7 @@ void TfrmPesqPedido::guarded(const std::function<void()> &work)
     try {
         work();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     } catch (const std::exception &e) {
         ui().error(QString::fromLocal8Bit(e.what()));
     }
@@ -329,7 +330,7 @@ void TfrmPesqPedido::EditOrder()
                 m_engine.OrderMode = entryMode();
             InquirySeams::openOrder(this, number, entryMode());
         } catch (const VeskError &e) {
-            ui().error(QStringLiteral("Erro ao abrir o pedido: ") + e.message());
+            ui().error(QStringLiteral("Erro ao abrir o pedido: ") + FailureLog::shown(e));
         }
     }
     guarded([this] { requery(true); });
@@ -397,7 +398,7 @@ void TfrmPesqPedido::SaveAsPdf()
         renderReport(file);
         ui().warning(QStringLiteral("Arquivo exportado com sucesso !"));
     } catch (const VeskError &e) {
-        ui().error(QStringLiteral("Erro ao exportar arquivo: ") + e.message());
+        ui().error(QStringLiteral("Erro ao exportar arquivo: ") + FailureLog::shown(e));
     }
 }
 
@@ -414,7 +415,7 @@ void TfrmPesqPedido::MailOrder()
                                                           currentValue(QStringLiteral("PED_CLI_DESCRI")).toString());
         SendMail(QString(), QString(), subject, this, true, path, QString());
     } catch (const VeskError &e) {
-        ui().error(QStringLiteral("Erro ao exportar/enviar arquivo: ") + e.message());
+        ui().error(QStringLiteral("Erro ao exportar/enviar arquivo: ") + FailureLog::shown(e));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AutomaticClosing.h"
 #include "InquiryGrid.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "database/UGlobal.h"
@@ -163,7 +164,7 @@ TfrmPesqPedido2::TfrmPesqPedido2(QSqlDatabase db, TGlobal &global, TdmPedido &en
             setState(m_model->value(r, QStringLiteral("PED_PEDPAL")).toString(), AutomaticClosing::stateLine(true, false, Queued));
         selectRow(grdPedido, 0);
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 
     connect(ckbMarcaTodos, &QCheckBox::toggled, this, [this](bool all) {
@@ -259,7 +260,7 @@ void TfrmPesqPedido2::CloseOrders()
                     status = m_engine.CloseOrderAutomatically(number, fast, &outcome);
                     split = !outcome.splitOrders.isEmpty();
                 } catch (const VeskError &e) {
-                    status = QStringLiteral("Erro: ") + e.message();
+                    status = QStringLiteral("Erro: ") + FailureLog::shown(e);
                 } catch (const std::exception &e) {
                     status = QStringLiteral("Erro: ") + QString::fromLocal8Bit(e.what());
                 }
@@ -270,7 +271,7 @@ void TfrmPesqPedido2::CloseOrders()
             tick();
         }
     } catch (const VeskError &e) {
-        failure = e.message();
+        failure = FailureLog::shown(e);
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }

@@ -2,6 +2,7 @@
 
 #include "InquiryGrid.h"
 #include "TransferTargets.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -70,7 +71,7 @@ TfrmPesqPedido3::TfrmPesqPedido3(QSqlDatabase db, TGlobal &global, TdmPedido &en
         m_sourceLocked = Sql::scalar(m_db, QStringLiteral("SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"),
                                      {source}).toString() > QLatin1String("2");
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     ckbDeleta->setEnabled(!m_sourceLocked);
 
@@ -111,7 +112,7 @@ void TfrmPesqPedido3::Transfer(bool toNew)
         m_report = m_engine.TransferItems(m_source, target, ckbDeleta->isEnabled() && ckbDeleta->isChecked());
         done = !m_report.isEmpty();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     } catch (const std::exception &e) {
         ui().error(QString::fromLocal8Bit(e.what()));
     }

@@ -3,6 +3,7 @@
 #include "GridExport.h"
 #include "TitleGrids.h"
 #include "PendingTitles.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "shell/UDmVesk.h"
@@ -180,7 +181,7 @@ void TfrmPesqPendTitulos::loadTitles()
         m_titles->refresh();
         selectRow(grdPenden, 0);
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "GridExport.h"
 #include "TitleGrids.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -73,7 +74,7 @@ TfrmPesqPendTitulos2::TfrmPesqPendTitulos2(TdmVesk &dm, QWidget *parent)
     try {
         loadManagers();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     applyInstallType();
 }
@@ -322,7 +323,7 @@ void TfrmPesqPendTitulos2::refreshScreen()
     try {
         loadManagers();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 
@@ -351,7 +352,7 @@ void TfrmPesqPendTitulos2::loadRepresentatives()
         lblGerente->setText(QStringLiteral("GERENTE: ") + manager + QStringLiteral(" - ") + selected(grdGea, m_gea, QStringLiteral("REP_DESCRI")));
         loadStores();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 
@@ -372,7 +373,7 @@ void TfrmPesqPendTitulos2::loadStores()
         }
         showStores();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 
@@ -402,7 +403,7 @@ void TfrmPesqPendTitulos2::loadTitles()
         m_tit->refresh();
         selectRow(grdTit, 0);
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 
@@ -480,7 +481,7 @@ void TfrmPesqPendTitulos2::SearchTitles(PendingTitles::Scope scope, const QVaria
         }
         updateHeaders();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "LayoutModel.h"
 #include "LeiautexCaption.h"
 #include "RecordFormat.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 
@@ -221,13 +222,13 @@ bool TfrmCadLayOut::initialise()
         fillCombo(cbxTipArq, m_editor->kinds(), false);
         fillCombo(cbxTipDad, m_editor->dataTypes(), true);
     } catch (const VeskError &e) {
-        ui().error(QStringLiteral("Erro ao abrir tabelas auxiliares. \r\n") + e.message());
+        ui().error(QStringLiteral("Erro ao abrir tabelas auxiliares. \r\n") + FailureLog::shown(e));
         return false;
     }
     try {
         loadLayouts(0);
     } catch (const VeskError &e) {
-        ui().error(QStringLiteral("Erro ao abrir tabela de lay-out´s. \r\n") + e.message());
+        ui().error(QStringLiteral("Erro ao abrir tabela de lay-out´s. \r\n") + FailureLog::shown(e));
         return false;
     }
     return true;

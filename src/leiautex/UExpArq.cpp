@@ -4,6 +4,7 @@
 #include "LeiautexCaption.h"
 #include "common/Clock.h"
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -302,7 +303,7 @@ void TfrmExpArq::loadStores()
         while (q.next())
             cbxClient->addItem(q.value(1).toString() + QStringLiteral(" - ") + q.value(2).toString(), q.value(0));
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     cbxClient->setCurrentIndex(0);
 }
@@ -340,7 +341,7 @@ void TfrmExpArq::loadGrid()
             m_rows << r;
         }
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     applyFilter();
 }
@@ -458,7 +459,7 @@ void TfrmExpArq::activateFolders()
     try {
         fromDb = DatabaseFolders::read(m_arq->db());
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     applyDatabaseFolders(f, fromDb);
     edtDirExp->setText(f.exportFolder);

@@ -3,6 +3,7 @@
 #include "InconsistencyReport.h"
 #include "LeiautexCaption.h"
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 
@@ -190,7 +191,7 @@ void TfrmImpArq::activateFolders()
     try {
         system = DatabaseFolders::read(m_arq->db()).import;
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     if (!f.systemImport.trimmed().isEmpty() && !system.isEmpty() && system != f.systemImport) {
         if (DatabaseFolders::plain(edtDirImp->text()) != system) {

@@ -1,6 +1,7 @@
 #include "ProductFileExport.h"
 
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -204,7 +205,7 @@ Outcome Export(const Run &run, const Header &header, const QList<OrderItem> &row
     try {
         server = ReadServerSettings(run.db);
     } catch (const VeskError &e) {
-        ui.error(e.message());
+        ui.error(FailureLog::shown(e));
         return Outcome::NotStarted;
     }
     if (run.testServer && !run.testServer(server.address, server.user, server.password))

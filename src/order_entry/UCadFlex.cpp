@@ -1,5 +1,6 @@
 #include "UCadFlex.h"
 
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "model/OrderErrors.h"
 #include "orders/UDmPedido.h"
@@ -289,7 +290,7 @@ void TfrmCadFlex::confirm()
     try {
         m_engine.rules().ApplyFlexValue(m_engine.reference(), m_engine.pricingContext(false), changed, m_unit);
     } catch (const EFlexInvalido &e) {
-        ui().warning(e.message());
+        ui().warning(FailureLog::shown(e));
         return;
     }
     m_item = changed;

@@ -10,6 +10,7 @@
 #include "UPesqCpgMet.h"
 #include "UPesqProdut.h"
 #include "common/Clock.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -190,7 +191,7 @@ void TfrmCadPedido::Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget
         screen.exec();
     } catch (const VeskError &e) {
         engine.Interactive = false;
-        ui.error(QStringLiteral("Não foi possivel criar o pedido: ") + e.message());
+        ui.error(QStringLiteral("Não foi possivel criar o pedido: ") + FailureLog::shown(e));
     }
 }
 
@@ -575,7 +576,7 @@ void TfrmCadPedido::build()
         try {
             m_engine.SetOptionFilter(index <= 0 ? std::nullopt : std::optional<QString>(cbxCampoFiltro->itemText(index)));
         } catch (const VeskError &e) {
-            showError(QString(), e.message());
+            showError(QString(), FailureLog::shown(e));
         }
         m_products->reload();
         if (m_products->rowCount() > 0)
@@ -651,7 +652,7 @@ void TfrmCadPedido::prepare()
                 if (!refused.isEmpty())
                     m_ui.warning(refused.join(u'\n'));
             } catch (const VeskError &e) {
-                showError(QStringLiteral("Erro ao importar as faltas: "), e.message());
+                showError(QStringLiteral("Erro ao importar as faltas: "), FailureLog::shown(e));
             }
             m_items->reload();
             m_products->reload();
@@ -1039,7 +1040,7 @@ bool TfrmCadPedido::productGridKey(QKeyEvent *key)
         try {
             m_engine.SetListQuantity(m_products->listIndex(row), 0);
         } catch (const VeskError &e) {
-            showError(QString(), e.message());
+            showError(QString(), FailureLog::shown(e));
         }
         m_products->rowChanged(row);
         afterItemsChanged(0);
@@ -1097,7 +1098,7 @@ bool TfrmCadPedido::itemGridKey(QKeyEvent *key)
             try {
                 ok = m_engine.SetItemCode(code);
             } catch (const VeskError &e) {
-                showError(QString(), e.message());
+                showError(QString(), FailureLog::shown(e));
             }
             if (ok) {
                 m_items->rowChanged(current.row());
@@ -1219,7 +1220,7 @@ void TfrmCadPedido::saveProductPending()
         product = m_products->shown(*row).ITP_PRO_IDENTI;
         m_engine.SetListQuantity(index, quantity);
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     m_flexMark.clear();
     m_products->rowChanged(*row);
@@ -1257,7 +1258,7 @@ bool TfrmCadPedido::saveItemPending()
     } catch (const VeskError &e) {
         if (m_engine.editedItem())
             m_engine.CancelItem();
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     m_items->inserting = false;
     m_items->reload();
@@ -1301,7 +1302,7 @@ void TfrmCadPedido::startItemInsert()
     try {
         ok = m_engine.InsertItem();
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     if (!ok)
         return;
@@ -1322,7 +1323,7 @@ void TfrmCadPedido::deleteCurrentItem()
     try {
         m_engine.DeleteItem(product);
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     m_items->reload();
     if (m_items->rowCount() > 0)
@@ -1395,7 +1396,7 @@ void TfrmCadPedido::reopenIfClosed()
     try {
         m_engine.OpenOrder(m_number, true);
     } catch (const VeskError &e) {
-        showError(QStringLiteral("Erro ao reabrir o pedido. ("), e.message() + u')');
+        showError(QStringLiteral("Erro ao reabrir o pedido. ("), FailureLog::shown(e) + u')');
     }
     m_items->reload();
     m_products->reload();
@@ -1544,7 +1545,7 @@ void TfrmCadPedido::runSearch()
         lblQtdProdEncontrado->setText(OrderEntryPresenter::countText(m_products->rowCount(), true));
     } catch (const VeskError &e) {
         QApplication::restoreOverrideCursor();
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -1569,7 +1570,7 @@ void TfrmCadPedido::smartSearchClicked()
                 m_engine.ReloadProductList();
                 m_engine.SyncListWithItems();
             } catch (const VeskError &e) {
-                showError(QString(), e.message());
+                showError(QString(), FailureLog::shown(e));
             }
             m_products->reload();
             if (m_products->rowCount() > 0)
@@ -1591,7 +1592,7 @@ void TfrmCadPedido::supplierChosen(int index)
     try {
         m_engine.SetSupplierFilter(cbxFornec->itemData(index).toInt());
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     m_products->reload();
     if (m_products->rowCount() > 0)
@@ -1609,7 +1610,7 @@ void TfrmCadPedido::FechaPedido()
         try {
             m_engine.OpenOrder(m_number, true);
         } catch (const VeskError &e) {
-            showError(QStringLiteral("Erro ao reabrir o pedido. ("), e.message() + u')');
+            showError(QStringLiteral("Erro ao reabrir o pedido. ("), FailureLog::shown(e) + u')');
         }
         m_items->reload();
         m_products->reload();
@@ -1635,7 +1636,7 @@ void TfrmCadPedido::FechaPedido()
         first = m_engine.CloseOrder(true);
     } catch (const VeskError &e) {
         QApplication::restoreOverrideCursor();
-        showError(QStringLiteral("Erro ao fechar pedido. ("), e.message() + u')');
+        showError(QStringLiteral("Erro ao fechar pedido. ("), FailureLog::shown(e) + u')');
         // The engine holds the order as stored now (another station may
         // have closed it): the screen shows that, and its button follows.
         m_items->reload();
@@ -1687,7 +1688,7 @@ void TfrmCadPedido::CadPedido2()
                 // The kit is not put over items that are still there.
                 m_engine.ReapplyKit = 0;
                 kitBlocked = true;
-                showError(QStringLiteral("Atenção - Erro ao apagar ítens do Pré-Pedido: "), e.message());
+                showError(QStringLiteral("Atenção - Erro ao apagar ítens do Pré-Pedido: "), FailureLog::shown(e));
             }
         }
         if (!m_dm.global().KitScreenOpen && !kitBlocked)
@@ -1716,7 +1717,7 @@ void TfrmCadPedido::ObsNot()
         try {
             m_engine.PostOrder();
         } catch (const VeskError &e) {
-            showError(QString(), e.message());
+            showError(QString(), FailureLog::shown(e));
         }
     }
     refreshHeader();
@@ -1771,7 +1772,7 @@ void TfrmCadPedido::FiltroSimilar()
             cbxCampoFiltro->setEnabled(false);
         }
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     m_products->reload();
     if (m_products->rowCount() > 0)
@@ -1786,7 +1787,7 @@ void TfrmCadPedido::MsgPainel()
         for (const AdminMessage &m : InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("4")))
             texts << (m.title.isEmpty() ? m.text : m.title + u'\n' + m.text);
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
         return;
     }
     if (!texts.isEmpty())
@@ -1820,7 +1821,7 @@ void TfrmCadPedido::Flex()
         if (m_engine.findItem(row.ITP_PRO_IDENTI))
             m_engine.SyncListWithItems();
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     m_engine.LastActionFlex = false;
     m_flexMark.clear();
@@ -1843,7 +1844,7 @@ void TfrmCadPedido::ExportarProdutos()
         if (q.next())
             ownFolder = InstallationFolder(q.value(0).toString(), q.value(1).toInt());
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
         return;
     }
     // The server first: when it does not answer (the test says so) nothing
@@ -1878,7 +1879,7 @@ void TfrmCadPedido::ExportarProdutos()
             m_engine.SyncListWithItems();
         }
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     showFilterButtons();
 
@@ -1971,7 +1972,7 @@ void TfrmCadPedido::Filtro()
     try {
         m_engine.SwitchPromotionFilter();
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     showFilteredList();
     if (typingTabActive())
@@ -1984,7 +1985,7 @@ void TfrmCadPedido::Lancamento()
     try {
         m_engine.SwitchLaunchFilter();
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     showFilteredList();
 }
@@ -1998,7 +1999,7 @@ void TfrmCadPedido::CompraFaltas()
         if (!refused.isEmpty())
             m_ui.warning(refused.join(u'\n'));
     } catch (const VeskError &e) {
-        showError(QStringLiteral("Erro ao importar as faltas: "), e.message());
+        showError(QStringLiteral("Erro ao importar as faltas: "), FailureLog::shown(e));
     }
     m_items->reload();
     afterItemsChanged(0);
@@ -2025,7 +2026,7 @@ void TfrmCadPedido::SeparaInativos()
     try {
         created = m_engine.SplitInactiveItems(true, false);
     } catch (const VeskError &e) {
-        showError(QStringLiteral("Não foi possível separar os itens inativos ("), e.message() + u')');
+        showError(QStringLiteral("Não foi possível separar os itens inativos ("), FailureLog::shown(e) + u')');
     }
     m_items->reload();
     afterItemsChanged(0);
@@ -2055,7 +2056,7 @@ void TfrmCadPedido::kitTick()
     try {
         chosen = OrderEntrySeams::chooseKit(this, m_engine);
     } catch (const VeskError &e) {
-        showError(QString(), e.message());
+        showError(QString(), FailureLog::shown(e));
     }
     if (!chosen) {
         lblKitPrePedido->hide();
@@ -2112,7 +2113,7 @@ bool TfrmCadPedido::closeWindow()
             m_number = number;
         } catch (const VeskError &e) {
             QApplication::restoreOverrideCursor();
-            showError(QString(), e.message());
+            showError(QString(), FailureLog::shown(e));
             m_engine.OrderMode.clear();
             m_engine.DiscardOrderCache();
             return true;

@@ -1,5 +1,6 @@
 #include "UCadPedido2.h"
 
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "database/UVeskConst.h"
 #include "orders/UDmPedido.h"
@@ -224,7 +225,7 @@ void TfrmCadPedido2::rebuildPaymentTerms()
     try {
         m_terms = m_engine.ProbePaymentTerms(m_unit, m_type);
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
         return;
     }
     std::stable_sort(m_terms.begin(), m_terms.end(),

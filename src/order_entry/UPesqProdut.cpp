@@ -1,5 +1,6 @@
 #include "UPesqProdut.h"
 
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "Barcode.h"
 #include "common/VeskError.h"
@@ -194,7 +195,7 @@ void TfrmPesqProdut::prepare()
     try {
         m_pictures = m_details.pictures(m_productId);
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     m_position = 0;
     updateButtons();
@@ -221,7 +222,7 @@ void TfrmPesqProdut::prepare()
         if (!code.isEmpty())
             imgCodBar->setPixmap(QPixmap::fromImage(Barcode::draw(code)));
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
 
     const std::vector<TaxLine> lines = taxLines(m_row);

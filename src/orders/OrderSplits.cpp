@@ -2,6 +2,7 @@
 // of the same store, each new order written in one step.
 #include "UDmPedido.h"
 
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "orders/FlagScope.h"
@@ -161,9 +162,9 @@ QStringList TdmPedido::SplitControlledItems()
     } catch (const VeskError &e) {
         // Shown once the close that runs this split is written.
         if (m_closeDepth > 0)
-            m_deferredErrors << e.message();
+            m_deferredErrors << FailureLog::shown(e);
         else if (Interactive)
-            m_ui.error(e.message());
+            m_ui.error(FailureLog::shown(e));
     }
     return made;
 }

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/OrderNumber.h"
 #include "common/Sql.h"
@@ -103,7 +104,7 @@ void TdmPedido::CreateOrder(int storeId)
             CheckHeader(false);
         } catch (const ECondicaoInvalida &) {
         } catch (const VeskError &e) {
-            kept = e.message();
+            kept = FailureLog::shown(e);
         }
     }
     RefreshTotals(false);
@@ -283,7 +284,7 @@ void TdmPedido::ApplyHeader(int unitId, const QString &orderType, int paymentTer
             SaveStoreDefaults(unitId, orderType, paymentTermId);
     } catch (const VeskError &e) {
         if (Interactive)
-            m_ui.error(e.message());
+            m_ui.error(FailureLog::shown(e));
         throw;
     }
 }
@@ -302,7 +303,7 @@ void TdmPedido::SaveStoreDefaults(int unitId, const QString &orderType, int paym
         loadStore(qryPedido.PED_CLI_IDENTI);
     } catch (const VeskError &e) {
         if (Interactive)
-            m_ui.error(QStringLiteral("Erro ao definir padrões (") + e.message() + u')');
+            m_ui.error(QStringLiteral("Erro ao definir padrões (") + FailureLog::shown(e) + u')');
     }
 }
 
@@ -665,7 +666,7 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
             tx.commit();
         } catch (const VeskError &e) {
             restore(before);
-            failure = e.message();
+            failure = FailureLog::shown(e);
         }
     }
     SaveOrDiscardOrder();

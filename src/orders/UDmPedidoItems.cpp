@@ -3,6 +3,7 @@
 #include "UDmPedido.h"
 
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "orders/FlagScope.h"
@@ -189,7 +190,7 @@ bool TdmPedido::PostItem()
                 m_rules->ApplyFlexValue(*m_ref, pricingContext(m_edit->inserting), row, RoundPrice(row.ITP_VLRFAT, 4, 2));
             } catch (const EFlexInvalido &e) {
                 if (Interactive)
-                    m_ui.warning(e.message());
+                    m_ui.warning(FailureLog::shown(e));
                 return false;
             }
         }
@@ -224,7 +225,7 @@ bool TdmPedido::PostItem()
     try {
         afterItemChange(before, productId);
     } catch (const VeskError &e) {
-        LastWriteError = e.message();
+        LastWriteError = FailureLog::shown(e);
         return false;
     }
     return true;
@@ -283,7 +284,7 @@ void TdmPedido::afterItemChange(const Saved &before, int productId)
         tx.commit();
     } catch (const VeskError &e) {
         if (Interactive)
-            m_ui.error(e.message());
+            m_ui.error(FailureLog::shown(e));
         restore(before);
         throw;
     }
@@ -330,7 +331,7 @@ bool TdmPedido::DeleteItem(int productId)
         tx.commit();
     } catch (const VeskError &e) {
         if (Interactive)
-            m_ui.error(e.message());
+            m_ui.error(FailureLog::shown(e));
         if (!BatchMode)
             restore(before);
         loadShortages();

@@ -1,6 +1,7 @@
 #include "UBaseImp.h"
 
 #include "ReportData.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "shell/UDmVesk.h"
@@ -115,7 +116,7 @@ void TfrmBaseImp::PrintReport()
         std::unique_ptr<TfrmBaseRel> report = createReport(*r);
         showReport(*report);
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
         return;
     }
     ClearFilters();

@@ -2,7 +2,9 @@
 
 #include "StartupRules.h"
 #include "UDmVesk.h"
+#include "common/FailureLog.h"
 #include "orders/UDmPedido.h"
+#include "ULogFile.h"
 #include "ULogon.h"
 #include "UMain.h"
 #include "common/ui/MessageBoxInteraction.h"
@@ -32,6 +34,9 @@ int runProgram(QApplication &app)
         return 0;
     }
 
+    // Database failures shown to the desk leave their statement in the
+    // daily log.
+    FailureLog::setWriter([programDir](const QString &detail) { TLogFile(programDir).WriteLog(detail); });
     MessageBoxInteraction ui;
     // The database maintenance at start and exit shows its own window.
     DatabaseMaintenance::waitDisplayFactory = [] { return std::make_unique<TfrmCompactaBD>(); };
@@ -44,7 +49,7 @@ int runProgram(QApplication &app)
     try {
         logon = RunLogon(*dm, ui);
     } catch (const VeskError &e) {
-        ui.error(e.message());
+        ui.error(FailureLog::shown(e));
     }
     // A person who cancels ends the program normally; a logon stopped by
     // an error is a failed start.
@@ -56,7 +61,7 @@ int runProgram(QApplication &app)
     try {
         pedido = std::make_unique<TdmPedido>(dm->connection(), dm->global(), ui);
     } catch (const VeskError &e) {
-        ui.error(e.message());
+        ui.error(FailureLog::shown(e));
         return 1;
     }
     auto mainWindow = std::make_unique<TfrmMain>(*dm, ui);

@@ -3,6 +3,7 @@
 #include "admin/DatabaseMaintenance.h"
 #include "common/Clock.h"
 #include "common/DbDateTime.h"
+#include "common/FailureLog.h"
 #include "common/FtpClient.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -187,7 +188,7 @@ void TdmVesk::startUp()
         closeConnection();
     } catch (const VeskError &e) {
         closeConnection();
-        m_ui.error(kCreateError + e.message());
+        m_ui.error(kCreateError + FailureLog::shown(e));
         return;
     }
     if (afterMaintenance)
@@ -200,11 +201,11 @@ void TdmVesk::startUp()
         closeConnection();
         markConfigurationInvalid();
         m_ui.warning(kInvalidBase);
-        m_ui.error(e.message());
+        m_ui.error(FailureLog::shown(e));
         return;
     } catch (const VeskError &e) {
         closeConnection();
-        m_ui.error(e.message());
+        m_ui.error(FailureLog::shown(e));
         return;
     }
     m_started = true;
@@ -213,7 +214,7 @@ void TdmVesk::startUp()
         LoadSettings();
     } catch (const VeskError &e) {
         // The connection stays open; logon goes on with what was read.
-        m_ui.error(e.message());
+        m_ui.error(FailureLog::shown(e));
         return;
     }
     m_global.StartSizeMB = fileSizeMB(m_global.DatabaseFile);
@@ -543,7 +544,7 @@ void TdmVesk::shutDown()
             Sql::exec(m_db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
             DatabaseMaintenance::RunExitMaintenance(*this, compactionMarker());
         } catch (const VeskError &e) {
-            m_ui.error(kExitError + e.message());
+            m_ui.error(kExitError + FailureLog::shown(e));
         }
     }
     closeConnection();

@@ -3,6 +3,7 @@
 #include "MarketingPictures.h"
 #include "UDmVesk.h"
 #include "UInfoDet.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 
@@ -246,7 +247,7 @@ void TfrmInfo::Activate()
             pictures.prune();
             setSlides(pictures.slideList(), MarketingPictures::slideInterval(m_dm.connection()));
         } catch (const VeskError &e) {
-            m_dm.ui().error(e.message());
+            m_dm.ui().error(FailureLog::shown(e));
         }
     }
 }
@@ -258,7 +259,7 @@ void TfrmInfo::reloadTips()
         m_lowerTips = InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("2"));
         m_tipsLoaded = true;
     } catch (const VeskError &e) {
-        m_dm.ui().error(QStringLiteral("Erro ao atualizar mensagens: ") + e.message());
+        m_dm.ui().error(QStringLiteral("Erro ao atualizar mensagens: ") + FailureLog::shown(e));
     }
     m_upperIndex = 0;
     m_lowerIndex = 0;
@@ -307,7 +308,7 @@ void TfrmInfo::refreshNotices()
         setNotice(lbl_arqimp, InfoNotices::filesToBuy(db, InfoNotices::importDir(db)));
         setNotice(lbl_pedidoaberto, InfoNotices::openOrders(db));
     } catch (const VeskError &e) {
-        m_dm.ui().error(e.message());
+        m_dm.ui().error(FailureLog::shown(e));
     }
 }
 
@@ -325,7 +326,7 @@ void TfrmInfo::tick()
         setNotice(lbl_pedidoaberto, InfoNotices::openOrders(m_dm.connection()));
     } catch (const VeskError &e) {
         tmrSegundo->stop();
-        m_dm.ui().error(QStringLiteral("Erro ao atualizar mensagens: ") + e.message());
+        m_dm.ui().error(QStringLiteral("Erro ao atualizar mensagens: ") + FailureLog::shown(e));
         return;
     }
     // The two notices that need action blink.

@@ -6,6 +6,7 @@
 #include "ULOVUsuari.h"
 #include "ULogFile.h"
 #include "common/Clock.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/ui/UpperCaseValidator.h"
 
@@ -82,7 +83,7 @@ LogonOutcome RunLogon(TdmVesk &dm, Interaction &ui)
         return LogonOutcome::LoggedOn;
     } catch (const VeskError &e) {
         // Nobody works with unchecked rights: an unexpected error refuses.
-        ui.error(e.message());
+        ui.error(FailureLog::shown(e));
     } catch (const std::exception &e) {
         ui.error(QString::fromLocal8Bit(e.what()));
     }

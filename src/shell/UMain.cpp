@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "ExternalModules.h"
+#include "common/FailureLog.h"
 #include "inquiries/UPesqExpTab.h"
 #include "LogArchive.h"
 #include "MarketingPictures.h"
@@ -318,7 +319,7 @@ void TfrmMain::setOrderEngine(TdmPedido &engine)
         try {
             engine.LoadReferenceData();
         } catch (const VeskError &e) {
-            m_ui.error(e.message());
+            m_ui.error(FailureLog::shown(e));
         }
     };
 }
@@ -643,7 +644,7 @@ void TfrmMain::afterSendAndReceive()
     try {
         m_dm.LoadSettings();
     } catch (const VeskError &e) {
-        m_ui.error(e.message());
+        m_ui.error(FailureLog::shown(e));
     }
     if (reloadOrders)
         reloadOrders();
@@ -694,7 +695,7 @@ void TfrmMain::RefreshMarketingPictures()
         if (frmInfo)
             frmInfo->setSlides(pictures.slideList(), MarketingPictures::slideInterval(m_dm.connection()));
     } catch (const VeskError &e) {
-        m_ui.error(e.message());
+        m_ui.error(FailureLog::shown(e));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "VeskApplication.h"
 
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/MessageBoxInteraction.h"
-#include "shell/ULogFile.h"
 
 #include <new>
 
@@ -24,16 +24,10 @@ bool VeskApplication::deliver(const std::function<bool()> &delivery, Interaction
     QString message;
     try {
         return delivery();
-    } catch (const DbError &e) {
-        // The person reads the cause; the statement goes to the log.
-        message = e.message();
-        try {
-            if (!e.detail().isEmpty())
-                TLogFile().WriteLog(e.detail());
-        } catch (...) {
-        }
     } catch (const VeskError &e) {
-        message = e.message();
+        // The person reads the cause; a database failure's statement goes
+        // to the log.
+        message = FailureLog::shown(e);
     } catch (const std::bad_alloc &) {
         message = QStringLiteral("Memória insuficiente para concluir a operação.");
     } catch (const std::exception &e) {

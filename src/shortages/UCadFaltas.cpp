@@ -1,6 +1,7 @@
 #include "UCadFaltas.h"
 
 #include "ShortageList.h"
+#include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -245,7 +246,7 @@ void TfrmCadFaltas::loadSuppliers()
         while (q.next())
             cbxFornec->addItem(q.value(1).toString(), q.value(0).toInt());
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     const int at = cbxFornec->findData(chosen);
     cbxFornec->setCurrentIndex(at >= 0 ? at : 0);
@@ -260,7 +261,7 @@ void TfrmCadFaltas::Reload()
         m_model->setQuery(m_dm.connection(), sql, values);
         m_model->refresh();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     selectRow(grdFaltas, qMax(0, row));
     focusQuantity(qMax(0, row));
@@ -311,7 +312,7 @@ bool TfrmCadFaltas::AddQuantity(int row, double typed)
         m_model->setValue(row, kNoted, nowNoted > 0 ? QVariant(nowNoted) : QVariant());
         saved = true;
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
     }
     m_model->post();
     m_handling = false;

@@ -6,6 +6,7 @@
 #include "shell/UserPassword.h"
 #include "shell/ShellFixture.h"
 
+#include "common/FailureLog.h"
 #include "common/Sql.h"
 
 #include <QCheckBox>
@@ -63,6 +64,36 @@ TEST(UsersScreen, SecondUserMayTakeAnothersPasswordAfterConfirmingIt)
     EXPECT_EQ(t.scalar("select USU_PADRAO from TPD_USUARI where USU_CODACE = 'BETO'").toString(), "0");
     EXPECT_TRUE(UserPassword::matches(t.scalar("select USU_SENACE from TPD_USUARI where USU_CODACE = 'BETO'").toString(),
                                       "LUA"));
+}
+
+// A screen that catches a database failure itself shows its cause in words
+// and leaves the statement to the log.
+TEST(UsersScreen, ADatabaseFailureShowsItsCauseAndLogsTheStatement)
+{
+    test::TestDatabase t;
+    t.exec("CREATE TRIGGER READ_ONLY BEFORE INSERT ON TPD_USUARI "
+           "BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    QStringList logged;
+    FailureLog::setWriter([&](const QString &detail) { logged << detail; });
+    TfrmCadUsuari screen(t.db(), 2);
+    test::ScriptedInteraction ui;
+    screen.setInteraction(&ui);
+    screen.confirmPassword = [] { return QStringLiteral("LUA"); };
+    screen.Incluir();
+    screen.edtNome->setText("BETO");
+    screen.edtCodAce->setText("BETO");
+    screen.edtSenha->setText("LUA");
+    emit screen.edtSenha->editingFinished();
+    EXPECT_FALSE(screen.Gravar());
+    FailureLog::setWriter({});
+
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains("somente para leitura")) << ui.errors[0].toStdString();
+    EXPECT_FALSE(ui.errors[0].contains("insert", Qt::CaseInsensitive)) << ui.errors[0].toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("insert into TPD_USUARI", Qt::CaseInsensitive)) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains("readonly")) << logged[0].toStdString();
+    EXPECT_EQ(t.scalar("select COUNT(*) from TPD_USUARI").toInt(), 0);
 }
 
 TEST(SettingsScreen, BlankServerKeepsTheScreenOpenOnServerAndFoldersGetTheirSeparator)

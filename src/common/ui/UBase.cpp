@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "MessageBoxInteraction.h"
 #include "TableColumn.h"
+#include "common/FailureLog.h"
 #include "common/VeskError.h"
 
 #include <QAbstractButton>
@@ -145,7 +146,7 @@ void TfrmBase::guardUnsavedChanges()
     try {
         m_data->post();
     } catch (const VeskError &e) {
-        ui().error(e.message());
+        ui().error(FailureLog::shown(e));
         m_data->cancel();
     }
 }
