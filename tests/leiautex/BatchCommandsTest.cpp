@@ -17,12 +17,15 @@ struct BatchRun {
     QString out;
 };
 
-BatchRun batch(const QString &home, const QStringList &args)
+// `now`, when given, is the moment the tool runs at (its test setting).
+BatchRun batch(const QString &home, const QStringList &args, const QString &now = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    if (!now.isEmpty())
+        env.insert(QStringLiteral("VESK_BATCH_NOW"), now);
     p.setProcessEnvironment(env);
     p.start(QDir(binDir()).filePath(QStringLiteral("vesk-batch")), args);
     p.waitForFinished(60000);
@@ -199,8 +202,10 @@ TEST(BatchCommands, ExportProductsPricesTheStoreAndWritesTheProductTable)
                   .code,
               0);
     ASSERT_EQ(batch(home, {QStringLiteral("sample-layouts"), path}).code, 0);
+    // Priced on the day the data was made for.
     const BatchRun run = batch(home, {QStringLiteral("export-products"), path, QStringLiteral("--store"), QStringLiteral("10007"),
-                                      QStringLiteral("--folder"), out, QStringLiteral("--order"), QStringLiteral("descricao")});
+                                      QStringLiteral("--folder"), out, QStringLiteral("--order"), QStringLiteral("descricao")},
+                               QStringLiteral("2026-12-13T10:00:00"));
     ASSERT_EQ(run.code, 0) << run.out.toStdString();
     const QStringList files = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);

@@ -24,6 +24,9 @@ int runBatch(const QStringList &args, const QString &configHome, QByteArray *out
     // Folder settings are per user: keep this run's apart from the person's.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    // The data is made for one day and priced on it, whatever the day the
+    // tests run.
+    env.insert(QStringLiteral("VESK_BATCH_NOW"), QStringLiteral("2026-03-10T10:00:00"));
     p.setProcessEnvironment(env);
     p.start(QDir(binDir).filePath(QStringLiteral("vesk-batch")), args);
     if (!p.waitForFinished(120000))
