@@ -175,7 +175,12 @@ RowWriter flexRuleWriter(const QSqlDatabase &db);
 RowWriter flexDetailWriter(const QSqlDatabase &db);
 RowWriter flexRestrictionWriter(const QSqlDatabase &db);
 void fillOrdersAndReturns(DemoContext &c);
-void fillInstallation(DemoContext &c);
+/// Users, messages and settings, and the contacts file beside the database
+/// (`written` collects it).
+void fillInstallation(DemoContext &c, QStringList &written);
+/// Opens every open order with the order engine, as the order screen does,
+/// so that its stored values are the engine's own.
+void priceOpenOrders(DemoContext &c);
 /// Sample layouts, the exchange folders and an order file to buy.
 void fillFileExchange(DemoContext &c, QStringList &written);
 /// Writes the marketing pictures into "IMGMKT" beside the database and

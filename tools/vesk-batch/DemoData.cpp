@@ -150,12 +150,14 @@ Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
     fillKits(c);
     fillFlexRules(c);
     fillOrdersAndReturns(c);
-    fillInstallation(c);
+    fillInstallation(c, pictures);
     fillFileExchange(c, pictures);
     fillMarketing(c, pictures);
     fillProductPictures(c, pictures);
     // Last: its draws leave the rows made before it as they were.
     fillKitAndFlexExtras(c);
+    // After every rule is in place.
+    priceOpenOrders(c);
     tx.commit();
     return countRows(db);
 }

@@ -3,13 +3,20 @@
 #include "DemoContext.h"
 
 #include "common/Sql.h"
+#include "common/VeskError.h"
 #include "shell/UserPassword.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace vesk::demo {
 
 namespace {
+
+// Where the send-and-receive stand-in is said to listen.
+constexpr const char *kStandInServer = "http://127.0.0.1:8080/veskweb";
 
 QString demoDigest(const char *code, const char *password)
 {
@@ -28,7 +35,8 @@ void writeUsers(DemoContext &c)
     // ship. Passwords are stored as digests like any other; their salt comes
     // from the access code, so that the same seed gives the same file. No
     // user is the default one, so the demonstration starts at the logon
-    // dialog.
+    // dialog. The administrator types the password every time: a remembered
+    // one would let anyone at the desk log on with all rights.
     const char *const users[][5] = {
         {"ADMINISTRADOR DEMONSTRACAO", "ADMIN", "ADMIN123", "0", "0"},
         {"GERENTE DEMONSTRACAO", "GERENTE", "GERENTE1", "1", "0"},
@@ -38,7 +46,7 @@ void writeUsers(DemoContext &c)
     int id = 1;
     for (const auto &u : users)
         w.add({++id, QString::fromLatin1(u[0]), QString::fromLatin1(u[1]), demoDigest(u[1], u[2]), QString::fromLatin1(u[3]),
-               QStringLiteral("0"), QString::fromLatin1(u[4]), QStringLiteral("1"), QStringLiteral("SENHA DO MANUAL"), 2, c.at(-1, 9)});
+               QStringLiteral("0"), QString::fromLatin1(u[4]), qstrcmp(u[3], "0") == 0 ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("SENHA DO MANUAL"), 2, c.at(-1, 9)});
 }
 
 void writeMessages(DemoContext &c)
@@ -73,15 +81,50 @@ void updateSettings(DemoContext &c)
     Sql::exec(c.db,
               QStringLiteral("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = ?, SIS_SEQPED = ?, SIS_DATALT = ? WHERE SIS_CODIGO = 1"),
               {c.at(0, 6), 7, c.ordersWritten, c.at(0, 6)});
+    // The distributor's server is the send-and-receive stand-in on this
+    // machine, so the settings screen of the demo can be saved as it is.
+    Sql::exec(c.db,
+              QStringLiteral("UPDATE TPD_SISTEM SET SIS_WSURL1 = ?, SIS_CODACE = ?, SIS_SENACE = ? WHERE SIS_CODIGO = 1"),
+              {QString::fromLatin1(kStandInServer), QStringLiteral("DEMO"), QStringLiteral("DEMO")});
+}
+
+// The installation's contacts file, beside the database as it is beside the
+// program in a demonstration set-up. One already there is the
+// installation's own and stays.
+void writeContacts(DemoContext &c, QStringList &written)
+{
+    const QString file = QDir(c.folder).filePath(QStringLiteral("VARIZUR.CTS"));
+    if (QFileInfo::exists(file))
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        throw VeskError(QStringLiteral("não foi possível gravar %1").arg(file));
+    written << file;
+    const QString text = QStringLiteral(
+        "Distribuidora de demonstração\n"
+        "\n"
+        "Central de atendimento ao cliente\n"
+        "Telefone: (11) 4000-0000 (segunda a sexta, das 8h às 18h)\n"
+        "E-mail: atendimento@distribuidora.example\n"
+        "\n"
+        "Suporte ao sistema de pedidos\n"
+        "Telefone: (11) 4000-0001\n"
+        "E-mail: suporte@distribuidora.example\n"
+        "\n"
+        "Financeiro (títulos e limites de crédito)\n"
+        "Telefone: (11) 4000-0002\n");
+    if (f.write(text.toUtf8()) < 0 || !f.flush())
+        throw VeskError(QStringLiteral("não foi possível gravar %1").arg(file));
 }
 
 } // namespace
 
-void fillInstallation(DemoContext &c)
+void fillInstallation(DemoContext &c, QStringList &written)
 {
     writeUsers(c);
     writeMessages(c);
     updateSettings(c);
+    writeContacts(c, written);
 }
 
 } // namespace vesk::demo

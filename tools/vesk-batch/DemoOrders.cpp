@@ -4,8 +4,12 @@
 #include "DemoCodes.h"
 #include "DemoContext.h"
 
+#include "common/Clock.h"
+#include "common/Interaction.h"
 #include "common/OrderNumber.h"
 #include "common/Sql.h"
+#include "database/UGlobal.h"
+#include "orders/UDmPedido.h"
 
 #include <set>
 
@@ -30,7 +34,8 @@ struct Line {
 };
 
 /// The order's items priced as the distributor's rules would roughly
-/// price them; the program reprices open orders itself.
+/// price them: the returns of processed orders keep these values; open
+/// orders are priced again by the engine (priceOpenOrders).
 Line priceLine(const DemoStore &s, const DemoProduct &p, double quantity, double icmsRate)
 {
     Line l;
@@ -235,11 +240,13 @@ void OrderWriter::writeOrder(const DemoStore &s, const QString &number, const QS
     }
     const DemoUnit &u = m_c.unit(s.unit);
     const DemoTerm &term = m_c.terms[std::size_t(s.paymentTerm - 1)];
+    // Every header is complete (unit, order type and the store's term): an
+    // open order too is valid, so that the engine reprices its items.
     const bool open = state == QLatin1String("0");
     const QString situation = state == QLatin1String("4") ? QStringLiteral("FATURADO") : QStringLiteral("AGUARDANDO");
     m_orders.add({number, QStringLiteral("1"), QStringLiteral("NR"), QStringLiteral("B2B"), m_c.at(day + 1), s.cnpj,
                   QStringLiteral("N"), 0.0, 0.0, 0.0, cents(t.gross), int(lines.size()), cents(t.net), cents(t.discount), 0.0,
-                  open ? QStringLiteral("N") : QStringLiteral("S"), started, open ? QVariant() : QVariant(changed), state,
+                  QStringLiteral("S"), started, open ? QVariant() : QVariant(changed), state,
                   kBuyer, changed, s.id, u.id, u.code, u.id, u.code, term.id, term.code, situation});
 }
 
@@ -346,6 +353,37 @@ void fillOrdersAndReturns(DemoContext &c)
         Sql::exec(c.db, QStringLiteral("UPDATE TPD_PEDIDO SET PED_ORIGEM = 'KIT', PED_KCB_IDENTI = 1 WHERE PED_CLI_IDENTI = ?"), {store});
         Sql::exec(c.db, QStringLiteral("UPDATE TPD_RETPED SET RPD_ORIGEM = 'KIT' WHERE RPD_CLI_IDENTI = ?"), {store});
     }
+}
+
+void priceOpenOrders(DemoContext &c)
+{
+    // The engine prices by the clock: the demo's own day, at a fixed hour,
+    // so that the same seed and date give the same file.
+    const Clock::Fixed at(QDateTime(c.today, QTime(9, 0)));
+    HeadlessInteraction ui;
+    ui.quiet = true;
+    TGlobal global;
+    global.load(c.db, ui);
+    global.UserId = kBuyer;
+    QStringList numbers;
+    QList<bool> kits;
+    QSqlQuery q = Sql::exec(c.db, QStringLiteral(
+        "SELECT PED_PEDPAL, COALESCE(PED_KCB_IDENTI, 0) FROM TPD_PEDIDO WHERE PED_STATUS = '0' ORDER BY PED_PEDPAL"));
+    while (q.next()) {
+        numbers << q.value(0).toString();
+        kits << (q.value(1).toInt() >= 1);
+    }
+    if (numbers.isEmpty())
+        return;
+    TdmPedido engine(c.db, global, ui);
+    engine.BatchMode = true;
+    for (int i = 0; i < numbers.size(); ++i) {
+        // Opened as the order inquiry opens it: a kit's order as a
+        // pre-order. Opening an open order reprices it and saves it.
+        engine.OrderMode = kits[i] ? QStringLiteral("PREPEDIDO") : QStringLiteral("PEDIDO");
+        engine.OpenOrder(numbers[i], false);
+    }
+    engine.OrderMode.clear();
 }
 
 } // namespace vesk::demo

@@ -39,6 +39,42 @@ QVariant catalogueCode(QSqlDatabase db, const QString &group, const QString &col
     return v;
 }
 
+/// What the layout editor's preview shows for a field: fixed data as it is
+/// written, a column as a typical value of it, cut or padded to the field's
+/// width so that the preview lines up as the file will.
+QString sampleVisual(const SampleField &f)
+{
+    const int width = f.last - f.first + 1;
+    if (f.fixed)
+        return QString::fromLatin1(f.fixed).left(width);
+    static const QList<QPair<const char *, const char *>> samples = {
+        {"CTR_CODCLI", "10014"},
+        {"RPD_EXTERN", "DEMO-0001"},
+        {"RPD_PEDPAL", "00000000001"},
+        {"RPD_PRENOT", "5230001"},
+        {"RPD_NOTFIS", "000418001"},
+        {"RPD_DATPED", "10032026"},
+        {"RIT_PRO_CODEXT", "7891234567895"},
+        {"RIT_QTDPED", "00012"},
+        {"RIT_QTDFAT", "00010"},
+        {"RIT_VLRFAT", "12,50"},
+        {"RPD_QTDITE", "00004"},
+        {"RPD_TOTLIQ", "256,80"},
+        {"PCA_PRO_CODEXT", "7891234567895"},
+        {"PCA_PRO_DESCRI", "DIPIRONA 500MG 10 COMPRIMIDOS"},
+        {"PCA_PRO_CODBAR", "7891234567895"},
+        {"PCA_ITP_VLRTAB", "12,50"},
+        {"PCA_ITP_VLRLIQ", "11,00"},
+    };
+    QString text = QStringLiteral("X").repeated(width);
+    for (const auto &[column, sample] : samples)
+        if (f.column && qstrcmp(f.column, column) == 0)
+            text = QString::fromLatin1(sample);
+    // Numbers are right-aligned in their columns, texts left-aligned.
+    const bool number = f.type && (qstrcmp(f.type, "10") == 0 || qstrcmp(f.type, "40") == 0);
+    return number ? text.rightJustified(width, u' ', true) : text.leftJustified(width, u' ', true);
+}
+
 void addSampleLayout(QSqlDatabase db, int id, const QString &name, const QString &kind, const QString &direction,
                      const QString &source, int splitByDocument, const QList<SampleField> &fields,
                      const QString &createdAt)
@@ -61,10 +97,10 @@ void addSampleLayout(QSqlDatabase db, int id, const QString &name, const QString
                                        : QVariant();
         Sql::exec(db, QStringLiteral(
             "INSERT INTO TPD_LAYDET (LPA_LPA_IDENTI, LDE_SEQUEN, LDE_REGIST, LDE_REGASS, LDE_COLINI, LDE_COLFIM, "
-            "  LDE_TIPDAD, LDE_TIPFOR, LDE_CAMGRA, LDE_DADFIX, LDE_PRGCRI, LDE_USUCRI) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'vesk-batch', 0)"),
+            "  LDE_TIPDAD, LDE_TIPFOR, LDE_CAMGRA, LDE_DADFIX, LDE_VISUAL, LDE_PRGCRI, LDE_USUCRI) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'vesk-batch', 0)"),
             {id, seq++, f.record, f.role, f.first, f.last, f.type ? QVariant(QString::fromLatin1(f.type)) : QVariant(),
-             tipfor, camgra, f.fixed ? QVariant(QString::fromLatin1(f.fixed)) : QVariant()});
+             tipfor, camgra, f.fixed ? QVariant(QString::fromLatin1(f.fixed)) : QVariant(), sampleVisual(f)});
     }
 }
 
