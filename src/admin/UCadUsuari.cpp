@@ -94,7 +94,6 @@ TfrmCadUsuari::TfrmCadUsuari(QSqlDatabase db, int currentUserId, QWidget *parent
     form->addRow(lblPadrao, chkPadrao);
     edtSenha = upperEdit(box, "edtSenha");
     edtSenha->setEchoMode(QLineEdit::Password);
-    edtSenha->setPlaceholderText(QStringLiteral("(sem alteração)"));
     form->addRow(QStringLiteral("Senha"), edtSenha);
     edtDica = upperEdit(box, "edtDica");
     form->addRow(QStringLiteral("Dica para senha"), edtDica);
@@ -187,6 +186,7 @@ void TfrmCadUsuari::showCurrent()
     cbxTipo->setCurrentIndex(cbxTipo->findData(m_row.USU_TIPACE));
     chkPadrao->setChecked(m_row.USU_PADRAO == QLatin1String("1"));
     edtSenha->clear();
+    showPasswordHint();
     edtDica->setText(m_row.USU_DICSEN);
     chkLembra->setChecked(m_row.USU_LEMBRA == QLatin1String("1"));
     m_loading = false;
@@ -271,9 +271,17 @@ void TfrmCadUsuari::Incluir()
     cbxTipo->setCurrentIndex(-1);
     chkPadrao->setChecked(false);
     chkLembra->setChecked(false);
+    showPasswordHint();
     m_loading = false;
     m_confirmed.clear();
     setEditing(true);
+}
+
+void TfrmCadUsuari::showPasswordHint()
+{
+    // A blank box keeps the password of a user already saved; a new user
+    // has none to keep.
+    edtSenha->setPlaceholderText(m_row.USU_IDENTI > 0 ? QStringLiteral("(sem alteração)") : QString());
 }
 
 bool TfrmCadUsuari::Gravar()

@@ -70,6 +70,7 @@ private:
     void checkCodeField();
     void checkPasswordField();
     void typeChanged();
+    void showPasswordHint();
     int currentIndex() const;
 
     QSqlDatabase m_db;

@@ -413,7 +413,11 @@ void TfrmPesqPedido::MailOrder()
         renderReport(path);
         const QString subject = OrderInquiry::mailSubject(currentValue(QStringLiteral("PED_PEDPAL")).toString(),
                                                           currentValue(QStringLiteral("PED_CLI_DESCRI")).toString());
-        SendMail(QString(), QString(), subject, this, true, path, QString());
+        // As the spreadsheet export does: without a mail program the PDF is
+        // still there, and the person is told where.
+        if (SendMail(QString(), QString(), subject, this, true, path, QString()) != 0)
+            ui().warning(QStringLiteral("Nenhum programa de e-mail está configurado neste computador.\n"
+                                        "O PDF foi gravado em:\n") + QDir::toNativeSeparators(path));
     } catch (const VeskError &e) {
         ui().error(QStringLiteral("Erro ao exportar/enviar arquivo: ") + FailureLog::shown(e));
     }

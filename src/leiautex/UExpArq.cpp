@@ -39,6 +39,13 @@ namespace vesk::leiautex {
 
 namespace {
 
+// The start button's blue caption; a disabled button is greyed as any
+// other, or with nothing to export it would look ready to press.
+const QString kStartStyle = QStringLiteral("QPushButton { color: blue; font-weight: bold; } "
+                                           "QPushButton:disabled { color: gray; }");
+const QString kStopStyle = QStringLiteral("QPushButton { color: red; font-weight: bold; } "
+                                          "QPushButton:disabled { color: gray; }");
+
 struct KindChoice {
     const char *caption;
     const char *kind;
@@ -99,8 +106,16 @@ TfrmExpArq::~TfrmExpArq()
 
 bool TfrmExpArq::initialise()
 {
-    if (m_arq->automatic)
-        return m_arq->openAutoKindSettings(m_pending) && !m_pending.isEmpty();
+    if (m_arq->automatic) {
+        if (!m_arq->openAutoKindSettings(m_pending) || m_pending.isEmpty())
+            return false;
+        // The run has no returns to choose: the screen opens on its
+        // messages, which say what is being written, instead of an empty
+        // grid.
+        pages->setCurrentWidget(redDescri->parentWidget());
+        redDescri->setPlainText(QStringLiteral("Exportação automática dos retornos recebidos..."));
+        return true;
+    }
     const QString kind = paramText(m_params, 1);
     if (!m_arq->openKindSettings(kind.isEmpty() ? m_kind : kind, Direction::Export))
         return false;
@@ -143,7 +158,7 @@ QLineEdit *TfrmExpArq::folderEdit(const QString &name, QWidget *parent)
 
 void TfrmExpArq::buildWidgets()
 {
-    resize(760, 560);
+    resize(840, 700);
     auto *layout = new QVBoxLayout(pnlConteudo);
     layout->setContentsMargins(0, 0, 0, 0);
     pages = new QTabWidget(pnlConteudo);
@@ -223,9 +238,18 @@ QWidget *TfrmExpArq::buildDirectoryPage()
     grdExpArq->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdExpArq->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdExpArq->verticalHeader()->hide();
+    // Widths in characters of the grid's font; the store's name takes the
+    // room left, so the grid needs no sideways scrolling, and rows are as
+    // tall as their text so that many returns show at once.
+    const QFontMetrics metrics(grdExpArq->font());
     const int widths[] = {12, 10, 32, 6, 12, 12, 3};
     for (int c = 0; c < 7; ++c)
-        grdExpArq->setColumnWidth(c, widths[c] * 8 + 8);
+        grdExpArq->setColumnWidth(c, widths[c] * metrics.averageCharWidth() + 12);
+    grdExpArq->setColumnWidth(ColProcessed, qMax(grdExpArq->columnWidth(ColProcessed),
+                                                     metrics.horizontalAdvance(QStringLiteral("processamento")) + 16));
+    grdExpArq->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    grdExpArq->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+    grdExpArq->setMinimumHeight(10 * (metrics.height() + 8) + grdExpArq->horizontalHeader()->sizeHint().height());
     v->addWidget(grdExpArq, 1);
 
     auto *bar = new QHBoxLayout;
@@ -241,7 +265,7 @@ QWidget *TfrmExpArq::buildDirectoryPage()
     bar->addStretch();
     btnInicia = new QPushButton(QStringLiteral("&Exportar"), page);
     btnInicia->setObjectName(QStringLiteral("btnInicia"));
-    btnInicia->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStartStyle);
     btnInicia->setEnabled(false);
     bar->addWidget(btnInicia);
     v->addLayout(bar);
@@ -526,7 +550,7 @@ void TfrmExpArq::beginRun()
 {
     m_running = true;
     btnInicia->setText(QStringLiteral("Parar"));
-    btnInicia->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStopStyle);
     btnInicia->setEnabled(true);
     pages->setCurrentWidget(redDescri->parentWidget());
     pbaGeral->show();
@@ -536,7 +560,7 @@ void TfrmExpArq::endRun()
 {
     m_running = false;
     btnInicia->setText(QStringLiteral("&Exportar"));
-    btnInicia->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStartStyle);
     pbaGeral->hide();
     btnGraLog->setEnabled(!m_log->reportEmpty());
     updateCount();

@@ -20,6 +20,17 @@
 
 namespace vesk::leiautex {
 
+namespace {
+
+// The start button's blue caption; a disabled button is greyed as any
+// other, or it would look ready to press.
+const QString kStartStyle = QStringLiteral("QPushButton { color: blue; font-weight: bold; } "
+                                           "QPushButton:disabled { color: gray; }");
+const QString kStopStyle = QStringLiteral("QPushButton { color: red; font-weight: bold; } "
+                                          "QPushButton:disabled { color: gray; }");
+
+} // namespace
+
 TfrmExpPro::TfrmExpPro(QSqlDatabase db, Interaction &ui, const QVariantList &params, const QVariantList &extra,
                        QWidget *parent)
     : TfrmBase(parent)
@@ -81,7 +92,7 @@ void TfrmExpPro::buildWidgets()
     bar->addWidget(pbaGeral, 1);
     btnInicia = new QPushButton(QStringLiteral("&Exportar"), message);
     btnInicia->setObjectName(QStringLiteral("btnInicia"));
-    btnInicia->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStartStyle);
     bar->addWidget(btnInicia);
     ml->addLayout(bar);
     pages->addTab(message, QStringLiteral("Mensagem"));
@@ -136,7 +147,7 @@ void TfrmExpPro::exportPressed()
     }
     m_running = true;
     btnInicia->setText(QStringLiteral("Parar"));
-    btnInicia->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStopStyle);
     btnInicia->setEnabled(true);
     pages->setCurrentIndex(0);
     pbaGeral->show();
@@ -149,7 +160,7 @@ void TfrmExpPro::exportPressed()
     }
     m_running = false;
     btnInicia->setText(QStringLiteral("&Exportar"));
-    btnInicia->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStartStyle);
     btnInicia->setEnabled(m_kind != FileKind::Products);
     pbaGeral->hide();
     btnGraLog->setEnabled(!m_log->reportEmpty());

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -27,6 +28,11 @@
 namespace vesk::leiautex {
 
 namespace {
+
+// The start button's blue caption; disabled, it is greyed as any other, or
+// with no file ticked it would look ready to press.
+const QString kStartStyle = QStringLiteral("QPushButton { color: blue; font-weight: bold; } "
+                                           "QPushButton:disabled { color: gray; }");
 
 QString sizeText(qint64 bytes)
 {
@@ -123,16 +129,22 @@ void TfrmImpArq::buildWidgets()
     lstPedido->setObjectName(QStringLiteral("lstPedido"));
     lstPedido->setRootIsDecorated(false);
     lstPedido->setHeaderLabels({QStringLiteral("Arquivo"), QStringLiteral("Data criação"), QStringLiteral("Tamanho")});
+    // The date and the size are shown whole, whatever the font: the file
+    // name takes what is left.
+    const QFontMetrics metrics(lstPedido->font());
+    const int margin = 2 * lstPedido->style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
+    lstPedido->setColumnWidth(1, qMax(metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")),
+                                      metrics.horizontalAdvance(QStringLiteral("Data criação"))) + margin);
+    lstPedido->setColumnWidth(2, qMax(metrics.horizontalAdvance(sizeText(1048575)),
+                                      metrics.horizontalAdvance(QStringLiteral("Tamanho"))) + margin);
     lstPedido->setColumnWidth(0, 210);
-    lstPedido->setColumnWidth(1, 120);
-    lstPedido->setColumnWidth(2, 70);
     g->addWidget(lstPedido, 3, 0, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Dir. de backup:")), 4, 0);
     edtDirBkp = folderEdit(QStringLiteral("edtDirBkp"), QStringLiteral("Dir. de backup:"), files);
     g->addWidget(edtDirBkp, 5, 0, 1, 2);
     btnInicia = new QPushButton(QStringLiteral("&Comprar"), files);
     btnInicia->setObjectName(QStringLiteral("btnInicia"));
-    btnInicia->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStartStyle);
     btnInicia->setEnabled(false);
     g->addWidget(btnInicia, 5, 2);
     pbaGeral = new QProgressBar(files);
@@ -377,7 +389,7 @@ void TfrmImpArq::buy()
                      + QStringLiteral("\rOs pedidos foram gravados; estes arquivos não serão comprados de novo."));
     refresh();
     btnInicia->setText(QStringLiteral("&Comprar"));
-    btnInicia->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    btnInicia->setStyleSheet(kStartStyle);
     pbaGeral->hide();
     btnGraLog->setEnabled(!m_log->reportEmpty());
 }

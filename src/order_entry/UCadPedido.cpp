@@ -942,6 +942,10 @@ bool TfrmCadPedido::dispatchKey(QWidget *target, QKeyEvent *key)
                 ExportarProdutos();
             else if (!lblFlex->isHidden())
                 Flex();
+            else
+                // The label hides when the row has no flex: the key still
+                // answers, so that it is not taken for a dead key.
+                m_ui.warning(TfrmCadFlex::NotAvailableMessage());
             return true;
         case Qt::Key_F12:
             if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && btnFechaPedido->isEnabled() && !btnFechaPedido->isHidden())

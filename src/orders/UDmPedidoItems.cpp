@@ -72,8 +72,12 @@ bool TdmPedido::SetItemCode(const QString &code)
     if (!code.isEmpty()) {
         try {
             repriceEdit();
-        } catch (const VeskError &) {
+        } catch (const VeskError &e) {
+            // The code is dropped; the person typing it is told why, or a
+            // mistyped code would vanish without a word.
             m_edit->row.ITP_PRO_CODEXT.clear();
+            if (Interactive)
+                m_ui.warning(e.message());
         }
     }
     if (m_edit->row.ITP_PRO_CODEXT.trimmed().isEmpty()) {

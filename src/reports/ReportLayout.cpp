@@ -43,12 +43,9 @@ public:
           m_body(reportFont(kBodySize, false)), m_bodyBold(reportFont(kBodySize, true))
     {
         m_lineHeight = std::ceil(m_body.height() * 1.25);
-        double total = 0;
-        for (const ReportColumn &c : doc.columns)
-            total += c.weight;
-        std::vector<double> widths;
-        for (const ReportColumn &c : doc.columns)
-            widths.push_back(total > 0 ? m_width * c.weight / total : 0);
+        std::vector<double> widths = fittedWidths();
+        if (widths.empty())
+            widths = weightedWidths();
         // A column title is never cut: a narrow column takes what it needs
         // from the widest one.
         for (size_t i = 0; i < widths.size(); ++i) {
@@ -86,6 +83,78 @@ public:
     }
 
 private:
+    std::vector<double> weightedWidths() const
+    {
+        double total = 0;
+        for (const ReportColumn &c : m_doc.columns)
+            total += c.weight;
+        std::vector<double> widths;
+        for (const ReportColumn &c : m_doc.columns)
+            widths.push_back(total > 0 ? m_width * c.weight / total : 0);
+        return widths;
+    }
+
+    // Each column as wide as its widest text, the room left shared by the
+    // text columns by their weight: a product's name is not cut while the
+    // number columns beside it stand half empty. Empty when even the
+    // numbers leave too little room; the weights share the page then.
+    std::vector<double> fittedWidths() const
+    {
+        const size_t n = m_doc.columns.size();
+        std::vector<double> needed(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            needed[i] = m_bodyBold.horizontalAdvance(m_doc.columns[i].title);
+        for (const ReportGroup &g : m_doc.groups) {
+            for (const QStringList &cells : g.rows)
+                for (size_t i = 0; i < n && int(i) < cells.size(); ++i)
+                    needed[i] = std::max(needed[i], m_body.horizontalAdvance(cells[int(i)]));
+            // The totals' labels run over the empty cells after them; the
+            // sums stand in their own columns.
+            for (size_t i = 0; i < n && int(i) < g.totalRow.size(); ++i)
+                if (m_doc.columns[i].numeric)
+                    needed[i] = std::max(needed[i], m_bodyBold.horizontalAdvance(g.totalRow[int(i)]));
+        }
+        double sum = 0;
+        double textWeight = 0;
+        for (size_t i = 0; i < n; ++i) {
+            needed[i] = std::ceil(needed[i]) + 2 * kCellPadding + 2;
+            sum += needed[i];
+            if (!m_doc.columns[i].numeric)
+                textWeight += m_doc.columns[i].weight;
+        }
+        if (n == 0 || textWeight <= 0)
+            return {};
+        if (sum <= m_width) {
+            const double spare = m_width - sum;
+            for (size_t i = 0; i < n; ++i)
+                if (!m_doc.columns[i].numeric)
+                    needed[i] += spare * m_doc.columns[i].weight / textWeight;
+            return needed;
+        }
+        // Too long a text: the numbers keep their width (a number is never
+        // cut), the lighter text columns (a code) theirs as far as their
+        // share allows, and the heaviest (the product's name) the rest.
+        double rest = m_width;
+        size_t heaviest = n;
+        for (size_t i = 0; i < n; ++i) {
+            if (m_doc.columns[i].numeric)
+                rest -= needed[i];
+            else if (heaviest == n || m_doc.columns[i].weight > m_doc.columns[heaviest].weight)
+                heaviest = i;
+        }
+        if (rest < m_width / 3)
+            return {};
+        const double texts = rest;
+        for (size_t i = 0; i < n; ++i) {
+            if (m_doc.columns[i].numeric || i == heaviest)
+                continue;
+            needed[i] = std::min(needed[i], texts * m_doc.columns[i].weight / textWeight);
+            rest -= needed[i];
+        }
+        needed[heaviest] = rest;
+        return needed;
+    }
+
     ReportPage &page() { return m_model.pages.back(); }
     double bottom() const { return m_size.height() - kMargin - m_footerHeight; }
     bool fits(double height) const { return m_y + height <= bottom() + 0.01; }

@@ -1,5 +1,7 @@
 #include "LogArchive.h"
 
+#include "StartupRules.h"
+
 #include "UDmVesk.h"
 #include "ULogFile.h"
 #include "common/Clock.h"
@@ -43,7 +45,12 @@ QFileInfoList programFiles(const QString &programDir)
             continue;
         const bool library = upper.endsWith(QLatin1String(".DLL")) || upper.endsWith(QLatin1String(".SO"))
                              || upper.contains(QLatin1String(".SO."));
-        const bool program = upper.endsWith(QLatin1String(".EXE")) || (f.isExecutable() && !name.contains(u'.'));
+        // Without an extension a program is known by its name: the folder
+        // may also hold programs that are no part of the installation
+        // (benchmarks, test programs of a build).
+        static const QStringList shipped{QStringLiteral("vesk"), QStringLiteral("vesk-batch"), StartupRules::SyncProgramName};
+        const bool program = upper.endsWith(QLatin1String(".EXE"))
+                             || (f.isExecutable() && !name.contains(u'.') && shipped.contains(name));
         if (library || program)
             files << f;
     }

@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "ExternalModules.h"
+#include "SendReceiveSummary.h"
 #include "common/FailureLog.h"
 #include "inquiries/UPesqExpTab.h"
 #include "LogArchive.h"
@@ -623,9 +624,12 @@ void TfrmMain::OpenLayoutEditor()
 void TfrmMain::SendAndReceive(int mode)
 {
     bool restart = false;
+    bool called = false;
+    const SendReceiveSummary before = SendReceiveSummary::read(m_dm.connection());
     m_activationSuspended = true;
     try {
-        ExternalModules::ShowFrmVeskWeb(m_dm.programDir(), qApp, this, m_dm.BuildConnectionString(false), mode, &restart);
+        called = ExternalModules::ShowFrmVeskWeb(m_dm.programDir(), qApp, this, m_dm.BuildConnectionString(false), mode,
+                                                 &restart).called;
     } catch (...) {
         restart = false;
     }
@@ -637,6 +641,11 @@ void TfrmMain::SendAndReceive(int mode)
         return;
     }
     afterSendAndReceive();
+    // The module shows nothing of what it did: the person is told what went
+    // and what came, or why nothing did.
+    m_ui.warning(called ? SendReceiveSummary::describe(before, SendReceiveSummary::read(m_dm.connection()))
+                        : SendReceiveSummary::moduleMissing(m_dm.programDir()),
+                 QStringLiteral("Enviar e receber"));
 }
 
 void TfrmMain::afterSendAndReceive()

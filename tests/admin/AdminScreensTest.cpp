@@ -39,9 +39,12 @@ TEST(UsersScreen, SecondUserMayTakeAnothersPasswordAfterConfirmingIt)
         return QStringLiteral("LUA");
     };
     ASSERT_EQ(screen.dbgUsuari->rowCount(), 1);
+    // A saved user's blank box keeps the password; a new user has none.
+    EXPECT_EQ(screen.edtSenha->placeholderText(), "(sem alteração)");
 
     screen.Incluir();
     EXPECT_TRUE(screen.isEditing());
+    EXPECT_TRUE(screen.edtSenha->placeholderText().isEmpty());
     screen.edtNome->setText("BETO");
     screen.edtCodAce->setText("BETO");
     screen.cbxTipo->setCurrentIndex(screen.cbxTipo->findData("1"));
@@ -146,7 +149,7 @@ TEST(StartupMaintenance, ScriptDroppedOnTheServerIsAppliedAtTheNextStart)
     EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join('\n').toStdString();
 }
 
-TEST(AboutWindow, ParticularsFollowTheMachineRoleAndSkipOldFiles)
+TEST(AboutWindow, ParticularsFollowTheMachineRoleAndSkipOldAndForeignFiles)
 {
     QTemporaryDir dir;
     auto write = [&](const QString &name, const QByteArray &content) {
@@ -157,7 +160,9 @@ TEST(AboutWindow, ParticularsFollowTheMachineRoleAndSkipOldFiles)
     write("vesk", "");
     write("vesk.OLD", "");
     write("libleiautex.so", "");
-    QFile::setPermissions(QDir(dir.path()).filePath("vesk"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write("vesk-bench-pricing", "");
+    for (const char *program : {"vesk", "vesk-bench-pricing"})
+        QFile::setPermissions(QDir(dir.path()).filePath(program), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     write("ConfDb.ini", "[VESK]\r\nMaquina=CLIENTE\r\nPathServer=/srv/vesk\r\nVersao=14\r\n");
     IniFile client(QDir(dir.path()).filePath("ConfDb.ini"));
     const QString lines = TfrmSobre::Particulars(dir.path(), client).join('\n');
@@ -165,7 +170,9 @@ TEST(AboutWindow, ParticularsFollowTheMachineRoleAndSkipOldFiles)
     EXPECT_TRUE(lines.contains("Versão da base de dados..............: 14"));
     EXPECT_FALSE(lines.contains("Tamanho da base de dados")); // no database file there
     EXPECT_TRUE(lines.contains("libleiautex.so"));
+    EXPECT_TRUE(lines.contains("\nvesk...")) << lines.toStdString();
     EXPECT_FALSE(lines.contains("OLD"));
+    EXPECT_FALSE(lines.contains("bench")); // a program of the build, not of the installation
 
     write("ConfDb.ini", "[VESK]\r\nMaquina=SERVIDOR\r\n");
     IniFile server(QDir(dir.path()).filePath("ConfDb.ini"));

@@ -259,6 +259,14 @@ TEST(OrderInquiry, ReportsAreForTheOneOrderAndTheMailedFileStaysInItsFolder)
     const QString mailed = QDir(dm.global().DataDir).filePath("Pdf/Cliente ____L1.pdf");
     EXPECT_TRUE(QFile::exists(mailed)) << mailed.toStdString();
     EXPECT_TRUE(mailArgs.join(' ').contains("Pedido Vesk 00000000001 - Cliente ../../L1 - Loja Um")) << mailArgs.join(' ').toStdString();
+    EXPECT_TRUE(h.inst.ui.warnings.isEmpty()) << h.inst.ui.warnings.join('|').toStdString();
+
+    // No mail program: the PDF is written all the same and the person is
+    // told so, and where it is.
+    setMailLauncher([](const QString &, const QStringList &) { return -1; });
+    screen.MailOrder();
+    EXPECT_EQ(h.inst.ui.warnings, QStringList{"Nenhum programa de e-mail está configurado neste computador.\nO PDF foi gravado em:\n"
+                                              + QDir::toNativeSeparators(mailed)});
     InquirySeams::reports.reset();
     setMailLauncher({});
 }

@@ -303,6 +303,23 @@ TEST(OrderScreenFlex, F11PricesAnItemOrAListRowWithTheFlexValueTyped)
     EXPECT_EQ(list->model()->index(row, ColQuantity).data().toInt(), 2);
     EXPECT_NEAR(e.totals.TotalFlex, e.findItem(onItem)->ITP_SLDFLX + added->ITP_SLDFLX, 1e-9);
     EXPECT_TRUE(desk.ui.errors.isEmpty()) << desk.ui.errors.join('|').toStdString();
+
+    // F11 on a product without flex (its label hidden) says so and opens
+    // nothing.
+    int plain = -1;
+    for (int r = 0; r < screen.productModel()->rowCount() && plain < 0; ++r) {
+        const OrderItem shown = screen.productModel()->shown(r);
+        if (shown.ITP_ACRFLX == 0 && shown.ITP_DISFLX == 0)
+            plain = r;
+    }
+    ASSERT_GE(plain, 0);
+    list->setCurrentIndex(list->model()->index(plain, ColQuantity));
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.lblFlex->isHidden());
+    desk.ui.warnings.clear();
+    QTest::keyClick(list, Qt::Key_F11);
+    EXPECT_EQ(flexScreens, 2);
+    EXPECT_EQ(desk.ui.warnings, QStringList{"Produto não disponível para flex!"});
     screen.reject();
 }
 

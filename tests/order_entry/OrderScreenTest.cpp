@@ -169,6 +169,13 @@ TEST(OrderScreen, TheKeyboardMovesBetweenTheGridsAndTypesItemsByCode)
     o.key(items, Qt::Key_Up);
     EXPECT_EQ(items->model()->rowCount(), 2);
 
+    // An unknown code typed after Insert is dropped with its reason.
+    o.key(items, Qt::Key_Insert);
+    QTest::keyClicks(items, "4040404");
+    o.key(items, Qt::Key_Return);
+    EXPECT_EQ(items->model()->rowCount(), 2);
+    EXPECT_EQ(o.desk.ui.warnings.value(o.desk.ui.warnings.size() - 1), "Produto 4040404 não encontrado");
+
     // F4: back to typing, where the list holds the items' quantities.
     o.key(items, Qt::Key_F4);
     ASSERT_EQ(s.pgcpedido->currentWidget(), s.tbsdigit);

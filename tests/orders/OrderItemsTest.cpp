@@ -59,7 +59,7 @@ TEST(OrderItems, TypingTheCodeOfAProductInTheOrderMovesToItsItem)
     EXPECT_EQ(e.editedItem()->ITP_PRO_CODEXT, "P100");
 }
 
-TEST(OrderItems, UnknownCodeIsDroppedAndBlankProductRefusesThePost)
+TEST(OrderItems, UnknownCodeIsDroppedWithItsReasonAndBlankProductRefusesThePost)
 {
     OrderFixture f;
     f.orderWith({});
@@ -70,7 +70,7 @@ TEST(OrderItems, UnknownCodeIsDroppedAndBlankProductRefusesThePost)
     EXPECT_EQ(e.editedItem(), nullptr);
     ASSERT_TRUE(e.InsertItem());
     EXPECT_FALSE(e.PostItem());
-    EXPECT_EQ(f.ui.warnings, QStringList{"Cód. produto não pode ficar em branco"});
+    EXPECT_EQ(f.ui.warnings, (QStringList{"Produto NAOEXISTE não encontrado", "Cód. produto não pode ficar em branco"}));
     EXPECT_EQ(itemCount(f), 0);
 }
 

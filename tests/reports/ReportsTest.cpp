@@ -185,6 +185,30 @@ TEST_F(ReportsTest, LongReportContinuesWithColumnTitlesOnEveryPage)
     EXPECT_TRUE(m.pageText(m.pageCount() - 1).contains("Quant. Pedida..............: 150"));
 }
 
+TEST_F(ReportsTest, ProductNamesAreWholeWhereThePageHasRoom)
+{
+    // Longer than its share of the page by weight, shorter than the room
+    // the numbers leave.
+    const QString name = "DIPIRONA SODICA 500MG/ML SOLUCAO ORAL GOTAS 20ML";
+    const QString tooLong = name + " EMBALAGEM HOSPITALAR COM CEM FRASCOS E CONTA-GOTAS ACOPLADO " + name;
+    Sql::Transaction tx(t.db());
+    t.exec("insert into TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI) values (901, 'L901', ?)", {name});
+    t.exec("insert into TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI) values (902, 'L902', ?)", {tooLong});
+    order("00000000300", "3", 1, "2026-03-06 09:00:00", {{901, 12, 1234.56}});
+    order("00000000301", "3", 1, "2026-03-06 09:00:00", {{902, 12, 1234.56}});
+    tx.commit();
+    ReportFilter f;
+    f.orderNumber = "00000000300";
+    const QString page = layOutReport(ordersReport(t.db(), f, kToday)).pageText(0);
+    EXPECT_TRUE(page.contains(name)) << page.toStdString();
+    // A name longer than the page allows is cut; the numbers beside it never.
+    f.orderNumber = "00000000301";
+    const QString cut = layOutReport(ordersReport(t.db(), f, kToday)).pageText(0);
+    EXPECT_TRUE(cut.contains(name.left(20))) << cut.toStdString();
+    EXPECT_TRUE(cut.contains(QString::fromUtf8("…")));
+    EXPECT_TRUE(cut.contains("1.234,56") || cut.contains("1234,56") || cut.contains("1234.56")) << cut.toStdString();
+}
+
 TEST_F(ReportsTest, PdfReadsBackWithTheReportText)
 {
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");

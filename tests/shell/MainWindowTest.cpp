@@ -4,6 +4,7 @@
 #include "database/UVeskConst.h"
 #include "orders/UDmPedido.h"
 #include "shell/UInfo.h"
+#include "shell/SendReceiveSummary.h"
 #include "shell/UMain.h"
 
 #include <QAction>
@@ -184,6 +185,12 @@ TEST(MainWindow, SendAndReceiveCallsTheModuleAndReloadsOrRestarts)
     EXPECT_TRUE(desk.inst.dm->global().isDataUpToDate());
     EXPECT_TRUE(desk.main->isPermitted("actCadPedido"));
     EXPECT_EQ(reloads, 1);
+    // And the person is told what went and what came.
+    ASSERT_EQ(desk.inst.ui.warnings.size(), 1);
+    const QString summary = desk.inst.ui.warnings.front();
+    EXPECT_TRUE(summary.startsWith("Envio e recebimento concluído.\nPedidos enviados: 0\nRetornos recebidos: 0\n"
+                                   "Dados da distribuidora atualizados em "))
+        << summary.toStdString();
 
     desk.inst.write("veskweb-restart", "");
     QString program;
@@ -216,6 +223,8 @@ TEST(MainWindow, MissingLibrariesAreSkippedSilentlyAndTheReloadsStillRun)
     desk.main->OpenLayoutEditor();
     EXPECT_EQ(reloads, 2);
     EXPECT_TRUE(desk.inst.ui.errors.isEmpty()) << desk.inst.ui.errors.join("|").toStdString();
+    // Send and receive is the person's own request: its absence is said.
+    EXPECT_EQ(desk.inst.ui.warnings, QStringList{SendReceiveSummary::moduleMissing(desk.inst.dm->programDir())});
     EXPECT_TRUE(desk.inst.dm->connection().isOpen());
 }
 
@@ -303,4 +312,15 @@ TEST(MainWindow, BuyingByFileAndSendAndReceiveReloadTheOrderEnginesReferenceData
     desk.main->SendAndReceive(0);
     EXPECT_NE(engine.snapshot(), before);
     EXPECT_TRUE(desk.inst.ui.errors.isEmpty()) << desk.inst.ui.errors.join("|").toStdString();
+}
+
+TEST(MainWindow, SendAndReceiveSummaryCountsWhatWentAndCame)
+{
+    SendReceiveSummary before{3, 10, "2026-03-10 06:00:00"};
+    SendReceiveSummary after{1, 13, "2026-03-10 06:00:00"};
+    EXPECT_EQ(SendReceiveSummary::describe(before, after),
+              "Envio e recebimento concluído.\nPedidos enviados: 2\nPedidos ainda aguardando envio: 1\n"
+              "Retornos recebidos: 3\nNenhum dado novo da distribuidora.");
+    after.dataReceived = "2026-03-11 07:05:00";
+    EXPECT_TRUE(SendReceiveSummary::describe(before, after).endsWith("Dados da distribuidora atualizados em 11/03/2026 07:05."));
 }

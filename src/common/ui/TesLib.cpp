@@ -41,6 +41,26 @@ int startDetached(const QString &program, const QStringList &arguments)
     return QProcess::startDetached(program, arguments) ? 0 : 1;
 }
 
+// Whether the desktop has a composer and a mail program for it to open.
+// Without one the composer would start, find nothing and end, and the
+// person would wait for a window that never comes.
+bool mailProgramSet(const QString &composer)
+{
+    if (QStandardPaths::findExecutable(composer).isEmpty())
+        return false;
+    const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty())
+        return true; // the composer finds its own way
+    QProcess query;
+    query.start(mime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 MailLauncher &mailLauncher()
 {
     static MailLauncher launcher = startDetached;
@@ -220,10 +240,8 @@ int SendMail(const QString &, const QString &recipient, const QString &subject, 
     if (!recipient.isEmpty())
         arguments << recipient;
     MailLauncher &launcher = mailLauncher();
-    if (launcher.target<int (*)(const QString &, const QStringList &)>()
-        && QStandardPaths::findExecutable(program).isEmpty()) {
+    if (launcher.target<int (*)(const QString &, const QStringList &)>() && !mailProgramSet(program))
         return -1;
-    }
     return launcher(program, arguments);
 }
 

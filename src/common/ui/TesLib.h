@@ -59,8 +59,8 @@ void ListFiles(const QString &folder, const QString &mask, QStringList &list, bo
 
 /// Hands a mail to the desktop's composer ("xdg-email"): subject, body,
 /// recipient and one attachment when given. The composer always opens: the
-/// user completes and sends the mail there. Returns -1 when no composer is
-/// installed, 0 when it was started, 1 when it could not be started.
+/// user completes and sends the mail there. Returns -1 when no composer or no
+/// mail program for it is installed, 0 when it was started, 1 when it could not be started.
 int SendMail(const QString &sender, const QString &recipient, const QString &subject, QWidget *owner,
              bool dialog, const QString &attachment, const QString &body);
 
