@@ -243,10 +243,12 @@ QWidget *TfrmExpArq::buildDirectoryPage()
     // tall as their text so that many returns show at once.
     const QFontMetrics metrics(grdExpArq->font());
     const int widths[] = {12, 10, 32, 6, 12, 12, 3};
+    // The widest value each column shows, and the widest line of its title.
+    const char *const samples[] = {"00000000000", "0000000000", "", "Unidad.", "00/00/00 00:00",
+                                   "processamento", ""};
     for (int c = 0; c < 7; ++c)
-        grdExpArq->setColumnWidth(c, widths[c] * metrics.averageCharWidth() + 12);
-    grdExpArq->setColumnWidth(ColProcessed, qMax(grdExpArq->columnWidth(ColProcessed),
-                                                     metrics.horizontalAdvance(QStringLiteral("processamento")) + 16));
+        grdExpArq->setColumnWidth(c, qMax(widths[c] * metrics.averageCharWidth(),
+                                          metrics.horizontalAdvance(QString::fromLatin1(samples[c]))) + 16);
     grdExpArq->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     grdExpArq->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
     grdExpArq->setMinimumHeight(10 * (metrics.height() + 8) + grdExpArq->horizontalHeader()->sizeHint().height());

@@ -1108,7 +1108,11 @@ bool TfrmCadPedido::itemGridKey(QKeyEvent *key)
                 m_items->rowChanged(current.row());
                 grdItePed->setCurrentIndex(m_items->index(current.row(), ColQuantity));
             } else {
-                // Cancelled by the engine, or moved to the product's item.
+                // Cancelled by the engine, or moved to the product's item. A
+                // code the engine could not price is said, or a mistyped
+                // code would vanish without a word.
+                if (!m_engine.codeRefusal().isEmpty())
+                    m_ui.warning(m_engine.codeRefusal());
                 m_items->inserting = m_engine.editedItem() != nullptr;
                 m_items->reload();
                 const int row = m_items->rowOfProduct(m_engine.locatedProduct());

@@ -147,6 +147,9 @@ public:
     OrderItem *editedItem() { return m_edit ? &m_edit->row : nullptr; }
     /// Field handlers; each returns false when the change was undone.
     bool SetItemCode(const QString &code);
+    /// Why the last SetItemCode dropped its code when pricing refused it
+    /// (an unknown product, no price); empty otherwise.
+    const QString &codeRefusal() const { return m_codeRefusal; }
     bool SetItemQuantity(double quantity);
     bool SetItemFlexField(const QString &column, double value);
     /// Runs the rules before posting and writes the item; false when refused.
@@ -375,6 +378,7 @@ private:
     std::unique_ptr<ProductList> m_list;
     bool m_listStale = false;
     bool m_listQuiet = false;
+    QString m_codeRefusal;
     QString m_stampDateText; // the catalogue date as last read, and parsed
     QDateTime m_stampDate;
     std::shared_ptr<QSqlQuery> m_dateQuery; // reads the catalogue date and the database's id

@@ -67,17 +67,17 @@ bool TdmPedido::SetItemCode(const QString &code)
         return false;
     if (m_edit->row.ITP_PRO_CODEXT == code)
         return true;
+    m_codeRefusal.clear();
     const OrderItem before = m_edit->row;
     m_edit->row.ITP_PRO_CODEXT = code;
     if (!code.isEmpty()) {
         try {
             repriceEdit();
         } catch (const VeskError &e) {
-            // The code is dropped; the person typing it is told why, or a
-            // mistyped code would vanish without a word.
+            // The code is dropped; its reason is kept for the screen where
+            // it was typed (codeRefusal).
             m_edit->row.ITP_PRO_CODEXT.clear();
-            if (Interactive)
-                m_ui.warning(e.message());
+            m_codeRefusal = e.message();
         }
     }
     if (m_edit->row.ITP_PRO_CODEXT.trimmed().isEmpty()) {

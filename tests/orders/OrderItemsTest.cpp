@@ -68,9 +68,10 @@ TEST(OrderItems, UnknownCodeIsDroppedWithItsReasonAndBlankProductRefusesThePost)
     ASSERT_TRUE(e.InsertItem());
     EXPECT_FALSE(e.SetItemCode("NAOEXISTE"));
     EXPECT_EQ(e.editedItem(), nullptr);
+    EXPECT_EQ(e.codeRefusal(), "Produto NAOEXISTE não encontrado");
     ASSERT_TRUE(e.InsertItem());
     EXPECT_FALSE(e.PostItem());
-    EXPECT_EQ(f.ui.warnings, (QStringList{"Produto NAOEXISTE não encontrado", "Cód. produto não pode ficar em branco"}));
+    EXPECT_EQ(f.ui.warnings, QStringList{"Cód. produto não pode ficar em branco"});
     EXPECT_EQ(itemCount(f), 0);
 }
 

@@ -1,6 +1,8 @@
 // vesk-screenshots-admin: shows the report, settings, users, cleaning,
 // "Sobre" and "Contatos" screens on an installation (a program folder with
-// its database) and saves each as a PNG, for the documentation.
+// its database), and the layout-file library's "Compra por Arquivo" and
+// "Exportação" as the main window opens them, and saves each as a PNG, for
+// the documentation.
 //   vesk-screenshots-admin PROGRAM_DIR OUT_DIR
 #include "admin/UCadContro.h"
 #include "admin/UCadUsuari.h"
@@ -13,10 +15,13 @@
 #include "reports/UImpFaltas.h"
 #include "reports/UImpPedido.h"
 #include "reports/UImpPreNot.h"
+#include "shell/ExternalModules.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -29,6 +34,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace vesk;
 
@@ -151,5 +157,37 @@ int main(int argc, char *argv[])
         if (contacts.Load())
             save(&contacts, QStringLiteral("frmContato"));
     }
+    // The library's screens are modal: a timer takes the picture once the
+    // screen is up, then closes it.
+    const auto libraryScreen = [&](const QVariantList &params, const QString &name,
+                                   const std::function<void(QWidget *)> &prepare) {
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            poll.stop();
+            settle();
+            if (prepare)
+                prepare(w);
+            save(w, name);
+            w->close();
+        });
+        poll.start();
+        ExternalModules::ShowFrmLeiautex(programDir, &app, &dm.connection(), params);
+    };
+    libraryScreen({2, QStringLiteral("1"), QStringLiteral("0"), 0}, QStringLiteral("compra-por-arquivo"), {});
+    // The returns of the last weeks, with none marked: "&Exportar" greyed.
+    libraryScreen({2, QStringLiteral("2"), QStringLiteral("1"), 0}, QStringLiteral("exportacao-retornos"), [](QWidget *w) {
+        auto *start = w->findChild<QDateEdit *>(QStringLiteral("dtpDataIni"));
+        start->setDate(start->date().addDays(-45));
+        emit start->editingFinished();
+        if (auto *all = w->findChild<QCheckBox *>(QStringLiteral("ckbTodos")); all && !all->isChecked())
+            all->click();
+        if (auto *all = w->findChild<QCheckBox *>(QStringLiteral("ckbTodos")))
+            all->click();
+        settle();
+    });
     return 0;
 }
