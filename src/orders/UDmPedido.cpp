@@ -265,7 +265,7 @@ void TdmPedido::reportRuleError(const QString &error) const
         TLogFile().WriteLog(error);
     } catch (const VeskError &) {
     }
-    if (Interactive && !BatchMode)
+    if (Interactive && !BatchMode && !m_quietRuleErrors)
         m_ui.error(error);
 }
 
@@ -793,6 +793,7 @@ PricingContext TdmPedido::pricingContext(bool inserting) const
     ctx.InstallType = m_global.InstallType;
     ctx.inserting = inserting;
     ctx.kitScreenKit = KitChoice;
+    ctx.orderMethods = &orderMethods(ctx);
     return ctx;
 }
 

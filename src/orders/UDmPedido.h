@@ -336,6 +336,14 @@ private:
     QString unitCodeOf(int unitId) const;
     std::vector<PaymentTermRow> LoadAllowedPaymentTerms() const;
     void reportRuleError(const QString &error) const;
+    /// Whether the order's method list keeps a discount method: not when
+    /// the distributor deleted it ("DELETADO"), nor when the order-level
+    /// restrictions refuse it. The list and pricing both decide by it.
+    RuleAnswer methodAnswer(const DiscountMethodRow &method, const PricingContext &ctx) const;
+    /// `methodAnswer` for every discount rule of the snapshot, decided once
+    /// for the order and again only when the snapshot or what the
+    /// order-level checks read of the order changes.
+    const std::vector<RuleAnswer> &orderMethods(const PricingContext &ctx) const;
     // Product list.
     std::pair<QVariant, QString> stampValues();
     ProductListStamp listStamp();
@@ -387,6 +395,11 @@ private:
     QString m_minimum;
     int m_closeDepth = 0;
     QStringList m_deferredErrors;
+    // The order's method decisions (`orderMethods`) and what they were made for.
+    mutable std::vector<RuleAnswer> m_orderMethods;
+    mutable std::weak_ptr<const ReferenceData> m_orderMethodsRef;
+    mutable QString m_orderMethodsKey;
+    mutable bool m_quietRuleErrors = false;
 };
 
 } // namespace vesk
