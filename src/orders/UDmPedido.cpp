@@ -408,10 +408,11 @@ void TdmPedido::onHeaderChange()
 void TdmPedido::applyDeliveryDate()
 {
     const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
-    qryPedido.PED_HORROT = unit ? unit->CRT_HORROT : QString();
+    const QDateTime now = Now();
+    qryPedido.PED_HORROT = unit ? unit->CRT_HORROT(now) : QString();
     if (qryPedido.PED_HORROT.isEmpty())
         return;
-    const QDate date = ExpectedDelivery(Now(), qryPedido.PED_HORROT);
+    const QDate date = ExpectedDelivery(now, qryPedido.PED_HORROT);
     if (date.isValid())
         qryPedido.PED_DATENT = DbDateTime::toText(date);
 }

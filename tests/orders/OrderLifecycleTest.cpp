@@ -343,6 +343,41 @@ TEST(OrderLifecycle, SavingTheOrderSetsItsDeliveryDate)
     EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(), expected.toString("yyyy-MM-dd"));
 }
 
+TEST(OrderLifecycle, TheCutOffIsTakenWhenTheOrderIsSavedNotWhenTheStoreWasRead)
+{
+    // The store is read on Monday morning; the order is saved later.
+    struct Case {
+        const char *name;
+        const char *mondayCutOff; // null: the unit has no cut-off row
+        QDateTime saved;
+        const char *cutOff;
+        QDate delivery;
+    };
+    const QDateTime monday(QDate(2026, 12, 14), QTime(9, 0));
+    const Case cases[] = {
+        // No cut-off: the minute of the save, which it is then after.
+        {"no cut-off, hours later", nullptr, monday.addSecs(6 * 3600 + 30), "15:00", QDate(2026, 12, 16)},
+        // Past midnight the day's own column counts: Tuesday's 08:00.
+        {"the next day", "2359", QDateTime(QDate(2026, 12, 15), QTime(9, 0)), "08:00", QDate(2026, 12, 17)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::Fixed clock(monday);
+        OrderFixture f;
+        if (c.mondayCutOff)
+            f.data.exec("INSERT INTO TPD_CLIROT (CRT_CLI_IDENTI, CRT_UNI_IDENTI, CRT_HORSEG, CRT_HORTER, CRT_HORQUA, "
+                        "CRT_HORQUI, CRT_HORSEX, CRT_HORSAB, CRT_HORDOM) VALUES (1, 10, ?, '0800', '0800', '0800', '0800', "
+                        "'0800', '0800')",
+                        {QString::fromLatin1(c.mondayCutOff)});
+        f.engine().CreateOrder(1);
+        clock.set(c.saved);
+        ASSERT_TRUE(f.addItem(100, 1));
+        EXPECT_EQ(f.engine().qryPedido.PED_HORROT, c.cutOff);
+        EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(),
+                  c.delivery.toString("yyyy-MM-dd"));
+    }
+}
+
 TEST(OrderLifecycle, RefreshItemsFromProductsCopiesTheCatalogue)
 {
     OrderFixture f;
