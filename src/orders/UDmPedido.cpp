@@ -856,8 +856,28 @@ void TdmPedido::RecalculateOrder()
 
 void TdmPedido::BuildProductPriceTable()
 {
+    buildProductPriceTable(pricingContext(false));
+}
+
+void TdmPedido::BuildProductPriceTable(int storeId)
+{
+    // The engine's store data is pointed at the chosen store for this run
+    // only, detached from the current order.
+    const StoreData store = StoreData::Load(m_db, storeId);
+    Order detached;
+    detached.PED_CLI_IDENTI = storeId;
+    PricingContext ctx = pricingContext(false);
+    ctx.order = &detached;
+    ctx.store = store.store ? &*store.store : nullptr;
+    ctx.unit = nullptr;
+    ctx.storePermits = &store.permits;
+    ctx.orderMethods = nullptr;
+    buildProductPriceTable(ctx);
+}
+
+void TdmPedido::buildProductPriceTable(const PricingContext &ctx)
+{
     m_priceTableDone = 0;
-    const PricingContext ctx = pricingContext(false);
     const ItemPricing pricing(*m_ref, *m_rules);
     // The table is priced aside, outside any transaction (the screen shows
     // the count meanwhile), and then put in the place of the old one in one

@@ -267,7 +267,12 @@ public:
     // ---- Pricing ----
     PricingContext pricingContext(bool inserting) const;
     void RecalculateItem(OrderItem &item, bool inserting, DiscountMemory *memory);
+    /// Rewrites the product price table (`TPD_PROPRE`) with the list and
+    /// maximum prices of the current order's store.
     void BuildProductPriceTable();
+    /// The same for another store, chosen apart from any order (no unit):
+    /// the current order and its store stay as they are.
+    void BuildProductPriceTable(int storeId);
     int productPriceTableDone() const { return m_priceTableDone; }
 
 private:
@@ -355,6 +360,8 @@ private:
     void mirrorItemToList(const OrderItem &item);
     void mirrorDeleteToList(int productId);
     QString checkedProductColumn(const QString &name) const;
+
+    void buildProductPriceTable(const PricingContext &ctx);
 
     // Closing.
     MinimumAnswer checkMinimums() const;

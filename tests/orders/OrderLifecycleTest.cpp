@@ -404,6 +404,38 @@ TEST(OrderLifecycle, ProductPriceTableHoldsEveryProductAtTheStorePrices)
     EXPECT_EQ(f.data.scalar("SELECT PRO_EMBVEN FROM TPD_PROPRE WHERE PRO_IDENTI = 200").toString(), "UN");
 }
 
+TEST(OrderLifecycle, ProductPriceTableForAChosenStoreLeavesTheOrderAlone)
+{
+    // Store 2 buys from another price list; the engine's order is store 1's
+    // (or there is none yet).
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC, CLI_LISPRE, CLI_GRPPRC, CLI_ZNTRIB) "
+                "VALUES (2, 'L2', 'Loja Dois', 'M', 'G', 'SP')");
+    f.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI, CTR_CPG_IDENTI, CTR_UNI_IDENTI, CTR_PED_TIPPED) "
+                "VALUES ('L2', 2, 5, 10, 'NR')");
+    f.data.exec("INSERT INTO TPD_TABPRE (TBP_PRO_IDENTI, TBP_LISPRE, TBP_EMBVEN, TBP_TABPRE, TBP_PMAXC) VALUES "
+                "(100, 'M', 'CX', '7,00', '9,00')");
+    auto listPrice = [&f](int product) {
+        return f.data.scalar("SELECT TBP_VLRTAB FROM TPD_PROPRE WHERE PRO_IDENTI = ?", {product}).toDouble();
+    };
+    TdmPedido &e = f.engine();
+    e.BuildProductPriceTable(2);
+    EXPECT_DOUBLE_EQ(listPrice(100), 7.0);
+    EXPECT_DOUBLE_EQ(listPrice(200), 0.0); // not on store 2's list
+    e.BuildProductPriceTable(1);
+    EXPECT_DOUBLE_EQ(listPrice(100), 10.0);
+    EXPECT_DOUBLE_EQ(listPrice(200), 2.5);
+
+    f.orderWith({{100, 1}});
+    e.BuildProductPriceTable(2);
+    EXPECT_DOUBLE_EQ(listPrice(100), 7.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT TBP_PMAXIC FROM TPD_PROPRE WHERE PRO_IDENTI = 100").toDouble(), 9.0);
+    EXPECT_EQ(e.qryClient.store->CLI_IDENTI, 1);
+    EXPECT_EQ(e.qryPedido.PED_CLI_IDENTI, 1);
+    ASSERT_TRUE(f.addItem(200, 1));
+    EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_VLRTAB, 10.0);
+}
+
 TEST(OrderLifecycle, AFailedPriceTableBuildLeavesTheOldTable)
 {
     OrderFixture f;
