@@ -13,6 +13,7 @@
 #include "rules/StoreData.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -198,6 +199,12 @@ public:
     /// A row as shown: priced when its cached prices are stale and the
     /// order is valid, with the order's quantities.
     OrderItem ShowListRow(int index);
+    /// Every row of the product list as shown, in list order, with every
+    /// filter off while it is read (the unit's, the store's `CLI_FILAUT`
+    /// and the screen's): the product file of an order holds the whole
+    /// list. The filters are as they were afterwards, also on failure.
+    /// `progress` gets (rows read, rows) every 100 rows and at the end.
+    QList<OrderItem> ShowWholeList(const std::function<void(int, int)> &progress = {});
     /// A quantity typed beside a row; false when refused (the row then
     /// shows its previous quantity).
     bool SetListQuantity(int index, double quantity);

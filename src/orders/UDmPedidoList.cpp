@@ -443,6 +443,30 @@ OrderItem TdmPedido::ShowListRow(int index)
     return shown;
 }
 
+QList<OrderItem> TdmPedido::ShowWholeList(const std::function<void(int, int)> &progress)
+{
+    QList<OrderItem> rows;
+    if (!m_list)
+        return rows;
+    const ProductListFilter kept = m_list->filter();
+    struct Refilter {
+        ProductList &list;
+        const ProductListFilter &filter;
+        ~Refilter() { list.setFilter(filter); }
+    } refilter{*m_list, kept};
+    m_list->setFilter({});
+    const int total = m_list->rowCount();
+    rows.reserve(total);
+    for (int i = 0; i < total; ++i) {
+        if (progress && i % 100 == 0)
+            progress(i, total);
+        rows << ShowListRow(i);
+    }
+    if (progress)
+        progress(total, total);
+    return rows;
+}
+
 bool TdmPedido::SetListQuantity(int index, double quantity)
 {
     if (!m_list || index < 0 || index >= m_list->rowCount())
