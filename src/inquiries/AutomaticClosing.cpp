@@ -2,12 +2,13 @@
 
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
+#include "inquiries/PeriodBounds.h"
 
 namespace vesk::AutomaticClosing {
 
 QString listSql(int storeId, const QDate &start, const QDate &end, const QDateTime &now, QVariantList &values)
 {
-    values = {DbDateTime::toText(QDateTime(start, QTime(0, 0))), DbDateTime::toText(QDateTime(end, QTime(23, 59)))};
+    values = {PeriodBounds::first(start), PeriodBounds::last(end)};
     QString period = QStringLiteral("P.PED_DATALT >= ? AND P.PED_DATALT <= ?");
     if (storeId != 0) {
         period += QStringLiteral(" AND P.PED_CLI_IDENTI = ?");

@@ -1,14 +1,15 @@
 #include "TransferTargets.h"
 
 #include "common/DbDateTime.h"
+#include "inquiries/PeriodBounds.h"
 
 namespace vesk {
 
 QString transferTargetsSql(const QString &source, int storeId, const QDate &start, const QDate &end, const QDateTime &now,
                            QVariantList &values)
 {
-    values = {source, start.toString(Qt::ISODate), end.addDays(1).toString(Qt::ISODate)};
-    QString period = QStringLiteral("P.PED_DATINI >= ? AND P.PED_DATINI < ?");
+    values = {source, PeriodBounds::first(start), PeriodBounds::last(end)};
+    QString period = QStringLiteral("P.PED_DATINI >= ? AND P.PED_DATINI <= ?");
     if (storeId != 0) {
         period += QStringLiteral(" AND P.PED_CLI_IDENTI = ?");
         values << storeId;

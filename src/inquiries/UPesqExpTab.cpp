@@ -151,7 +151,7 @@ void TfrmPesqExpTab::exportPressed()
     QString failure;
     try {
         if (chkCalclista->isChecked())
-            m_engine.BuildProductPriceTable();
+            m_engine.BuildProductPriceTable(store);
         // The file carries the chosen store's prices: the snapshot the
         // library writes is made for it now.
         const QList<OrderItem> rows = ProductFileExport::PriceCatalogue(db, m_dm.global(), ui(), store, header);

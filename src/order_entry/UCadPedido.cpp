@@ -1901,19 +1901,8 @@ void TfrmCadPedido::ExportarProdutos()
     // the screen takes input.
     grdProdut->setUpdatesEnabled(false);
     pnlConteudo->setEnabled(false);
-    QList<OrderItem> rows;
-    if (const ProductList *list = m_engine.qryItePedCache()) {
-        const std::vector<int> visible = list->visibleRows();
-        const QString step = QStringLiteral("Calculando valores. Aguarde, este processo pode demorar alguns minutos...");
-        const int total = int(visible.size());
-        rows.reserve(total);
-        for (int i = 0; i < total; ++i) {
-            if (i % 100 == 0)
-                m_ui.progress(step, i, total);
-            rows << m_engine.ShowListRow(visible[size_t(i)]);
-        }
-        m_ui.progress(step, total, total);
-    }
+    const QString step = QStringLiteral("Calculando valores. Aguarde, este processo pode demorar alguns minutos...");
+    const QList<OrderItem> rows = m_engine.ShowWholeList([&](int done, int total) { m_ui.progress(step, done, total); });
 
     ProductFileExport::Run run;
     run.db = db;

@@ -265,7 +265,7 @@ void TdmPedido::reportRuleError(const QString &error) const
         TLogFile().WriteLog(error);
     } catch (const VeskError &) {
     }
-    if (Interactive && !BatchMode)
+    if (Interactive && !BatchMode && !m_quietRuleErrors)
         m_ui.error(error);
 }
 
@@ -408,10 +408,11 @@ void TdmPedido::onHeaderChange()
 void TdmPedido::applyDeliveryDate()
 {
     const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
-    qryPedido.PED_HORROT = unit ? unit->CRT_HORROT : QString();
+    const QDateTime now = Now();
+    qryPedido.PED_HORROT = unit ? unit->CRT_HORROT(now) : QString();
     if (qryPedido.PED_HORROT.isEmpty())
         return;
-    const QDate date = ExpectedDelivery(Now(), qryPedido.PED_HORROT);
+    const QDate date = ExpectedDelivery(now, qryPedido.PED_HORROT);
     if (date.isValid())
         qryPedido.PED_DATENT = DbDateTime::toText(date);
 }
@@ -793,6 +794,7 @@ PricingContext TdmPedido::pricingContext(bool inserting) const
     ctx.InstallType = m_global.InstallType;
     ctx.inserting = inserting;
     ctx.kitScreenKit = KitChoice;
+    ctx.orderMethods = &orderMethods(ctx);
     return ctx;
 }
 
@@ -854,8 +856,28 @@ void TdmPedido::RecalculateOrder()
 
 void TdmPedido::BuildProductPriceTable()
 {
+    buildProductPriceTable(pricingContext(false));
+}
+
+void TdmPedido::BuildProductPriceTable(int storeId)
+{
+    // The engine's store data is pointed at the chosen store for this run
+    // only, detached from the current order.
+    const StoreData store = StoreData::Load(m_db, storeId);
+    Order detached;
+    detached.PED_CLI_IDENTI = storeId;
+    PricingContext ctx = pricingContext(false);
+    ctx.order = &detached;
+    ctx.store = store.store ? &*store.store : nullptr;
+    ctx.unit = nullptr;
+    ctx.storePermits = &store.permits;
+    ctx.orderMethods = nullptr;
+    buildProductPriceTable(ctx);
+}
+
+void TdmPedido::buildProductPriceTable(const PricingContext &ctx)
+{
     m_priceTableDone = 0;
-    const PricingContext ctx = pricingContext(false);
     const ItemPricing pricing(*m_ref, *m_rules);
     // The table is priced aside, outside any transaction (the screen shows
     // the count meanwhile), and then put in the place of the old one in one

@@ -13,6 +13,7 @@
 #include "rules/StoreData.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -201,6 +202,12 @@ public:
     /// A row as shown: priced when its cached prices are stale and the
     /// order is valid, with the order's quantities.
     OrderItem ShowListRow(int index);
+    /// Every row of the product list as shown, in list order, with every
+    /// filter off while it is read (the unit's, the store's `CLI_FILAUT`
+    /// and the screen's): the product file of an order holds the whole
+    /// list. The filters are as they were afterwards, also on failure.
+    /// `progress` gets (rows read, rows) every 100 rows and at the end.
+    QList<OrderItem> ShowWholeList(const std::function<void(int, int)> &progress = {});
     /// A quantity typed beside a row; false when refused (the row then
     /// shows its previous quantity).
     bool SetListQuantity(int index, double quantity);
@@ -270,7 +277,12 @@ public:
     // ---- Pricing ----
     PricingContext pricingContext(bool inserting) const;
     void RecalculateItem(OrderItem &item, bool inserting, DiscountMemory *memory);
+    /// Rewrites the product price table (`TPD_PROPRE`) with the list and
+    /// maximum prices of the current order's store.
     void BuildProductPriceTable();
+    /// The same for another store, chosen apart from any order (no unit):
+    /// the current order and its store stay as they are.
+    void BuildProductPriceTable(int storeId);
     int productPriceTableDone() const { return m_priceTableDone; }
 
 private:
@@ -339,6 +351,14 @@ private:
     QString unitCodeOf(int unitId) const;
     std::vector<PaymentTermRow> LoadAllowedPaymentTerms() const;
     void reportRuleError(const QString &error) const;
+    /// Whether the order's method list keeps a discount method: not when
+    /// the distributor deleted it ("DELETADO"), nor when the order-level
+    /// restrictions refuse it. The list and pricing both decide by it.
+    RuleAnswer methodAnswer(const DiscountMethodRow &method, const PricingContext &ctx) const;
+    /// `methodAnswer` for every discount rule of the snapshot, decided once
+    /// for the order and again only when the snapshot or what the
+    /// order-level checks read of the order changes.
+    const std::vector<RuleAnswer> &orderMethods(const PricingContext &ctx) const;
     // Product list.
     std::pair<QVariant, QString> stampValues();
     ProductListStamp listStamp();
@@ -350,6 +370,8 @@ private:
     void mirrorItemToList(const OrderItem &item);
     void mirrorDeleteToList(int productId);
     QString checkedProductColumn(const QString &name) const;
+
+    void buildProductPriceTable(const PricingContext &ctx);
 
     // Closing.
     MinimumAnswer checkMinimums() const;
@@ -391,6 +413,11 @@ private:
     QString m_minimum;
     int m_closeDepth = 0;
     QStringList m_deferredErrors;
+    // The order's method decisions (`orderMethods`) and what they were made for.
+    mutable std::vector<RuleAnswer> m_orderMethods;
+    mutable std::weak_ptr<const ReferenceData> m_orderMethodsRef;
+    mutable QString m_orderMethodsKey;
+    mutable bool m_quietRuleErrors = false;
 };
 
 } // namespace vesk

@@ -443,6 +443,30 @@ OrderItem TdmPedido::ShowListRow(int index)
     return shown;
 }
 
+QList<OrderItem> TdmPedido::ShowWholeList(const std::function<void(int, int)> &progress)
+{
+    QList<OrderItem> rows;
+    if (!m_list)
+        return rows;
+    const ProductListFilter kept = m_list->filter();
+    struct Refilter {
+        ProductList &list;
+        const ProductListFilter &filter;
+        ~Refilter() { list.setFilter(filter); }
+    } refilter{*m_list, kept};
+    m_list->setFilter({});
+    const int total = m_list->rowCount();
+    rows.reserve(total);
+    for (int i = 0; i < total; ++i) {
+        if (progress && i % 100 == 0)
+            progress(i, total);
+        rows << ShowListRow(i);
+    }
+    if (progress)
+        progress(total, total);
+    return rows;
+}
+
 bool TdmPedido::SetListQuantity(int index, double quantity)
 {
     if (!m_list || index < 0 || index >= m_list->rowCount())
@@ -495,12 +519,7 @@ void TdmPedido::LoadApplicableMethods()
     while (q.next()) {
         DiscountMethodRow m{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
                             q.value(4).toString()};
-        if (m.MDE_SITREG == QLatin1String("D")) {
-            log(m.MDE_IDENTI, "INVALIDO", QStringLiteral("DELETADO"));
-            continue;
-        }
-        const RuleAnswer answer = MethodRestriction ? MethodRestriction(m, ctx)
-                                                    : m_rules->CheckRuleRestrictions(*m_ref, ctx, m.MDE_IDENTI, QStringLiteral("C"));
+        const RuleAnswer answer = methodAnswer(m, ctx);
         if (!answer.allowed) {
             log(m.MDE_IDENTI, "INVALIDO", answer.reason);
             continue;
@@ -519,6 +538,38 @@ void TdmPedido::LoadApplicableMethods()
     PromotionFilterAvailable = filtering && !PromotionRequest;
     LaunchFilterAvailable = launch;
     methodLog << QStringLiteral("Tempo total: ") + QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("mm:ss:zzz"));
+}
+
+RuleAnswer TdmPedido::methodAnswer(const DiscountMethodRow &method, const PricingContext &ctx) const
+{
+    if (method.MDE_SITREG == QLatin1String("D"))
+        return {false, QStringLiteral("DELETADO")};
+    return MethodRestriction ? MethodRestriction(method, ctx)
+                             : m_rules->CheckRuleRestrictions(*m_ref, ctx, method.MDE_IDENTI, QStringLiteral("C"));
+}
+
+const std::vector<RuleAnswer> &TdmPedido::orderMethods(const PricingContext &ctx) const
+{
+    const std::vector<DiscountRule> &rules = m_ref->commercial.discountRules;
+    QString key = m_rules->OrderLevelKey(*m_ref, ctx);
+    // A hook of the tests may read anything: it is asked every time.
+    if (!MethodRestriction && m_orderMethodsRef.lock() == m_ref && key == m_orderMethodsKey
+        && m_orderMethods.size() == rules.size())
+        return m_orderMethods;
+    PricingContext orderOnly = ctx;
+    orderOnly.product = nullptr;
+    orderOnly.orderMethods = nullptr;
+    // A restriction that cannot be read is shown when the method list is
+    // made; here it is only logged.
+    FlagScope<bool> quiet(m_quietRuleErrors, true);
+    m_orderMethods.clear();
+    m_orderMethods.reserve(rules.size());
+    for (const DiscountRule &r : rules)
+        m_orderMethods.push_back(methodAnswer({r.MDE_IDENTI, r.MDE_SEQUEN, r.MDE_TIPMET, r.MDE_FILTRA, r.MDE_SITREG},
+                                              orderOnly));
+    m_orderMethodsRef = m_ref;
+    m_orderMethodsKey = std::move(key);
+    return m_orderMethods;
 }
 
 void TdmPedido::SwitchPromotionFilter()

@@ -57,6 +57,11 @@ RuleAnswer CommercialRules::CheckRuleRestrictions(const ReferenceData &, const P
     return {};
 }
 
+QString CommercialRules::OrderLevelKey(const ReferenceData &, const PricingContext &) const
+{
+    return {};
+}
+
 AllowedPaymentTerms CommercialRules::LoadAllowedPaymentTerms(const ReferenceData &ref, const PricingContext &ctx) const
 {
     AllowedPaymentTerms allowed;

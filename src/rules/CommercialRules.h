@@ -77,6 +77,11 @@ public:
     /// order, "D" an item. Base: every rule may.
     virtual RuleAnswer CheckRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx,
                                              const QString &ruleId, const QString &level) const;
+    /// What the order-level checks (kind "C") read of the order, its store
+    /// and its payment term, as one text: orders with equal texts get equal
+    /// answers, so the engine judges the order's discount methods again
+    /// only when it changes. Base: nothing is read.
+    virtual QString OrderLevelKey(const ReferenceData &ref, const PricingContext &ctx) const;
     /// The terms the order's store may use with its unit and order type.
     /// Base: every term the header check allows.
     virtual AllowedPaymentTerms LoadAllowedPaymentTerms(const ReferenceData &ref, const PricingContext &ctx) const;

@@ -153,9 +153,19 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
         ruleCtx = &*withProduct;
     }
 
+    const bool judgedForOrder = ctx.orderMethods && ctx.orderMethods->size() == t.discountRules.size();
     for (const DiscountRule &rule : t.discountRules) {
         if (!ruleValidOn(rule, ctx.today))
             continue;
+        // A rule the order's method list leaves out (deleted, or refused
+        // for the order as a whole) gives this order nothing.
+        if (judgedForOrder) {
+            const RuleAnswer &forOrder = (*ctx.orderMethods)[std::size_t(&rule - t.discountRules.data())];
+            if (!forOrder.allowed) {
+                trace(ctx, rule.MDE_IDENTI, false, forOrder.reason);
+                continue;
+            }
+        }
         const bool promotional = isCode(rule.MDE_PROMOC, u'S');
         // In the promotional selection of the product list a promotional
         // rule gives no colour.

@@ -34,6 +34,8 @@ public:
     /// Whether a discount rule may apply here; `level` "C" or "D".
     RuleAnswer CheckRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx, const QString &ruleId,
                                      const QString &level) const override;
+    /// The values of the header keys (`CHV_CABDET` "C") for the order.
+    QString OrderLevelKey(const ReferenceData &ref, const PricingContext &ctx) const override;
     /// Whether a flex rule may apply here; "TPD_SISTEM" keys read the
     /// installation type, packaging rows the product's sales packaging.
     RuleAnswer CheckFlexRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx, const QString &flexRuleId,

@@ -15,6 +15,7 @@
 namespace vesk {
 
 struct ProductRow;
+struct RuleAnswer;
 
 /// What pricing reads besides the item and the reference snapshot: the
 /// current order header, its store and unit link, and the engine's modes.
@@ -35,6 +36,11 @@ struct PricingContext {
     QStringList *methodTrace = nullptr;  // when set, one line per discount rule judged for the item
     bool *kitIncomplete = nullptr;       // set when a kit product that may not be missing cannot be sold
     const std::vector<OrderItem> *orderItems = nullptr; // the order's items, for checks of the whole order
+    /// Whether the order's method list keeps each discount rule of the
+    /// snapshot (`RuleTables::discountRules`, same order), and why not: a
+    /// rule the list leaves out never prices the order's items. Null: every
+    /// rule is judged per item only.
+    const std::vector<RuleAnswer> *orderMethods = nullptr;
 };
 
 } // namespace vesk

@@ -252,6 +252,26 @@ RuleAnswer DistributorRules::CheckRuleRestrictions(const ReferenceData &ref, con
     return a;
 }
 
+QString DistributorRules::OrderLevelKey(const ReferenceData &ref, const PricingContext &ctx) const
+{
+    static const QString header = QStringLiteral("C");
+    PricingContext orderOnly = ctx;
+    orderOnly.product = nullptr;
+    const KeyRows rows = keyRowsOf(ref, orderOnly);
+    QString key;
+    for (const RestrictionKey &k : ref.commercial.generalKeys) {
+        if (!sameCode(k.CHV_CABDET, header))
+            continue;
+        try {
+            key += k.column.value(rows);
+        } catch (const VeskError &) {
+            // An unknown column answers the same whatever the order holds.
+        }
+        key += u'\x1f';
+    }
+    return key;
+}
+
 RuleAnswer DistributorRules::CheckFlexRuleRestrictions(const ReferenceData &ref, const PricingContext &ctx,
                                                        const QString &flexRuleId, const QString &level) const
 {

@@ -1,6 +1,5 @@
 #include "StoreData.h"
 
-#include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
 
@@ -14,6 +13,12 @@ const StoreUnitRow *StoreData::unitOf(int unitId) const
         if (u.CUN_UNI_IDENTI == unitId)
             return &u;
     return nullptr;
+}
+
+QString StoreUnitRow::CRT_HORROT(const QDateTime &now) const
+{
+    // Monday is 1 in Qt and the first of the seven columns.
+    return StoreData::CutOffTime(CRT_HOR[std::size_t(now.date().dayOfWeek() - 1)], now);
 }
 
 QString StoreData::CutOffTime(const QString &stored, const QDateTime &now)
@@ -36,7 +41,6 @@ QString StoreData::CutOffTime(const QString &stored, const QDateTime &now)
 StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
 {
     StoreData d;
-    const QDateTime now = Clock::now();
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "SELECT C.CLI_IDENTI, C.CLI_CODEXT, C.CLI_RAZSOC, C.CLI_CNPJ, C.CLI_LISPRE, C.CLI_GRPPRC, C.CLI_ZNTRIB, "
         "C.CLI_FILAUT, C.CLI_REP_IDENTI, T.CTR_CODCLI, T.CTR_CPG_IDENTI, T.CTR_UNI_IDENTI, T.CTR_PED_TIPPED, "
@@ -96,8 +100,8 @@ StoreData StoreData::Load(const QSqlDatabase &db, int storeId)
         r.CUN_UNI_COLLOG = u.value(5).toString().trimmed().toInt();
         r.CUN_FARCON = u.value(6).toString();
         r.UNI_ZNTRIB = u.value(7).toString();
-        // Monday is 1 in Qt and the first of the seven columns.
-        r.CRT_HORROT = CutOffTime(u.value(7 + now.date().dayOfWeek()).toString(), now);
+        for (std::size_t day = 0; day < r.CRT_HOR.size(); ++day)
+            r.CRT_HOR[day] = u.value(8 + int(day)).toString();
         r.UNI_DESRED = u.value(15).toString();
         d.units.push_back(r);
     }

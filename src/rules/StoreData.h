@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -22,8 +23,12 @@ struct StoreUnitRow {
     int CUN_UNI_COLLOG = 0; // UNI_CODCOL of the logistic unit
     QString CUN_FARCON;
     QString UNI_ZNTRIB;     // tax zone of the billing unit
-    QString CRT_HORROT;     // today's delivery cut-off, "HH:MM"
+    std::array<QString, 7> CRT_HOR; // cut-offs as stored, Monday (CRT_HORSEG) to Sunday (CRT_HORDOM)
     QString UNI_DESRED;     // short name of the billing unit
+
+    /// The delivery cut-off of `now`'s weekday, "HH:MM"; a unit without one
+    /// takes the minute of `now`, so it is asked for when it is needed.
+    QString CRT_HORROT(const QDateTime &now) const;
 };
 
 /// The store and its control row (`qryClient`).

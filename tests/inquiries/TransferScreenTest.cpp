@@ -1,11 +1,14 @@
 #include "common/Sql.h"
+#include "inquiries/AutomaticClosing.h"
 #include "inquiries/InquiryGrid.h"
+#include "inquiries/TransferTargets.h"
 #include "inquiries/UPesqPedido3.h"
 #include "orders/OrderFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -58,4 +61,45 @@ TEST(TransferScreen, WithoutTargetsOnlyANewOrderIsOffered)
     EXPECT_EQ(screen.targets()->rowCount(), 0);
     EXPECT_FALSE(screen.btnTransfere->isEnabled());
     EXPECT_TRUE(screen.btnNovo->isEnabled());
+}
+
+TEST(TransferScreen, TargetsEndThePeriodAtTheMinuteTheAutomaticClosingDoes)
+{
+    // The same open, valid orders, started and changed at the same moment:
+    // the transfer's targets and the closing's list take the same ones.
+    test::OrderFixture f;
+    struct Case {
+        const char *at;
+        bool inPeriod;
+    };
+    const Case cases[] = {
+        {"2026-03-01 00:00:00", true},
+        {"2026-03-02 23:58:59", true},
+        {"2026-03-02 23:59:00", true},
+        {"2026-03-02 23:59:30", false},
+        {"2026-03-03 00:00:00", false},
+    };
+    QStringList expected;
+    for (const Case &c : cases) {
+        const QString number = f.orderWith({{100, 1}});
+        f.engine().SaveOrDiscardOrder();
+        f.data.exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S', PED_DATINI = ?, PED_DATALT = ? WHERE PED_PEDPAL = ?",
+                    {QString::fromLatin1(c.at), QString::fromLatin1(c.at), number});
+        if (c.inPeriod)
+            expected << number;
+    }
+    const QDateTime now(QDate(2026, 3, 5), QTime(9, 0));
+    auto numbers = [&](const QString &sql, const QVariantList &values) {
+        QStringList found;
+        QSqlQuery q = Sql::exec(f.data.db(), sql, values);
+        while (q.next())
+            found << q.value(0).toString();
+        found.sort();
+        return found;
+    };
+    QVariantList values;
+    const QString targets = transferTargetsSql("none", 1, QDate(2026, 3, 1), QDate(2026, 3, 2), now, values);
+    EXPECT_EQ(numbers(targets, values), expected);
+    const QString closing = AutomaticClosing::listSql(1, QDate(2026, 3, 1), QDate(2026, 3, 2), now, values);
+    EXPECT_EQ(numbers(closing, values), expected);
 }

@@ -249,6 +249,83 @@ TEST(Kits, PriceCommandShowsTheKitPartsAndTheFlexColumns)
     EXPECT_EQ(flex["flex"].toObject()["mensagem"].toString(), "Saldo flex de -1,50 no pedido insuficente para a operação.");
 }
 
+TEST(Kits, PriceCommandPutsTheKitOnTheOrderWithTheProductsGiven)
+{
+    KitFixture f;
+    f.kit(1, "K1", "S", "0", QVariant(), QVariant(), "S", 50);
+    f.product(1, 100, 6);
+    f.product(1, 200, 4, 0, 0);
+    f.term(1, 6, 41);
+    // 100 may be bought in another quantity; 200 goes with 4 units.
+    f.data.exec("UPDATE TPD_KITPRO SET KPR_OBRIGA = 'N' WHERE KPR_PRO_IDENTI = 100");
+    f.kit(2, "K2", "S", "0", QVariant(), QVariant(), "N");
+    f.product(2, 100, 1);
+    f.product(2, 300, 1); // not sold at the order's unit
+    // Saving needs current data; the command runs on the system's clock.
+    f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7",
+                {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+
+    auto run = [&f](const QStringList &args, int *exitCode, QString *errors) {
+        const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
+        QProcess p;
+        p.start(QDir(binDir).filePath("vesk-batch"), QStringList{"price", f.data.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *exitCode = p.exitCode();
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    };
+    int rc = -1;
+    QString errors;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "priced");
+        QStringList args{"--store", "L1", "--kit", "K1", "P100:3", "P200:4"};
+        if (save)
+            args << "--save";
+        const QJsonObject r = run(args, &rc, &errors);
+        ASSERT_EQ(rc, 0) << errors.toStdString();
+        // Supplier 10 % and distributor 5 % of the kit: 15 % off 10,00.
+        EXPECT_EQ(r["pedido"].toObject()["PED_KCB_IDENTI"].toInt(), 1);
+        EXPECT_EQ(r["pedido"].toObject()["PED_KCP_IDENTI"].toInt(), 41);
+        EXPECT_EQ(r["pedido"].toObject()["PED_CPG_CODEXT"].toString(), "042");
+        EXPECT_EQ(r["kit"].toObject()["inseridos"].toInt(), 2);
+        EXPECT_TRUE(r["recusados"].toArray().isEmpty());
+        const QJsonObject first = r["itens"].toArray()[0].toObject();
+        EXPECT_EQ(first["ITP_PRO_CODEXT"].toString(), "P100");
+        EXPECT_DOUBLE_EQ(first["ITP_QTDPED"].toDouble(), 3);
+        EXPECT_DOUBLE_EQ(first["ITP_KITDFO"].toDouble(), 10);
+        EXPECT_DOUBLE_EQ(first["ITP_KITDDI"].toDouble(), 5);
+        EXPECT_DOUBLE_EQ(first["ITP_PERDES"].toDouble(), 15);
+        EXPECT_DOUBLE_EQ(first["ITP_VLRFAT"].toDouble(), 8.5);
+        EXPECT_EQ(r["gravado"].toBool(), save);
+    }
+    EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 1);
+    EXPECT_EQ(f.data.scalar("SELECT PED_KCB_IDENTI FROM TPD_PEDIDO").toInt(), 1);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRFAT FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toDouble(), 8.5);
+
+    // Refused before anything is priced or saved: a fixed product in
+    // another quantity, or left out. A kit that may not miss a product
+    // saves nothing when one cannot be sold.
+    struct Refusal {
+        QStringList products;
+        const char *message;
+    };
+    const Refusal refusals[] = {
+        {{"--kit", "K1", "P100:3", "P200:2"}, "Atenção, alteração de quantidade não permitida ! O produto P200 vai no kit com 4."},
+        {{"--kit", "K1", "P100:3"}, "Atenção, alteração de quantidade não permitida ! O produto P200 vai no kit com 4."},
+        {{"--kit", "K2", "P100:1", "P300:1"}, "nenhum item foi aceito: o pedido não foi gravado"},
+    };
+    for (const Refusal &c : refusals) {
+        SCOPED_TRACE(c.products.join(' ').toStdString());
+        const QJsonObject r = run(QStringList{"--store", "L1", "--save"} + c.products, &rc, &errors);
+        EXPECT_NE(rc, 0);
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.message))) << errors.toStdString();
+        EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 1);
+    }
+    const QJsonObject incomplete = run({"--store", "L1", "--kit", "K2", "P100:1", "P300:1"}, &rc, &errors);
+    EXPECT_TRUE(incomplete["kit"].toObject()["incompleto"].toBool());
+    EXPECT_TRUE(incomplete["itens"].toArray().isEmpty());
+}
+
 TEST(Kits, FlexBalanceOfTheOrderDecidesItsClose)
 {
     struct Case {

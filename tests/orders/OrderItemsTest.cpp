@@ -277,3 +277,65 @@ TEST(OrderItems, DiscountRecordsFollowTheirItem)
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS WHERE IMD_ITP_PRO_IDENTI = 100").toInt(), 0);
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEMDS WHERE IMD_ITP_PRO_IDENTI = 200").toInt(), 1);
 }
+
+TEST(OrderItems, MethodsTheOrdersListLeavesOutGiveNoDiscount)
+{
+    // A cumulative 10 % for every product; the order's method list leaves
+    // it out when the distributor deleted it or when its header keys list
+    // only another store. Item pricing and the batch repricing then agree
+    // with the list, and the item's method log gives the list's reason.
+    struct Case {
+        const char *name;
+        const char *situation;
+        const char *allowedStore; // the header key's only store, or none
+        double billed;
+        const char *reason; // empty: the rule applies
+    };
+    const Case cases[] = {
+        {"kept", "", nullptr, 9.0, ""},
+        {"deleted", "D", nullptr, 10.0, "DELETADO"},
+        {"another store", "", "L2", 10.0, "RESLOJA"},
+        {"this store", "", "L1", 9.0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderFixture f;
+        f.data.exec("INSERT INTO TPD_METDES (MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_CHAVE1, MDE_CHAVE2, MDE_CHAVE3, "
+                    "MDE_CHAVE4, MDE_CHAVE5, MDE_SITREG) VALUES ('CUM', 1, 'C', '0', '0', '0', '0', '0', ?)",
+                    {QString::fromLatin1(c.situation)});
+        f.data.exec("INSERT INTO TPD_DETMET (DME_MDE_IDENTI, DME_EMBVEN, DME_VLRCH1, DME_VLRCH2, DME_VLRCH3, DME_VLRCH4, "
+                    "DME_VLRCH5, DME_TIPOPE, DME_MODAPL, DME_PERDES, DME_PRAZO) "
+                    "VALUES ('CUM', '*', '0', '0', '0', '0', '0', 'D', 'P', 10, 0)");
+        if (c.allowedStore) {
+            f.data.exec("INSERT INTO TPD_CHVRES (CHV_IDENTI, CHV_CODEXT, CHV_TABELA, CHV_CAMPO, CHV_GRUPO, CHV_CABDET, CHV_CFGPAR) "
+                        "VALUES (1, 'LOJA', 'TPD_CLIENT', 'CLI_CODEXT', '', 'C', 0)");
+            f.data.exec("INSERT INTO TPD_RESMET (RMT_MDE_IDENTI, RMT_CHAVE, RMT_RESBLQ, RMT_VLRCHV) VALUES ('CUM', 'LOJA', 'R', ?)",
+                        {QString::fromLatin1(c.allowedStore)});
+        }
+        const QString number = f.orderWith({{100, 1}});
+        TdmPedido &e = f.engine();
+        ASSERT_NE(e.findItem(100), nullptr);
+        EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_VLRFAT, c.billed);
+        const bool kept = QString::fromLatin1(c.reason).isEmpty();
+        ASSERT_EQ(e.methodList.size(), kept ? 1u : 0u);
+        if (!kept) {
+            EXPECT_EQ(e.methodLog.at(0), QStringLiteral("Método:    CUM Situação: INVALIDO Motivo: %1").arg(c.reason));
+        }
+
+        QStringList trace;
+        PricingContext ctx = e.pricingContext(false);
+        ctx.methodTrace = &trace;
+        OrderItem copy = *e.findItem(100);
+        ItemPricing(e.reference(), e.rules()).RecalculateItem(copy, ctx, nullptr);
+        ASSERT_EQ(trace.size(), 1);
+        EXPECT_EQ(trace.at(0).contains("INVALIDO"), !kept) << trace.at(0).toStdString();
+        if (!kept) {
+            EXPECT_TRUE(trace.at(0).endsWith(QString::fromLatin1(c.reason))) << trace.at(0).toStdString();
+        }
+
+        // The batch repricing, which builds no method list, prices the same.
+        e.RecalculateOrder();
+        EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRFAT FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?", {number}).toDouble(),
+                         c.billed);
+    }
+}

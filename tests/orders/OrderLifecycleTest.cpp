@@ -343,6 +343,41 @@ TEST(OrderLifecycle, SavingTheOrderSetsItsDeliveryDate)
     EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(), expected.toString("yyyy-MM-dd"));
 }
 
+TEST(OrderLifecycle, TheCutOffIsTakenWhenTheOrderIsSavedNotWhenTheStoreWasRead)
+{
+    // The store is read on Monday morning; the order is saved later.
+    struct Case {
+        const char *name;
+        const char *mondayCutOff; // null: the unit has no cut-off row
+        QDateTime saved;
+        const char *cutOff;
+        QDate delivery;
+    };
+    const QDateTime monday(QDate(2026, 12, 14), QTime(9, 0));
+    const Case cases[] = {
+        // No cut-off: the minute of the save, which it is then after.
+        {"no cut-off, hours later", nullptr, monday.addSecs(6 * 3600 + 30), "15:00", QDate(2026, 12, 16)},
+        // Past midnight the day's own column counts: Tuesday's 08:00.
+        {"the next day", "2359", QDateTime(QDate(2026, 12, 15), QTime(9, 0)), "08:00", QDate(2026, 12, 17)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::Fixed clock(monday);
+        OrderFixture f;
+        if (c.mondayCutOff)
+            f.data.exec("INSERT INTO TPD_CLIROT (CRT_CLI_IDENTI, CRT_UNI_IDENTI, CRT_HORSEG, CRT_HORTER, CRT_HORQUA, "
+                        "CRT_HORQUI, CRT_HORSEX, CRT_HORSAB, CRT_HORDOM) VALUES (1, 10, ?, '0800', '0800', '0800', '0800', "
+                        "'0800', '0800')",
+                        {QString::fromLatin1(c.mondayCutOff)});
+        f.engine().CreateOrder(1);
+        clock.set(c.saved);
+        ASSERT_TRUE(f.addItem(100, 1));
+        EXPECT_EQ(f.engine().qryPedido.PED_HORROT, c.cutOff);
+        EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(),
+                  c.delivery.toString("yyyy-MM-dd"));
+    }
+}
+
 TEST(OrderLifecycle, RefreshItemsFromProductsCopiesTheCatalogue)
 {
     OrderFixture f;
@@ -367,6 +402,38 @@ TEST(OrderLifecycle, ProductPriceTableHoldsEveryProductAtTheStorePrices)
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT TBP_VLRTAB FROM TPD_PROPRE WHERE PRO_IDENTI = 100").toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT TBP_PMAXIC FROM TPD_PROPRE WHERE PRO_IDENTI = 100").toDouble(), 15.0);
     EXPECT_EQ(f.data.scalar("SELECT PRO_EMBVEN FROM TPD_PROPRE WHERE PRO_IDENTI = 200").toString(), "UN");
+}
+
+TEST(OrderLifecycle, ProductPriceTableForAChosenStoreLeavesTheOrderAlone)
+{
+    // Store 2 buys from another price list; the engine's order is store 1's
+    // (or there is none yet).
+    OrderFixture f;
+    f.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC, CLI_LISPRE, CLI_GRPPRC, CLI_ZNTRIB) "
+                "VALUES (2, 'L2', 'Loja Dois', 'M', 'G', 'SP')");
+    f.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI, CTR_CPG_IDENTI, CTR_UNI_IDENTI, CTR_PED_TIPPED) "
+                "VALUES ('L2', 2, 5, 10, 'NR')");
+    f.data.exec("INSERT INTO TPD_TABPRE (TBP_PRO_IDENTI, TBP_LISPRE, TBP_EMBVEN, TBP_TABPRE, TBP_PMAXC) VALUES "
+                "(100, 'M', 'CX', '7,00', '9,00')");
+    auto listPrice = [&f](int product) {
+        return f.data.scalar("SELECT TBP_VLRTAB FROM TPD_PROPRE WHERE PRO_IDENTI = ?", {product}).toDouble();
+    };
+    TdmPedido &e = f.engine();
+    e.BuildProductPriceTable(2);
+    EXPECT_DOUBLE_EQ(listPrice(100), 7.0);
+    EXPECT_DOUBLE_EQ(listPrice(200), 0.0); // not on store 2's list
+    e.BuildProductPriceTable(1);
+    EXPECT_DOUBLE_EQ(listPrice(100), 10.0);
+    EXPECT_DOUBLE_EQ(listPrice(200), 2.5);
+
+    f.orderWith({{100, 1}});
+    e.BuildProductPriceTable(2);
+    EXPECT_DOUBLE_EQ(listPrice(100), 7.0);
+    EXPECT_DOUBLE_EQ(f.data.scalar("SELECT TBP_PMAXIC FROM TPD_PROPRE WHERE PRO_IDENTI = 100").toDouble(), 9.0);
+    EXPECT_EQ(e.qryClient.store->CLI_IDENTI, 1);
+    EXPECT_EQ(e.qryPedido.PED_CLI_IDENTI, 1);
+    ASSERT_TRUE(f.addItem(200, 1));
+    EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_VLRTAB, 10.0);
 }
 
 TEST(OrderLifecycle, AFailedPriceTableBuildLeavesTheOldTable)

@@ -299,6 +299,31 @@ TEST(ProductList, SearchFindsByBarcodeDescriptionOrCodeWithTheTextTakenLiterally
     EXPECT_FALSE(QFile::exists(f.global.CacheDir + "CACHEORDER.DAT"));
 }
 
+TEST(ProductList, TheWholeListIsReadWithEveryFilterOffAndTheFiltersComeBack)
+{
+    // The store sees only its automatic filter's product (500); the unit
+    // hides 300. The product file still gets every row, priced.
+    OrderFixture f;
+    addCatalogue(f);
+    f.data.exec("UPDATE TPD_CLIENT SET CLI_FILAUT = 'X'");
+    TdmPedido &e = f.engine();
+    e.CreateOrder(1);
+    ASSERT_EQ(visibleProducts(e), std::set<int>{500});
+    std::vector<std::pair<int, int>> progress;
+    const QList<OrderItem> rows = e.ShowWholeList([&](int done, int total) { progress.emplace_back(done, total); });
+    std::set<int> read;
+    for (const OrderItem &row : rows)
+        read.insert(row.ITP_PRO_IDENTI);
+    EXPECT_EQ(read, (std::set<int>{100, 200, 300, 500, 600}));
+    for (const OrderItem &row : rows) {
+        if (row.ITP_PRO_IDENTI == 100) {
+            EXPECT_DOUBLE_EQ(row.ITP_VLRLIQ, 10.0);
+        }
+    }
+    EXPECT_EQ(progress.back(), std::make_pair(5, 5));
+    EXPECT_EQ(visibleProducts(e), std::set<int>{500});
+}
+
 TEST(ProductList, MethodsDecideThePromotionAndLaunchFilters)
 {
     OrderFixture f;

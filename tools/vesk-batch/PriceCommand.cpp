@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -373,36 +374,86 @@ void applyHeader(TdmPedido &engine, const QSqlDatabase &db, const Options &o)
         throw VeskError(QStringLiteral("o pedido não aceitou o cabeçalho pedido"));
 }
 
+// The item as pricing alone leaves a product, to show why one is refused.
+struct Probe {
+    OrderItem item;
+    QString fault;
+};
+
+Probe probeOf(TdmPedido &engine, const Request &r)
+{
+    Probe p;
+    p.item.ITP_PRO_CODEXT = r.product;
+    p.item.ITP_QTDPED = r.quantity;
+    try {
+        engine.RecalculateItem(p.item, true, nullptr);
+    } catch (const VeskError &e) {
+        p.fault = e.message();
+    }
+    return p;
+}
+
+QJsonObject refusal(const TdmPedido &engine, const Request &r, const Probe &p)
+{
+    QString reason = !p.fault.isEmpty() ? p.fault : p.item.ITP_MSGERR;
+    if (reason.isEmpty())
+        reason = r.quantity < 1 ? QStringLiteral("quantidade menor que 1") : QStringLiteral("item recusado pelo pedido");
+    return QJsonObject{{QStringLiteral("produto"), r.product},
+                       {QStringLiteral("quantidade"), r.quantity},
+                       {QStringLiteral("aceito"), false},
+                       {QStringLiteral("motivo"), reason},
+                       {QStringLiteral("item"), itemJson(engine, p.item, {})}};
+}
+
 // Runs one product through the item pipeline, as if typed in the grid.
 QJsonObject priceOne(TdmPedido &engine, const Request &r)
 {
-    QJsonObject result{{QStringLiteral("produto"), r.product}, {QStringLiteral("quantidade"), r.quantity}};
-    // The item as pricing alone leaves it, to show why one is refused.
-    OrderItem probe;
-    probe.ITP_PRO_CODEXT = r.product;
-    probe.ITP_QTDPED = r.quantity;
-    QString fault;
-    try {
-        engine.RecalculateItem(probe, true, nullptr);
-    } catch (const VeskError &e) {
-        fault = e.message();
-    }
-    const OrderItem *existing = probe.ITP_PRO_IDENTI ? engine.findItem(probe.ITP_PRO_IDENTI) : nullptr;
+    const Probe probe = probeOf(engine, r);
+    const OrderItem *existing = probe.item.ITP_PRO_IDENTI ? engine.findItem(probe.item.ITP_PRO_IDENTI) : nullptr;
     const double quantity = r.quantity + (existing ? existing->ITP_QTDPED : 0);
     bool ok = existing ? engine.EditItem(existing->ITP_PRO_IDENTI) : (engine.InsertItem() && engine.SetItemCode(r.product));
     ok = ok && engine.SetItemQuantity(quantity) && engine.PostItem();
     if (!ok) {
         engine.CancelItem();
-        QString reason = !fault.isEmpty() ? fault : probe.ITP_MSGERR;
-        if (reason.isEmpty())
-            reason = r.quantity < 1 ? QStringLiteral("quantidade menor que 1") : QStringLiteral("item recusado pelo pedido");
-        result.insert(QStringLiteral("aceito"), false);
-        result.insert(QStringLiteral("motivo"), reason);
-        result.insert(QStringLiteral("item"), itemJson(engine, probe, {}));
-        return result;
+        return refusal(engine, r, probe);
     }
-    result.insert(QStringLiteral("aceito"), true);
-    return result;
+    return QJsonObject{{QStringLiteral("produto"), r.product}, {QStringLiteral("quantidade"), r.quantity},
+                       {QStringLiteral("aceito"), true}};
+}
+
+// The kit's products as the command line gives them: each with the
+// quantity given (the same product given twice adds up), in the kit's own
+// order; a product given 0 times, or not given, stays out. A product the
+// kit fixes ("KPR_OBRIGA" "S") must come with the kit's quantity, as on the
+// order screen. Products the kit does not hold are left in `requests`, to
+// be typed into the kit order afterwards.
+std::vector<KitItemRow> kitItemsAsGiven(const std::vector<KitItemRow> &kitItems, std::vector<Request> &requests)
+{
+    std::vector<KitItemRow> given;
+    for (KitItemRow item : kitItems) {
+        double quantity = 0;
+        bool named = false;
+        for (auto it = requests.begin(); it != requests.end();) {
+            if (it->product.compare(item.PRO_CODEXT, Qt::CaseInsensitive) == 0) {
+                quantity += it->quantity;
+                named = true;
+                it = requests.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // Kits are bought in whole units.
+        const double kitQuantity = std::max(1.0, std::floor(item.KPR_QTDPED));
+        if (item.KPR_OBRIGA == QLatin1String("S") && quantity != kitQuantity)
+            throw VeskError(QStringLiteral("Atenção, alteração de quantidade não permitida ! O produto %1 vai no kit com %2.")
+                                .arg(item.PRO_CODEXT)
+                                .arg(kitQuantity));
+        if (!named || quantity <= 0)
+            continue;
+        item.KPR_QTDPED = quantity;
+        given.push_back(item);
+    }
+    return given;
 }
 
 int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
@@ -506,22 +557,34 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
             QJsonArray refused;
             QJsonObject kitOut;
             if (kit.KCB_IDENTI != 0) {
-                QStringList kitMessages;
-                if (requests.empty()) {
-                    const KitOrderOutcome k = Kits::OrderKit(engine, kit, Kits::Items(db, kit.KCB_IDENTI), kitTerms,
-                                                             kitTerms.empty() ? nullptr : &kitTerms.front());
-                    kitMessages = k.messages;
-                    kitOut.insert(QStringLiteral("incompleto"), k.incomplete);
-                    kitOut.insert(QStringLiteral("inseridos"), k.inserted);
-                } else if (!kitTerms.empty()) {
-                    engine.ApplyHeader(engine.qryPedido.PED_UNI_IDENTI, engine.qryPedido.PED_TIPPED,
-                                       kitTerms.front().KCP_CPG_IDENTI, false);
+                // The kit goes into the order as the kit screen puts it
+                // there: its own products, or those given with their
+                // quantities; then its term and the kit itself on the order.
+                std::vector<KitItemRow> kitItems = Kits::Items(db, kit.KCB_IDENTI);
+                if (!requests.empty())
+                    kitItems = kitItemsAsGiven(kitItems, requests);
+                const KitOrderOutcome k = Kits::OrderKit(engine, kit, kitItems, kitTerms,
+                                                         kitTerms.empty() ? nullptr : &kitTerms.front());
+                if (save && !engine.LastWriteError.isEmpty())
+                    throw VeskError(QStringLiteral("o pedido não foi gravado: ") + engine.LastWriteError);
+                if (!k.incomplete) {
+                    for (const KitItemRow &item : kitItems) {
+                        if (engine.findItem(item.PRO_IDENTI))
+                            continue;
+                        const Request r{item.PRO_CODEXT, item.KPR_QTDPED};
+                        refused.append(refusal(engine, r, probeOf(engine, r)));
+                    }
+                } else {
+                    // An incomplete kit leaves no order to type into.
+                    requests.clear();
                 }
+                kitOut.insert(QStringLiteral("incompleto"), k.incomplete);
+                kitOut.insert(QStringLiteral("inseridos"), k.inserted);
+                kitOut.insert(QStringLiteral("mensagens"), QJsonArray::fromStringList(k.messages));
                 kitOut.insert(QStringLiteral("KCB_IDENTI"), kit.KCB_IDENTI);
                 kitOut.insert(QStringLiteral("KCB_CODEXT"), kit.KCB_CODEXT);
                 kitOut.insert(QStringLiteral("KCB_DESCRI"), kit.KCB_DESCRI);
                 kitOut.insert(QStringLiteral("KCB_VLRMIN"), shown(kit.KCB_VLRMIN));
-                kitOut.insert(QStringLiteral("mensagens"), QJsonArray::fromStringList(kitMessages));
             }
             for (const Request &r : requests) {
                 engine.LastWriteError.clear();
