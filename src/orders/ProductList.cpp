@@ -6,10 +6,16 @@
 #include <QVariant>
 
 #include <xxhash.h>
+#if defined(__x86_64__) && __has_include(<xxh_x86dispatch.h>)
+// The library's own entry points that use the widest vector unit this
+// processor has (the sums are the same on every one).
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 
 namespace vesk {
 
@@ -361,32 +367,29 @@ std::unique_ptr<ProductList> ProductList::load(const QString &path, const Produc
     if (h.textSize > quint64(0x7fffffff) || quint64(file.size()) != expected)
         return refuse("damaged");
 
+    // The file is read a piece at a time into one buffer, which stays in
+    // the processor's cache while it is summed and copied into the list.
     auto list = std::make_unique<ProductList>();
-    list->m_records.resize(rows);
-    list->m_keys.resize(rows);
-    list->m_texts.resize(size_t(h.textSize));
-    if (withQuantities)
-        list->m_state.resize(rows);
-
-    // The file is read in pieces straight into the list, each summed while
-    // it is still in the processor's cache from its read.
     StreamChecksum sum(1);
-    static constexpr qint64 Piece = 256 * 1024;
-    auto get = [&file, &sum](void *p, quint64 bytes) {
-        char *to = static_cast<char *>(p);
-        const qint64 n = qint64(bytes);
-        for (qint64 done = 0; done < n;) {
-            const qint64 piece = std::min<qint64>(n - done, Piece);
-            if (file.read(to + done, piece) != piece)
+    std::vector<char> piece(256 * 1024);
+    auto get = [&file, &sum, &piece](auto &to, quint64 count) {
+        using T = typename std::decay_t<decltype(to)>::value_type;
+        to.reserve(count);
+        const quint64 most = piece.size() / sizeof(T);
+        for (quint64 done = 0; done < count;) {
+            const quint64 n = std::min(count - done, most);
+            const qint64 bytes = qint64(n * sizeof(T));
+            if (file.read(piece.data(), bytes) != bytes)
                 return false;
-            sum.add(to + done, piece);
-            done += piece;
+            sum.add(piece.data(), bytes);
+            const T *first = reinterpret_cast<const T *>(piece.data());
+            to.insert(to.end(), first, first + n);
+            done += n;
         }
         return true;
     };
-    if (!get(list->m_records.data(), rows * sizeof(ProductListRecord)) || !get(list->m_keys.data(), rows * sizeof(Key))
-        || !get(list->m_texts.data(), h.textSize) || !get(list->m_state.data(), stateBytes)
-        || sum.finish() != h.checksum)
+    if (!get(list->m_records, rows) || !get(list->m_keys, rows) || !get(list->m_texts, h.textSize)
+        || (withQuantities && !get(list->m_state, rows)) || sum.finish() != h.checksum)
         return refuse("damaged");
     // A key outside the rows or out of order would misplace a product. A
     // text is checked against the store where it is read (a file whose
