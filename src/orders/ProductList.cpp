@@ -149,7 +149,7 @@ std::unique_ptr<ProductList> ProductList::Builder::finish()
 void ProductList::finishLoading()
 {
     if (m_state.size() != m_records.size()) {
-        m_state = decltype(m_state)(m_records.size());
+        m_state.clear();
         m_stateSet = false;
     }
     m_prices.clear();
@@ -301,7 +301,10 @@ void ProductList::clearPrices()
 
 bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool withQuantities) const
 {
-    const qint64 stateBytes = qint64(m_state.size() * sizeof(ProductListState));
+    // Rows not yet given a state are all zero.
+    const std::vector<ProductListState> noStates(withQuantities && m_state.empty() ? m_records.size() : 0);
+    const std::vector<ProductListState> &states = m_state.empty() ? noStates : m_state;
+    const qint64 stateBytes = qint64(states.size() * sizeof(ProductListState));
     FileHeader h;
     std::memset(&h, 0, sizeof h);
     std::memcpy(h.magic, Magic, sizeof Magic);
@@ -320,7 +323,7 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
     sum.add(m_keys.data(), keyBytes);
     sum.add(m_texts.data(), qint64(m_texts.size()));
     if (withQuantities)
-        sum.add(m_state.data(), stateBytes);
+        sum.add(states.data(), stateBytes);
     h.checksum = sum.finish();
 
     // A reader never sees half a file: the rows go to a temporary file
@@ -333,7 +336,7 @@ bool ProductList::save(const QString &path, const ProductListStamp &stamp, bool 
         && put(m_records.data(), recordBytes)
         && put(m_keys.data(), keyBytes)
         && put(m_texts.data(), qint64(m_texts.size()))
-        && (!withQuantities || put(m_state.data(), stateBytes));
+        && (!withQuantities || put(states.data(), stateBytes));
     if (!ok) {
         file.cancelWriting();
         return false;

@@ -123,10 +123,12 @@ public:
 
     ProductListState &state(int index)
     {
+        if (m_state.empty())
+            m_state.resize(m_records.size());
         m_stateSet = true;
         return m_state[size_t(index)];
     }
-    const ProductListState &state(int index) const { return m_state[size_t(index)]; }
+    const ProductListState &state(int index) const { return m_state.empty() ? NoState : m_state[size_t(index)]; }
     /// False while every row's state is known to be zero (a new list, or
     /// one just cleared): nothing to reset.
     bool anyStateSet() const { return m_stateSet; }
@@ -180,7 +182,9 @@ private:
     std::vector<ProductListRecord> m_records;
     std::vector<Key> m_keys; // by product id
     TextStore m_texts;
+    // Empty until a row is given a state: most lists never are.
     std::vector<ProductListState> m_state;
+    static constexpr ProductListState NoState{};
     bool m_stateSet = false;
     // Only the rows priced for the screen have prices.
     std::unordered_map<int, OrderItem> m_prices;

@@ -489,3 +489,34 @@ TEST(ProductList, ForgedRowsNeitherMisplaceProductsNorReadOutsideTheTexts)
     EXPECT_EQ(ProductList::load(path, stamp, &why), nullptr);
     EXPECT_EQ(why, "format");
 }
+
+TEST(ProductList, QuantitiesGoIntoTheCacheFileOnlyWhenAsked)
+{
+    OrderFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/CACHEORDER.DAT";
+    ProductListStamp stamp;
+    f.engine().CreateOrder(1);
+    ASSERT_GE(f.engine().qryItePedCache()->rowCount(), 2);
+    // A list whose rows were never given a quantity: all zero in the file.
+    ASSERT_TRUE(f.engine().qryItePedCache()->save(path, stamp, true));
+    auto list = ProductList::load(path, stamp);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->state(1).ITP_QTDPED, 0);
+
+    list->state(1).ITP_QTDPED = 5;
+    list->state(1).promotionMark = 'S';
+    ASSERT_TRUE(list->save(path, stamp, true));
+    auto withQuantities = ProductList::load(path, stamp);
+    ASSERT_NE(withQuantities, nullptr);
+    EXPECT_TRUE(withQuantities->anyStateSet());
+    EXPECT_EQ(withQuantities->state(1).ITP_QTDPED, 5);
+    EXPECT_EQ(withQuantities->state(1).promotionMark, 'S');
+    EXPECT_EQ(withQuantities->state(0).ITP_QTDPED, 0);
+
+    ASSERT_TRUE(list->save(path, stamp));
+    auto without = ProductList::load(path, stamp);
+    ASSERT_NE(without, nullptr);
+    EXPECT_FALSE(without->anyStateSet());
+    EXPECT_EQ(without->state(1).ITP_QTDPED, 0);
+}
