@@ -176,24 +176,12 @@ bool deliver(const QString &tempFile, const QString &chosenFile, QString *error)
     return true;
 }
 
-ServerSettings ReadServerSettings(QSqlDatabase db)
-{
-    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT SIS_FTP, SIS_FTPUSR, SIS_FTPPAS FROM TPD_SISTEM"));
-    ServerSettings s;
-    if (q.next()) {
-        s.address = q.value(0).toString().trimmed();
-        s.user = q.value(1).toString();
-        s.password = q.value(2).toString();
-    }
-    return s;
-}
-
 Outcome Export(const Run &run, const Header &header, const QList<OrderItem> &rows)
 {
     Interaction &ui = *run.ui;
-    ServerSettings server;
+    FtpSettings server;
     try {
-        server = ReadServerSettings(run.db);
+        server = readFtpSettings(run.db);
     } catch (const VeskError &e) {
         ui.error(FailureLog::shown(e));
         return Outcome::NotStarted;
