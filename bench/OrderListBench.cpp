@@ -331,22 +331,16 @@ int main(int argc, char *argv[])
         std::printf("    ratio to the held read: %.2f per round (quartiles %.2f to %.2f), %.2f of the least; "
                     "to readAll: %.2f per round\n",
                     vsHeld.middle, vsHeld.low, vsHeld.high, least(aloneLoad) / least(aloneHeld), vsRead.middle);
-        // The checksum alone over the file in memory, in each form this
-        // processor runs.
-        std::printf("    checksum of the file in memory, median CPU time:");
-        for (const ListHasher::Kind kind : ListHasher::available()) {
+        // The checksum alone over the file in memory.
+        {
             std::vector<double> t;
             for (int i = 0; i < 11; ++i) {
                 const double c = cpuMs();
-                ListHasher h(1, kind);
-                h.add(held.constData(), held.size());
-                g_sink = qint64(h.finish());
+                g_sink = qint64(ListChecksum(held.constData(), held.size(), 1));
                 t.push_back(cpuMs() - c);
             }
-            static const char *const names[] = {"plain", "SSE2", "AVX2", "AVX-512"};
-            std::printf(" %s %.2f ms", names[int(kind)], median(t));
+            std::printf("    checksum of the file in memory, median CPU time: %.2f ms\n", median(t));
         }
-        std::printf("\n");
         std::printf("  cache file %.1f MB; list in memory %.1f MB\n", double(QFile(file).size()) / 1e6,
                     list ? double(list->memoryBytes()) / 1e6 : 0.0);
 

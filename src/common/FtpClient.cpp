@@ -1,5 +1,7 @@
 #include "FtpClient.h"
 
+#include "Sql.h"
+
 #include <QUrl>
 #include <curl/curl.h>
 
@@ -216,6 +218,21 @@ bool FtpClient::download(const QString &remotePath, QByteArray *data)
     const bool ok = perform(c, baseUrl().toUtf8() + encodedPath(remotePath), m_target, m_timeout, &err);
     m_lastError = ok ? QString() : scrub(err);
     return ok;
+}
+
+FtpSettings readFtpSettings(const QSqlDatabase &db)
+{
+    QSqlQuery q = Sql::exec(db, QStringLiteral(
+        "SELECT SIS_FTP, SIS_FTPUSR, SIS_FTPPAS, SIS_CODACE, SIS_CODIGO FROM TPD_SISTEM"));
+    FtpSettings s;
+    if (q.next()) {
+        s.address = q.value(0).toString().trimmed();
+        s.user = q.value(1).toString();
+        s.password = q.value(2).toString();
+        s.accessCode = q.value(3).toString();
+        s.installationId = q.value(4).toInt();
+    }
+    return s;
 }
 
 } // namespace vesk

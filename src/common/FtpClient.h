@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace vesk {
@@ -21,6 +22,18 @@ struct FtpTarget {
     /// never crosses the network in clear.
     bool allowPlain = false;
 };
+
+/// The distributor's FTP server as the settings row names it, and this
+/// installation's own folder there.
+struct FtpSettings {
+    QString address;  // SIS_FTP: host[:port][/folder]
+    QString user;     // SIS_FTPUSR
+    QString password; // SIS_FTPPAS; never logged or shown
+    QString accessCode; // SIS_CODACE
+    int installationId = 0; // SIS_CODIGO
+};
+/// Reads the settings row afresh; throws DbError when it cannot be read.
+FtpSettings readFtpSettings(const QSqlDatabase &db);
 
 /// The distributor's FTP server, reached through libcurl in passive mode,
 /// over FTP or FTPS only, with TLS required unless the target allows plain

@@ -121,14 +121,17 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
     return q.value(0);
 }
 
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(std::move(db))
 {
     ConnectionState &st = state(m_db);
+    if (mode == Mode::Exclusive && st.depth > 0)
+        throw failure(QStringLiteral("exclusive transaction inside another transaction"), QStringLiteral("BEGIN EXCLUSIVE"));
     if (st.depth == 0) {
         if (isSqlite(m_db)) {
+            const QString begin = mode == Mode::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE");
             QSqlQuery q(m_db);
-            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                throw failure(q.lastError().text(), QStringLiteral("BEGIN IMMEDIATE"));
+            if (!q.exec(begin))
+                throw failure(q.lastError().text(), begin);
         } else if (!m_db.transaction()) {
             throw failure(m_db.lastError().text(), QStringLiteral("BEGIN"));
         }

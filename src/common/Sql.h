@@ -38,9 +38,15 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 ///
 /// Messages given through `Interaction` while any transaction is open on the
 /// thread are held and shown when the outermost one ends.
+///
+/// `Exclusive` is the start-up maintenance's opening: the outermost
+/// transaction takes the database for this connection alone (`BEGIN
+/// EXCLUSIVE` on SQLite), so that nobody else reads it either. It cannot be
+/// nested: inside another transaction it throws DbError.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase db);
+    enum class Mode { Write, Exclusive };
+    explicit Transaction(QSqlDatabase db, Mode mode = Mode::Write);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -5,6 +5,7 @@
 #include "UDMArq.h"
 #include "common/CodePage.h"
 #include "common/DbDateTime.h"
+#include "common/FileNames.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
 
@@ -45,7 +46,7 @@ QString ProductFileWriter::snapshotFileName(QSqlDatabase db, const QDateTime &wh
         name += q.value(0).toString().trimmed() + q.value(1).toString().trimmed() + q.value(2).toString().trimmed();
         stamp = DbDateTime::fromValue(q.value(3));
     }
-    return TDMArq::plainFileName(name + MaskFormatter::dateTime(QStringLiteral("yyyymmddhhnnss"), stamp)) + QStringLiteral(".TXT");
+    return plainFileName(name + MaskFormatter::dateTime(QStringLiteral("yyyymmddhhnnss"), stamp)) + QStringLiteral(".TXT");
 }
 
 QString ProductFileWriter::targetFolder() const

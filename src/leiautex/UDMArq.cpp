@@ -1,6 +1,7 @@
 #include "UDMArq.h"
 
 #include "common/Clock.h"
+#include "common/FileNames.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -189,17 +190,6 @@ bool TDMArq::loadDefaultLayout(const QString &fileKind, const QString &dir, bool
     if (layout.fields.isEmpty())
         m_ui.error(QStringLiteral("Não há detalhes no lay-out que você selecionou. Verifique seu cadastro de lay-out."));
     return true;
-}
-
-QString TDMArq::plainFileName(QString name)
-{
-    for (QChar &c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32)
-            c = u'_';
-    name = name.trimmed();
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
-    return name;
 }
 
 QString TDMArq::fileNameFromFields(const RowValue &row)

@@ -69,8 +69,6 @@ public:
     /// or more is not a file-name field. Each part is reduced to a plain
     /// name, so that data never leads the file out of its folder.
     QString fileNameFromFields(const RowValue &row);
-    /// A text from data made a plain file name.
-    static QString plainFileName(QString name);
 
     /// The text that refuses a layout whose columns lie outside 1 to
     /// MaskFormatter::MaxWidth; empty when every field is inside them.

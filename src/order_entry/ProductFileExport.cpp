@@ -2,6 +2,7 @@
 
 #include "common/DbDateTime.h"
 #include "common/FailureLog.h"
+#include "common/FileNames.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -21,17 +22,6 @@ namespace vesk::ProductFileExport {
 
 namespace {
 
-QString plainName(QString name)
-{
-    for (QChar &c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32)
-            c = u'_';
-    name = name.trimmed();
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
-    return name;
-}
-
 QByteArray md5(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
@@ -47,7 +37,7 @@ QString storeWord(const QString &clientDescription)
 
 QString fileName(const Header &h)
 {
-    return plainName(QStringLiteral("DIC") + h.unitCode.trimmed() + h.termCode.trimmed() + h.storeWord.trimmed()
+    return plainFileName(QStringLiteral("DIC") + h.unitCode.trimmed() + h.termCode.trimmed() + h.storeWord.trimmed()
                      + h.start.toString(QStringLiteral("yyyyMMddHHmmss")))
         + QStringLiteral(".TXT");
 }
@@ -143,7 +133,7 @@ bool Upload::send(const QString &localFile, QString *error)
     const QByteArray bytes = file.readAll();
     file.close();
     QStringList parts;
-    for (const QString &p : {m_target.folder, plainName(m_ownFolder)})
+    for (const QString &p : {m_target.folder, plainFileName(m_ownFolder)})
         if (!p.trimmed().isEmpty())
             parts << p.trimmed();
     parts << QFileInfo(localFile).fileName();
@@ -186,24 +176,12 @@ bool deliver(const QString &tempFile, const QString &chosenFile, QString *error)
     return true;
 }
 
-ServerSettings ReadServerSettings(QSqlDatabase db)
-{
-    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT SIS_FTP, SIS_FTPUSR, SIS_FTPPAS FROM TPD_SISTEM"));
-    ServerSettings s;
-    if (q.next()) {
-        s.address = q.value(0).toString().trimmed();
-        s.user = q.value(1).toString();
-        s.password = q.value(2).toString();
-    }
-    return s;
-}
-
 Outcome Export(const Run &run, const Header &header, const QList<OrderItem> &rows)
 {
     Interaction &ui = *run.ui;
-    ServerSettings server;
+    FtpSettings server;
     try {
-        server = ReadServerSettings(run.db);
+        server = readFtpSettings(run.db);
     } catch (const VeskError &e) {
         ui.error(FailureLog::shown(e));
         return Outcome::NotStarted;

@@ -79,15 +79,6 @@ private:
 /// removed. False, with the reason, when the copy could not be made.
 bool deliver(const QString &tempFile, const QString &chosenFile, QString *error);
 
-/// The distributor's FTP server as the settings row names it, read afresh.
-struct ServerSettings {
-    QString address;   // SIS_FTP: host[:port][/folder]
-    QString user;      // SIS_FTPUSR
-    QString password;  // SIS_FTPPAS; never logged or shown
-};
-/// Throws VeskError when the settings row cannot be read.
-ServerSettings ReadServerSettings(QSqlDatabase db);
-
 /// One export of the order screen's product list: what it needs from the
 /// program around it.
 struct Run {

@@ -1844,10 +1844,10 @@ void TfrmCadPedido::ExportarProdutos()
     leaveItemGrid();
     cancelProductPending();
     QSqlDatabase &db = m_dm.connection();
-    ProductFileExport::ServerSettings server;
+    FtpSettings server;
     QString ownFolder;
     try {
-        server = ProductFileExport::ReadServerSettings(db);
+        server = readFtpSettings(db);
         QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT SIS_CODACE, SIS_CODIGO FROM TPD_SISTEM"));
         if (q.next())
             ownFolder = InstallationFolder(q.value(0).toString(), q.value(1).toInt());

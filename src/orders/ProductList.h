@@ -8,11 +8,9 @@
 #include <QtGlobal>
 
 #include <memory>
-#include <new>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 class QSqlQuery;
@@ -49,74 +47,6 @@ struct ProductListRecord {
 };
 static_assert(sizeof(ProductListRecord) == 136, "the cache file's row layout");
 
-/// Leaves new elements uninitialised: rows about to be read from a file
-/// are not zeroed first. Blocks start on a cache line, where the kernel
-/// copies a file's pages into them fastest.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-    static constexpr std::align_val_t Alignment{64};
-    template <class U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept {}
-    T *allocate(size_t n)
-    {
-        if (n > size_t(-1) / sizeof(T))
-            throw std::bad_alloc();
-        return static_cast<T *>(::operator new(n * sizeof(T), Alignment));
-    }
-    void deallocate(T *p, size_t) noexcept { ::operator delete(p, Alignment); }
-    template <class U>
-    void construct(U *p) noexcept
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-/// Memory that is already zero; a large block comes straight from the
-/// system, and its pages cost nothing until they are written.
-constexpr size_t LargeZeroedBlock = 256 * 1024;
-void *AllocateZeroed(size_t bytes);
-void FreeZeroed(void *p, size_t bytes) noexcept;
-
-/// Hands out zeroed memory and leaves default construction to that zero.
-/// Only for types whose all-zero bytes are their default value, and only
-/// for vectors made at their size at once (a vector that grows back into
-/// capacity it once used would find the old values there).
-template <class T>
-struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U> &) noexcept {}
-    T *allocate(size_t n)
-    {
-        if (n > size_t(-1) / sizeof(T))
-            throw std::bad_alloc();
-        return static_cast<T *>(AllocateZeroed(n * sizeof(T)));
-    }
-    void deallocate(T *p, size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
-    template <class U>
-    void construct(U *) noexcept
-    {
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
-    template <class U>
-    bool operator==(const ZeroedAllocator<U> &) const noexcept { return true; }
-};
-
 /// What a row holds besides the catalogue: the order's quantity and flex
 /// fields, and the promotion or launch mark of the last filter.
 struct ProductListState {
@@ -127,7 +57,7 @@ struct ProductListState {
     double ITP_IFLAPL = 0;
     char promotionMark = 0; // 0, 'S' (promotional) or 'L' (launch)
 };
-static_assert(std::is_trivially_copyable_v<ProductListState>, "row state is zero bytes when new");
+static_assert(std::is_trivially_copyable_v<ProductListState>, "row state is written to the cache file as it is");
 
 /// What a list shows, as typed conditions joined by AND. Each condition
 /// is off when empty or zero.
@@ -163,9 +93,9 @@ struct ProductListStamp {
 /// the rows shown and kept in a per-row price cache.
 class ProductList {
 public:
-    static constexpr quint32 FormatVersion = 3;
+    static constexpr quint32 FormatVersion = 4;
     /// The rows' texts, one after another.
-    using TextStore = std::vector<char, UninitialisedAllocator<char>>;
+    using TextStore = std::vector<char>;
 
     /// Appends rows read from the catalogue, then `finish()`.
     class Builder {
@@ -180,7 +110,7 @@ public:
 
     private:
         ListText text(const QString &s);
-        std::vector<ProductListRecord, UninitialisedAllocator<ProductListRecord>> m_records;
+        std::vector<ProductListRecord> m_records;
         TextStore m_texts;
     };
 
@@ -193,10 +123,12 @@ public:
 
     ProductListState &state(int index)
     {
+        if (m_state.empty())
+            m_state.resize(m_records.size());
         m_stateSet = true;
         return m_state[size_t(index)];
     }
-    const ProductListState &state(int index) const { return m_state[size_t(index)]; }
+    const ProductListState &state(int index) const { return m_state.empty() ? NoState : m_state[size_t(index)]; }
     /// False while every row's state is known to be zero (a new list, or
     /// one just cleared): nothing to reset.
     bool anyStateSet() const { return m_stateSet; }
@@ -247,55 +179,22 @@ private:
         qint32 productId;
         qint32 index;
     };
-    std::vector<ProductListRecord, UninitialisedAllocator<ProductListRecord>> m_records;
-    std::vector<Key, UninitialisedAllocator<Key>> m_keys; // by product id
+    std::vector<ProductListRecord> m_records;
+    std::vector<Key> m_keys; // by product id
     TextStore m_texts;
-    // Most rows never hold a quantity: their state stays untouched zero
-    // pages, and only the rows priced for the screen have prices.
-    std::vector<ProductListState, ZeroedAllocator<ProductListState>> m_state;
+    // Empty until a row is given a state: most lists never are.
+    std::vector<ProductListState> m_state;
+    static constexpr ProductListState NoState{};
     bool m_stateSet = false;
+    // Only the rows priced for the screen have prices.
     std::unordered_map<int, OrderItem> m_prices;
     ProductListFilter m_filter;
     std::vector<int> m_visible;
     bool m_allVisible = false; // m_visible holds every row
 };
 
-/// A fast 64-bit checksum of a stream of bytes (damage, not tampering),
-/// fed in pieces of any size. Sixteen 64-bit lanes take 128 bytes at a
-/// time: each lane keeps a running sum of its words and a place sum that
-/// turns by a byte and adds the running sum at every stripe, so that where
-/// a word stands counts too. The last bytes are padded with zeros; the
-/// length and both sums of every lane are mixed at the end. The vector
-/// and the plain form give the same sum.
-class ListHasher {
-public:
-    static constexpr int Lanes = 16;
-    static constexpr int StripeBytes = Lanes * 8;
-
-    /// How the lanes are computed: all give the same sums.
-    enum class Kind { Plain, Sse2, Avx2, Avx512 };
-    /// The kinds this processor runs, the fastest last.
-    static std::vector<Kind> available();
-
-    /// The fastest kind this processor runs.
-    explicit ListHasher(quint64 seed);
-    /// One of `available()`.
-    ListHasher(quint64 seed, Kind kind);
-    void add(const char *data, qint64 size);
-    quint64 finish() const;
-
-private:
-    void addStripes(const char *data, qint64 stripes);
-
-    Kind m_kind;
-    quint64 m_sum[Lanes];
-    quint64 m_mix[Lanes];
-    char m_pending[StripeBytes];
-    int m_fill = 0;
-    qint64 m_size = 0;
-};
-
-/// The checksum of one block of bytes.
+/// The checksum of one block of bytes (damage, not tampering), as the
+/// cache file keeps it.
 quint64 ListChecksum(const char *data, qint64 size, quint64 seed);
 
 } // namespace vesk

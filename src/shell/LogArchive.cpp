@@ -170,29 +170,6 @@ QString InstallationFolder(const QString &accessCode, int installationId)
 
 namespace {
 
-struct FtpSettings {
-    QString address;
-    QString user;
-    QString password;
-    QString accessCode;
-    int installationId = 0;
-};
-
-FtpSettings readFtpSettings(const QSqlDatabase &db)
-{
-    QSqlQuery q = Sql::exec(db, QStringLiteral(
-        "SELECT SIS_FTP, SIS_FTPUSR, SIS_FTPPAS, SIS_CODACE, SIS_CODIGO FROM TPD_SISTEM"));
-    FtpSettings s;
-    if (q.next()) {
-        s.address = q.value(0).toString().trimmed();
-        s.user = q.value(1).toString();
-        s.password = q.value(2).toString();
-        s.accessCode = q.value(3).toString();
-        s.installationId = q.value(4).toInt();
-    }
-    return s;
-}
-
 void uploadArchive(TdmVesk &dm, const FtpSettings &s, const QString &archive)
 {
     // One reading of the address ("host", "host:port", "ftp://host:port/folder")

@@ -262,14 +262,12 @@ void TdmVesk::openExclusiveForMaintenance()
     // transaction until the connection closes: no other installation can
     // read or write while maintenance runs.
     Sql::exec(m_db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
-        // Only a lock held elsewhere means "in use"; a file that is no
-        // database says so in the engine's own words.
-        const QString message = q.lastError().text();
-        throw VeskError(heldByAnother(q.lastError()) ? kInUse + message : message);
+    {
+        // A lock held elsewhere is reported as the database in use; a file
+        // that is no database, in the engine's own words.
+        Sql::Transaction exclusive(m_db, Sql::Transaction::Mode::Exclusive);
+        exclusive.commit();
     }
-    Sql::exec(m_db, QStringLiteral("COMMIT"));
     // A file damaged in the middle opens and answers the first queries: it
     // is found here, while nobody else holds it, before anything writes.
     const QString found = DatabaseSchema::damage(m_db);

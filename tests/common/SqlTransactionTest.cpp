@@ -140,6 +140,46 @@ TEST(SqlTransaction, TheOutermostTransactionTakesTheWriteLockBeforeItsFirstWrite
     EXPECT_EQ(t.count(), 1);
 }
 
+// The exclusive opening keeps every other station out, readers too; it
+// fails as "in use" while another holds the write lock, and is never a
+// savepoint inside another transaction.
+TEST(SqlTransaction, AnExclusiveTransactionShutsOutReadersAndCannotBeNested)
+{
+    Db t;
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "tx-test-other");
+    other.setDatabaseName(t.db.databaseName());
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    ASSERT_TRUE(other.open());
+    {
+        Sql::Transaction exclusive(t.db, Sql::Transaction::Mode::Exclusive);
+        QSqlQuery q(other);
+        EXPECT_FALSE(q.exec("SELECT COUNT(*) FROM T"));
+        EXPECT_TRUE(Sql::isBusy(q.lastError().text())) << q.lastError().text().toStdString();
+        EXPECT_THROW(Sql::Transaction(t.db, Sql::Transaction::Mode::Exclusive), DbError);
+        Sql::exec(t.db, "INSERT INTO T VALUES (1)");
+        exclusive.commit();
+    }
+    EXPECT_EQ(t.count(), 1);
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+        t.db.close();
+        t.db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(t.db.open());
+        try {
+            Sql::Transaction exclusive(t.db, Sql::Transaction::Mode::Exclusive);
+            ADD_FAILURE() << "began while another station writes";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(Sql::isBusy(e)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("em uso por outra estação")) << e.message().toStdString();
+        }
+        q.exec("ROLLBACK");
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("tx-test-other");
+}
+
 // Nothing reaches the person while the write lock is held: warnings and
 // errors wait for the end of the outermost transaction, in order, whether
 // it commits or rolls back; questions must come before it begins.

@@ -181,9 +181,31 @@ TEST(ProductList, CacheFileIsReusedForTheSameCatalogueAndRebuiltWhenStaleDamaged
     f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto D' WHERE PRO_IDENTI = 100");
     EXPECT_EQ(descriptionShown(), "Produto D");
 
+    // A file of the previous format (version 3, at byte 12 of the header)
+    // is built again once, in the current format, and then used.
+    {
+        QFile older(file);
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        older.seek(12);
+        const quint32 three = 3;
+        older.write(reinterpret_cast<const char *>(&three), 4);
+    }
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto D2' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(descriptionShown(), "Produto D2");
+    {
+        QFile rebuilt(file);
+        ASSERT_TRUE(rebuilt.open(QIODevice::ReadOnly));
+        rebuilt.seek(12);
+        quint32 version = 0;
+        rebuilt.read(reinterpret_cast<char *>(&version), 4);
+        EXPECT_EQ(version, 4u);
+    }
+    f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto D' WHERE PRO_IDENTI = 100");
+    EXPECT_EQ(descriptionShown(), "Produto D2");
+
     // A data update moves the catalogue date: the file is stale.
     f.data.exec("UPDATE TPD_PRODUT SET PRO_DESCRI = 'Produto E' WHERE PRO_IDENTI = 100");
-    EXPECT_EQ(descriptionShown(), "Produto D");
+    EXPECT_EQ(descriptionShown(), "Produto D2");
     f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = '2026-12-02 08:00:00'");
     EXPECT_EQ(descriptionShown(), "Produto E");
     // No temporary file is left beside it.
@@ -493,47 +515,33 @@ TEST(ProductList, ForgedRowsNeitherMisplaceProductsNorReadOutsideTheTexts)
     EXPECT_EQ(why, "format");
 }
 
-TEST(ProductList, ChecksumIsTheSameInEveryFormAndWhateverThePieces)
+TEST(ProductList, QuantitiesGoIntoTheCacheFileOnlyWhenAsked)
 {
-    // Bytes that are not a pattern, of sizes around the 64-byte stripes and
-    // the 1 KB blocks.
-    QByteArray bytes(70000, Qt::Uninitialized);
-    quint64 x = 88172645463325252ULL;
-    for (char &c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        c = char(x);
-    }
-    auto sum = [&bytes](ListHasher::Kind kind, qsizetype size, qsizetype piece) {
-        ListHasher h(1, kind);
-        for (qsizetype at = 0; at < size; at += piece)
-            h.add(bytes.constData() + at, std::min(piece, size - at));
-        return h.finish();
-    };
-    const std::vector<ListHasher::Kind> kinds = ListHasher::available();
-    ASSERT_EQ(kinds.front(), ListHasher::Kind::Plain);
-    std::set<quint64> seen;
-    for (qsizetype size : {0, 1, 63, 64, 65, 1023, 1024, 1025, 4096 + 77, 70000}) {
-        SCOPED_TRACE(size);
-        const quint64 plain = sum(ListHasher::Kind::Plain, size, std::max<qsizetype>(size, 1));
-        EXPECT_TRUE(seen.insert(plain).second); // each length sums differently
-        EXPECT_EQ(ListChecksum(bytes.constData(), size, 1), plain);
-        for (ListHasher::Kind kind : kinds) {
-            SCOPED_TRACE(int(kind));
-            for (qsizetype piece : {1, 7, 64, 1000, 1024, 70000})
-                EXPECT_EQ(sum(kind, size, piece), plain);
-        }
-    }
-    // One changed bit anywhere changes the sum, in every form.
-    const quint64 whole = ListChecksum(bytes.constData(), bytes.size(), 1);
-    for (qsizetype at : {0, 5, 1023, 1024, 40000, 69999}) {
-        for (ListHasher::Kind kind : kinds) {
-            QByteArray changed = bytes;
-            changed[at] = char(changed[at] ^ 0x10);
-            ListHasher h(1, kind);
-            h.add(changed.constData(), changed.size());
-            EXPECT_NE(h.finish(), whole) << at;
-        }
-    }
+    OrderFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/CACHEORDER.DAT";
+    ProductListStamp stamp;
+    f.engine().CreateOrder(1);
+    ASSERT_GE(f.engine().qryItePedCache()->rowCount(), 2);
+    // A list whose rows were never given a quantity: all zero in the file.
+    ASSERT_TRUE(f.engine().qryItePedCache()->save(path, stamp, true));
+    auto list = ProductList::load(path, stamp);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->state(1).ITP_QTDPED, 0);
+
+    list->state(1).ITP_QTDPED = 5;
+    list->state(1).promotionMark = 'S';
+    ASSERT_TRUE(list->save(path, stamp, true));
+    auto withQuantities = ProductList::load(path, stamp);
+    ASSERT_NE(withQuantities, nullptr);
+    EXPECT_TRUE(withQuantities->anyStateSet());
+    EXPECT_EQ(withQuantities->state(1).ITP_QTDPED, 5);
+    EXPECT_EQ(withQuantities->state(1).promotionMark, 'S');
+    EXPECT_EQ(withQuantities->state(0).ITP_QTDPED, 0);
+
+    ASSERT_TRUE(list->save(path, stamp));
+    auto without = ProductList::load(path, stamp);
+    ASSERT_NE(without, nullptr);
+    EXPECT_FALSE(without->anyStateSet());
+    EXPECT_EQ(without->state(1).ITP_QTDPED, 0);
 }
