@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,9 +37,12 @@ qint64 physicalMemory()
     return fields.size() >= 2 ? fields.at(1).toLongLong() * 1024 : 0;
 }
 
+// The compiler's date ("Dec 13 2026") as the program writes dates.
 QString buildDate()
 {
-    return QStringLiteral(__DATE__);
+    const QString compiled = QString::fromLatin1(__DATE__).simplified();
+    const QDate date = QLocale::c().toDate(compiled, QStringLiteral("MMM d yyyy"));
+    return date.isValid() ? QLocale().toString(date, QStringLiteral("dd/MM/yyyy")) : compiled;
 }
 
 } // namespace

@@ -4,6 +4,7 @@ namespace vesk::UVeskConst {
 
 const QString DistributorShortName = QStringLiteral("Qmt");
 const QString SystemCaption = QStringLiteral("Zareze Rozivozida Qmt - Vesk Web");
+const QString ProgramVersion = QStringLiteral(VESK_VERSION);
 const QString HighlightColour = QStringLiteral("$00FAE3DE");
 const QString FixPendingAtStart = QStringLiteral("S");
 const QString RepresentativeTitles = QStringLiteral("S");

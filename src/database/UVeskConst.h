@@ -9,6 +9,7 @@ namespace UVeskConst {
 
 extern const QString DistributorShortName;  // "Qmt"
 extern const QString SystemCaption;
+extern const QString ProgramVersion;        // the build's version, "0.1.0"
 extern const QString HighlightColour;       // grid highlight, $00BBGGRR
 extern const QString FixPendingAtStart;     // "S": reopen yesterday's state-2 orders at start
 extern const QString RepresentativeTitles;

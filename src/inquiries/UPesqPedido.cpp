@@ -7,6 +7,7 @@
 #include "UPesqRetPed.h"
 #include "common/DbDateTime.h"
 #include "common/FailureLog.h"
+#include "common/ui/DateEdit.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
@@ -18,7 +19,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -71,13 +71,12 @@ void TfrmPesqPedido::buildScreen()
     auto *datesBox = new QVBoxLayout;
     datesBox->addWidget(new QLabel(QStringLiteral("Informe a Data Inicio e Fim"), options));
     auto *dates = new QHBoxLayout;
-    dtpDataIni = new QDateEdit(options);
+    dtpDataIni = new DateEdit(options);
     dtpDataIni->setObjectName(QStringLiteral("dtpDataIni"));
-    dtpDataFim = new QDateEdit(options);
+    dtpDataFim = new DateEdit(options);
     dtpDataFim->setObjectName(QStringLiteral("dtpDataFim"));
-    for (QDateEdit *d : {dtpDataIni, dtpDataFim}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    for (DateEdit *d : {dtpDataIni, dtpDataFim}) {
+        d->today = [this] { return today(); };
         dates->addWidget(d);
     }
     datesBox->addLayout(dates);
@@ -147,10 +146,8 @@ void TfrmPesqPedido::buildScreen()
     layout->addWidget(grdPedido, 1);
 
     connect(cbxClient, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
-    connect(dtpDataIni, &QDateEdit::editingFinished, this, [this] { onDatesChanged(); });
-    connect(dtpDataFim, &QDateEdit::editingFinished, this, [this] { onDatesChanged(); });
-    connect(dtpDataIni, &QDateEdit::dateChanged, this, [this] { onDatesChanged(); });
-    connect(dtpDataFim, &QDateEdit::dateChanged, this, [this] { onDatesChanged(); });
+    connect(dtpDataIni, &DateEdit::dateChanged, this, [this] { onDatesChanged(); });
+    connect(dtpDataFim, &DateEdit::dateChanged, this, [this] { onDatesChanged(); });
     connect(radPedStatus, &QButtonGroup::idClicked, this, [this] { ApplyFilters(); });
     connect(grdPedido->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
     connect(grdPedido, &QTableView::doubleClicked, this, [this] { EditOrder(); });

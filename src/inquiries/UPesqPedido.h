@@ -10,7 +10,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QFileDialog;
 class QLabel;
 class QPushButton;
@@ -18,6 +17,7 @@ class QTableView;
 
 namespace vesk {
 
+class DateEdit;
 class GridModel;
 class TdmPedido;
 class TdmVesk;
@@ -57,8 +57,8 @@ public:
     GridModel *model() const { return m_model; }
 
     QComboBox *cbxClient = nullptr;
-    QDateEdit *dtpDataIni = nullptr;
-    QDateEdit *dtpDataFim = nullptr;
+    DateEdit *dtpDataIni = nullptr;
+    DateEdit *dtpDataFim = nullptr;
     QButtonGroup *radPedStatus = nullptr;
     QTableView *grdPedido = nullptr;
     QLabel *lblClient = nullptr;

@@ -8,11 +8,11 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "common/ui/DateEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -204,15 +204,11 @@ QWidget *TfrmExpArq::buildDirectoryPage()
     cbxClient->setObjectName(QStringLiteral("cbxClient"));
     top->addWidget(cbxClient, 1, 0);
     top->addWidget(new QLabel(QStringLiteral("Período")), 0, 1);
-    dtpDataIni = new QDateEdit(page);
+    dtpDataIni = new DateEdit(page);
     dtpDataIni->setObjectName(QStringLiteral("dtpDataIni"));
-    dtpDataIni->setCalendarPopup(true);
-    dtpDataIni->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     top->addWidget(dtpDataIni, 1, 1);
-    dtpDataFim = new QDateEdit(page);
+    dtpDataFim = new DateEdit(page);
     dtpDataFim->setObjectName(QStringLiteral("dtpDataFim"));
-    dtpDataFim->setCalendarPopup(true);
-    dtpDataFim->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     top->addWidget(dtpDataFim, 1, 2);
     v->addLayout(top);
 
@@ -296,8 +292,8 @@ QWidget *TfrmExpArq::buildDirectoryPage()
 
     connect(group, &QButtonGroup::idClicked, this, &TfrmExpArq::radioChosen);
     connect(cbxClient, &QComboBox::activated, this, [this] { applyFilter(); });
-    connect(dtpDataFim, &QDateEdit::dateChanged, this, [this] { applyFilter(); });
-    connect(dtpDataIni, &QDateEdit::editingFinished, this, &TfrmExpArq::startDateClosed);
+    connect(dtpDataFim, &DateEdit::dateChanged, this, [this] { applyFilter(); });
+    connect(dtpDataIni, &DateEdit::editingFinished, this, &TfrmExpArq::startDateClosed);
     connect(ckbTodos, &QCheckBox::clicked, this, &TfrmExpArq::allToggled);
     connect(grdExpArq, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (ckbTodos->isChecked()) {

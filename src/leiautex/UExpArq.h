@@ -16,7 +16,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -25,6 +24,10 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
+
+namespace vesk {
+class DateEdit;
+}
 
 namespace vesk::leiautex {
 
@@ -54,8 +57,8 @@ public:
 
     QTabWidget *pages = nullptr;
     QComboBox *cbxClient = nullptr;
-    QDateEdit *dtpDataIni = nullptr;
-    QDateEdit *dtpDataFim = nullptr;
+    DateEdit *dtpDataIni = nullptr;
+    DateEdit *dtpDataFim = nullptr;
     QList<QRadioButton *> grpTipArq;
     QTableWidget *grdExpArq = nullptr;
     QCheckBox *ckbTodos = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QLocale>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,13 +35,16 @@ namespace {
 const QString kStartStyle = QStringLiteral("QPushButton { color: blue; font-weight: bold; } "
                                            "QPushButton:disabled { color: gray; }");
 
+// Sizes with the Brazilian decimal comma ("12,50 KB").
 QString sizeText(qint64 bytes)
 {
+    QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    brazil.setNumberOptions(QLocale::OmitGroupSeparator);
     if (bytes < 1024)
         return QString::number(bytes) + QStringLiteral(" bytes");
     if (bytes < 1048576)
-        return QStringLiteral("%1 KB").arg(bytes / 1024.0, 10, 'f', 2);
-    return QStringLiteral("%1 MB").arg(bytes / 1048576.0, 10, 'f', 2);
+        return QStringLiteral("%1 KB").arg(brazil.toString(bytes / 1024.0, 'f', 2), 10);
+    return QStringLiteral("%1 MB").arg(brazil.toString(bytes / 1048576.0, 'f', 2), 10);
 }
 
 int param(const QVariantList &p, int i)

@@ -265,27 +265,29 @@ QWidget *TfrmCadPedido::buildHeader()
     grid->addWidget(btnCadPedido2, 1, 6);
     grid->addWidget(dbHorFat, 1, 7);
 
-    dbPedCliDecri = new QLabel(pnlPedido);
+    // Texts from data are cut to the room they have (whole in the tool
+    // tip): a long store name never widens the window.
+    dbPedCliDecri = new ElidedLabel(pnlPedido);
     dbPedCliDecri->setObjectName(QStringLiteral("dbPedCliDecri"));
     QFont bold = dbPedCliDecri->font();
     bold.setBold(true);
     dbPedCliDecri->setFont(bold);
-    DBText1 = new QLabel(pnlPedido);
+    DBText1 = new ElidedLabel(pnlPedido);
     DBText1->setObjectName(QStringLiteral("DBText1"));
-    lblPedImp = new QLabel(pnlPedido);
+    lblPedImp = new ElidedLabel(pnlPedido);
     lblPedImp->setObjectName(QStringLiteral("lblPedImp"));
-    lblPedExt = new QLabel(pnlPedido);
+    lblPedExt = new ElidedLabel(pnlPedido);
     lblPedExt->setObjectName(QStringLiteral("lblPedExt"));
     lblSeparado = new QLabel(QStringLiteral("*PEDIDO SEPARADO"), pnlPedido);
     lblSeparado->setObjectName(QStringLiteral("lblSeparado"));
     lblSeparado->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lblSeparado->hide();
-    lblKitPrePedido = new QLabel(pnlPedido);
+    lblKitPrePedido = new ElidedLabel(pnlPedido);
     lblKitPrePedido->setObjectName(QStringLiteral("lblKitPrePedido"));
     lblKitPrePedido->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
     lblKitPrePedido->hide();
     auto *second = new QHBoxLayout;
-    second->addWidget(dbPedCliDecri);
+    second->addWidget(dbPedCliDecri, 3);
     second->addSpacing(16);
     second->addWidget(new QLabel(QStringLiteral("Limite possível "), pnlPedido));
     second->addWidget(DBText1);
@@ -322,6 +324,9 @@ QWidget *TfrmCadPedido::buildSearchPanel()
     cbxFornec->setObjectName(QStringLiteral("cbxFornec"));
     supplierCaption->setBuddy(cbxFornec); // Alt+F goes to the supplier list
     cbxFornec->setMinimumWidth(220);
+    // Sized to the box, not to the longest supplier's name.
+    cbxFornec->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxFornec->setMinimumContentsLength(24);
     supplierBox->addWidget(cbxFornec);
     row->addLayout(supplierBox);
 
@@ -331,6 +336,8 @@ QWidget *TfrmCadPedido::buildSearchPanel()
     cbxCampoFiltro = new QComboBox(pnlBuscar);
     cbxCampoFiltro->setObjectName(QStringLiteral("cbxCampoFiltro"));
     cbxCampoFiltro->addItem(QStringLiteral("TODOS"));
+    cbxCampoFiltro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxCampoFiltro->setMinimumContentsLength(14);
     optionBox->addWidget(lblCaptionFiltro);
     optionBox->addWidget(cbxCampoFiltro);
     row->addLayout(optionBox);
@@ -358,7 +365,7 @@ QWidget *TfrmCadPedido::buildSearchPanel()
     row->addWidget(btnFiltro, 0, Qt::AlignBottom);
     row->addWidget(BtnLancamento, 0, Qt::AlignBottom);
     row->addStretch(1);
-    lblPMaxiC = new QLabel(pnlBuscar);
+    lblPMaxiC = new ElidedLabel(pnlBuscar);
     lblPMaxiC->setObjectName(QStringLiteral("lblPMaxiC"));
     lblPMaxiC->setStyleSheet(QStringLiteral("font-weight: bold;"));
     row->addWidget(lblPMaxiC, 0, Qt::AlignBottom);
@@ -372,7 +379,7 @@ QWidget *TfrmCadPedido::buildFooter()
     outer->setContentsMargins(4, 0, 4, 2);
     outer->setSpacing(2);
 
-    lblHint = new QLabel(footer);
+    lblHint = new ElidedLabel(footer);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     outer->addWidget(lblHint);
@@ -390,9 +397,10 @@ QWidget *TfrmCadPedido::buildFooter()
         links->addWidget(l);
     }
     links->addStretch(1);
-    lblFornec = new QLabel(footer);
+    lblFornec = new ElidedLabel(footer);
     lblFornec->setObjectName(QStringLiteral("lblFornec"));
-    links->addWidget(lblFornec);
+    lblFornec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    links->addWidget(lblFornec, 1);
     outer->addLayout(links);
 
     auto *bottom = new QHBoxLayout;
@@ -448,9 +456,9 @@ QWidget *TfrmCadPedido::buildFooter()
     bottom->addWidget(pnlTotPedido);
 
     auto *closeBox = new QVBoxLayout;
-    lblMinimo = new QLabel(footer);
+    lblMinimo = new ElidedLabel(footer);
     lblMinimo->setObjectName(QStringLiteral("lblMinimo"));
-    lblQtdProdEncontrado = new QLabel(footer);
+    lblQtdProdEncontrado = new ElidedLabel(footer);
     lblQtdProdEncontrado->setObjectName(QStringLiteral("lblQtdProdEncontrado"));
     btnFechaPedido = new QPushButton(QStringLiteral("Fechar Pedido <F12>"), footer);
     btnFechaPedido->setObjectName(QStringLiteral("btnFechaPedido"));
@@ -468,13 +476,16 @@ QWidget *TfrmCadPedido::buildFooter()
 void TfrmCadPedido::build()
 {
     resize(1040, 700);
-    setWindowTitle(UVeskConst::SystemCaption + QStringLiteral(" - Versão: ") + QCoreApplication::applicationVersion());
+    setWindowTitle(UVeskConst::SystemCaption + QStringLiteral(" - Versão: ") + UVeskConst::ProgramVersion);
     auto *layout = new QVBoxLayout(pnlConteudo);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    pnlLetreiro = new QLabel(this);
+    // The marquee scrolls inside the window's width: its newest characters
+    // stay in sight and the text never sizes the window.
+    pnlLetreiro = new ElidedLabel(this);
     pnlLetreiro->setObjectName(QStringLiteral("pnlLetreiro"));
+    pnlLetreiro->setElideMode(Qt::ElideLeft);
     pnlLetreiro->setStyleSheet(QStringLiteral("background-color: navy; color: white; font-weight: bold; padding: 2px;"));
     pnlLetreiro->setFixedHeight(22);
     pnlLetreiro->setAttribute(Qt::WA_Hover);
@@ -816,7 +827,7 @@ void TfrmCadPedido::refreshHint()
     }
     lblFornec->setText(supplier);
     if (haveRow && row.ITP_PMAXIC != 0) {
-        lblPMaxiC->setText(QStringLiteral("PMC.: ") + QString::asprintf("%-10.2f", row.ITP_PMAXIC));
+        lblPMaxiC->setText(QStringLiteral("PMC.: ") + money(row.ITP_PMAXIC).leftJustified(10));
         lblPMaxiC->show();
     } else {
         lblPMaxiC->hide();

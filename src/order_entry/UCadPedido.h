@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderEntryPresenter.h"
+#include "common/ui/ElidedLabel.h"
 #include "common/ui/UBase.h"
 
 #include <QDateTime>
@@ -100,12 +101,12 @@ public:
     QLineEdit *dbCpgIdenti = nullptr;
     QLineEdit *dbPedCpgDescri = nullptr;
     QLineEdit *dbHorFat = nullptr;
-    QLabel *dbPedCliDecri = nullptr;
-    QLabel *DBText1 = nullptr;
-    QLabel *lblPedImp = nullptr;
-    QLabel *lblPedExt = nullptr;
+    ElidedLabel *dbPedCliDecri = nullptr;
+    ElidedLabel *DBText1 = nullptr;
+    ElidedLabel *lblPedImp = nullptr;
+    ElidedLabel *lblPedExt = nullptr;
     QLabel *lblSeparado = nullptr;
-    QLabel *lblKitPrePedido = nullptr;
+    ElidedLabel *lblKitPrePedido = nullptr;
     QPushButton *btnCadPedido2 = nullptr;
     // Tabs.
     QTabWidget *pgcpedido = nullptr;
@@ -121,13 +122,13 @@ public:
     QCheckBox *chkPesquisaInteligente = nullptr;
     QPushButton *btnFiltro = nullptr;
     QPushButton *BtnLancamento = nullptr;
-    QLabel *lblPMaxiC = nullptr;
+    ElidedLabel *lblPMaxiC = nullptr;
     // Footer.
     QLabel *lblFiltroSimilar = nullptr;
     QLabel *lblObsNot = nullptr;
-    QLabel *lblHint = nullptr;
+    ElidedLabel *lblHint = nullptr;
     QLabel *lblExportarProdutos = nullptr;
-    QLabel *lblFornec = nullptr;
+    ElidedLabel *lblFornec = nullptr;
     QLabel *lblMsgPainel = nullptr;
     QLabel *lblImgPro = nullptr;
     QLabel *lblFlex = nullptr;
@@ -139,13 +140,13 @@ public:
     QLabel *dbTotRep = nullptr;
     QLabel *dbTotLiq = nullptr;
     QLabel *dbTotalST = nullptr;
-    QLabel *lblMinimo = nullptr;
+    ElidedLabel *lblMinimo = nullptr;
     QLabel *lblCompraFaltas = nullptr;
     QLabel *lbl1 = nullptr;
-    QLabel *lblQtdProdEncontrado = nullptr;
+    ElidedLabel *lblQtdProdEncontrado = nullptr;
     QPushButton *btnFechaPedido = nullptr;
     QWidget *pnlLegenda = nullptr;
-    QLabel *pnlLetreiro = nullptr;
+    ElidedLabel *pnlLetreiro = nullptr;
     QTimer *Timer = nullptr;
     QTimer *TimerLet = nullptr;
     QTimer *tmrKit = nullptr;

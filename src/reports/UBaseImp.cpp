@@ -4,11 +4,11 @@
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
+#include "common/ui/DateEdit.h"
 #include "shell/UDmVesk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace vesk {
-
-namespace {
-
-// The date box shows its lowest date as blank: "no date".
-const QDate kNoDate(1900, 1, 1);
-
-} // namespace
 
 TfrmBaseImp::TfrmBaseImp(QSqlDatabase db, const std::vector<StoreListRow> &stores, QWidget *parent)
     : TfrmBase(parent), m_db(std::move(db))
@@ -37,12 +30,10 @@ TfrmBaseImp::TfrmBaseImp(QSqlDatabase db, const std::vector<StoreListRow> &store
     edtPedido->setObjectName(QStringLiteral("edtPedido"));
     edtPedido->setMaxLength(11);
     form->addRow(QStringLiteral("Pedido"), edtPedido);
-    dtDataPedido = new QDateEdit(pnlFiltro);
+    dtDataPedido = new DateEdit(pnlFiltro);
     dtDataPedido->setObjectName(QStringLiteral("dtDataPedido"));
-    dtDataPedido->setCalendarPopup(true);
-    dtDataPedido->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtDataPedido->setMinimumDate(kNoDate);
-    dtDataPedido->setSpecialValueText(QStringLiteral(" "));
+    dtDataPedido->setEmptyAllowed(true); // no date: every day
+    dtDataPedido->today = [this] { return today(); };
     form->addRow(QStringLiteral("Data"), dtDataPedido);
     cbxClient = new QComboBox(pnlFiltro);
     cbxClient->setObjectName(QStringLiteral("cbxClient"));
@@ -76,7 +67,7 @@ void TfrmBaseImp::showEvent(QShowEvent *event)
 void TfrmBaseImp::ClearFilters()
 {
     edtPedido->clear();
-    dtDataPedido->setDate(kNoDate);
+    dtDataPedido->clear();
     // "0": every store (the first row of the shared list).
     const int all = cbxClient->findData(0);
     cbxClient->setCurrentIndex(all >= 0 ? all : -1);
@@ -88,8 +79,11 @@ std::optional<ReportRequest> TfrmBaseImp::request()
     ReportRequest r;
     r.pageBreak = chkquebrapagina->isChecked();
     r.storeId = cbxClient->currentIndex() >= 0 ? cbxClient->currentData().toInt() : 0;
-    if (dtDataPedido->date() != kNoDate)
-        r.date = dtDataPedido->date();
+    // A date still being typed is read first; one that is not a date stops
+    // the report (the field said why).
+    if (!dtDataPedido->commit())
+        return std::nullopt;
+    r.date = dtDataPedido->date();
     r.printDate = today();
     const std::optional<QString> order = reports::orderNumberFilter(edtPedido->text());
     if (!order) {

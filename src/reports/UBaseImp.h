@@ -12,12 +12,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace vesk {
 
+class DateEdit;
 struct StoreListRow;
 
 /// Base of the report dialogs: the filters "Pedido", "Data", "Cliente" and
@@ -44,7 +44,7 @@ public:
 
     QWidget *pnlFiltro = nullptr;
     QLineEdit *edtPedido = nullptr;
-    QDateEdit *dtDataPedido = nullptr;
+    DateEdit *dtDataPedido = nullptr;
     QComboBox *cbxClient = nullptr;
     QCheckBox *chkquebrapagina = nullptr;
     QPushButton *btnImprime = nullptr;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStorageInfo>
@@ -98,7 +99,10 @@ QString LogArchive::archivePath(const QDate &day) const
 
 QString LogArchive::megabytes(qint64 bytes)
 {
-    return QString::asprintf("%10.2fMB", double(bytes) / (1024.0 * 1024.0)).trimmed();
+    // "24105,09MB": the Brazilian decimal comma, no thousands groups.
+    QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    brazil.setNumberOptions(QLocale::OmitGroupSeparator);
+    return brazil.toString(double(bytes) / (1024.0 * 1024.0), 'f', 2) + QStringLiteral("MB");
 }
 
 void LogArchive::WriteSystemReport() const

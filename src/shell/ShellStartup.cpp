@@ -12,9 +12,10 @@
 #include "order_entry/OrderEntryWiring.h"
 #include "reports/InquiryReports.h"
 #include "admin/UCompactaBD.h"
+#include "common/Portuguese.h"
+#include "database/UVeskConst.h"
 
 #include <QApplication>
-#include <QLocale>
 
 #include <memory>
 
@@ -23,8 +24,10 @@ namespace vesk {
 int runProgram(QApplication &app)
 {
     QApplication::setApplicationName(QString());
-    // Brazilian formats for the whole run: "," decimals, dd/MM/yyyy dates.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication::setApplicationVersion(UVeskConst::ProgramVersion);
+    // Brazilian Portuguese for the whole run: "," decimals, dd/MM/yyyy
+    // dates, and Qt's own buttons and dialogs.
+    installPortuguese(app);
 
     const QString programDir = QApplication::applicationDirPath();
     QStringList commandLine{QApplication::applicationFilePath()};

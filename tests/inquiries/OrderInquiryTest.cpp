@@ -13,7 +13,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QDateEdit>
+#include "common/ui/DateEdit.h"
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QTableWidget>
 #include <QDate>
 #include <QDir>
@@ -352,13 +351,14 @@ TEST_F(HostTest, ExportScreenFiltersByPeriodAndStore)
         auto *grid = w->findChild<QTableWidget *>(QStringLiteral("grdExpArq"));
         auto *count = w->findChild<QLineEdit *>(QStringLiteral("edtTotPed"));
         auto *button = w->findChild<QPushButton *>(QStringLiteral("btnInicia"));
-        auto *start = w->findChild<QDateEdit *>(QStringLiteral("dtpDataIni"));
-        auto *end = w->findChild<QDateEdit *>(QStringLiteral("dtpDataFim"));
+        // The library's date fields, typed in as a person does.
+        auto *start = w->findChild<QWidget *>(QStringLiteral("dtpDataIni"))->findChild<QLineEdit *>();
+        auto *end = w->findChild<QWidget *>(QStringLiteral("dtpDataFim"))->findChild<QLineEdit *>();
         const auto state = [&] { seen << QStringLiteral("%1/%2/%3").arg(grid->rowCount()).arg(count->text()).arg(button->isEnabled()); };
         w->findChild<QWidget *>(QStringLiteral("rdbTipArq2"))->setProperty("checked", true);
         QMetaObject::invokeMethod(w->findChild<QWidget *>(QStringLiteral("rdbTipArq2")), "click");
         state();                                   // today: nothing
-        start->setDate(QDate(2026, 2, 1));
+        start->setText(QStringLiteral("01022026"));
         emit start->editingFinished();
         state();                                   // 1 February up to today: all three
         auto *stores = w->findChild<QComboBox *>(QStringLiteral("cbxClient"));
@@ -369,13 +369,13 @@ TEST_F(HostTest, ExportScreenFiltersByPeriodAndStore)
         all->click();
         all->click();
         state();                                   // unticked: none marked
-        start->setDate(QDate(2030, 1, 1));
+        start->setText(QStringLiteral("1/1/2030"));
         emit start->editingFinished();
-        seen << end->date().toString(Qt::ISODate);
+        seen << end->text();
         w->close();
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("0/0/0"), QStringLiteral("3/3/1"), QStringLiteral("1/1/1"),
-                                 QStringLiteral("1/0/0"), QStringLiteral("2030-01-01")}));
+                                 QStringLiteral("1/0/0"), QStringLiteral("01/01/2030")}));
 }
 
 namespace {

@@ -69,7 +69,8 @@ TEST(LogArchive, HoldsTodaysLogWithTheReportAndIsReplacedOnTheSameDay)
     EXPECT_TRUE(log.contains("vesk: "));
     EXPECT_FALSE(log.contains("OLD"));
     EXPECT_EQ(log.count("Arquivo LOGZIP criado com "), 2);
-    EXPECT_EQ(LogArchive::megabytes(1024 * 1024 * 3 / 2), "1.50MB");
+    EXPECT_EQ(LogArchive::megabytes(1024 * 1024 * 3 / 2), "1,50MB");
+    EXPECT_EQ(LogArchive::megabytes(qint64(24105.09 * 1024 * 1024)), "24105,09MB");
 }
 
 TEST(LogArchive, EnviarLogUploadsIntoTheInstallationsFolderOnARealServer)
