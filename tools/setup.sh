@@ -22,6 +22,7 @@ packages=(
   python3 python3-pyftpdlib sqlite3 libsqlite3-dev xvfb xauth xdotool fonts-dejavu-core xdg-utils
   clang libclang-rt-14-dev
   poppler-utils
+  qt6-translations-l10n
 )
 
 install_packages() {

@@ -14,6 +14,7 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "common/ui/ElidedLabel.h"
 #include "database/UGlobal.h"
 #include "orders/UDmPedido.h"
 #include "database/UVeskConst.h"
@@ -290,16 +291,20 @@ void TfrmMain::buildStatusBar()
     pnlHint->setObjectName(QStringLiteral("pnlHint"));
     pnlHint->setFixedWidth(450);
     auto *user = new QWidget(this);
-    user->setFixedWidth(200);
     auto *userLayout = new QHBoxLayout(user);
     userLayout->setContentsMargins(2, 0, 2, 0);
     pnlUserPicture = new QLabel(user);
     const int height = statusBar()->sizeHint().height() > 0 ? statusBar()->sizeHint().height() : 16;
     pnlUserPicture->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(height, height));
-    pnlUser = new QLabel(m_dm.global().UserName, user);
+    auto *name = new ElidedLabel(m_dm.global().UserName, user);
+    pnlUser = name;
     pnlUser->setObjectName(QStringLiteral("pnlUser"));
     userLayout->addWidget(pnlUserPicture);
     userLayout->addWidget(pnlUser, 1);
+    // 200 pixels, or the room the user's name needs up to 360; a longer
+    // name is cut and shown whole in the tool tip.
+    const int needed = 2 + height + userLayout->spacing() + name->sizeHint().width() + 2 + 4;
+    user->setFixedWidth(qBound(200, needed, 360));
     pnlExtra = new QLabel(this);
     pnlExtra->setFixedWidth(50);
     statusBar()->addWidget(pnlHint);

@@ -1,5 +1,6 @@
 #include "InquiryFixture.h"
 #include "common/Sql.h"
+#include "common/ui/DateEdit.h"
 #include "common/ui/TesLib.h"
 #include "inquiries/InquiryGrid.h"
 #include "inquiries/InquirySeams.h"
@@ -13,11 +14,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include "common/ui/DateEdit.h"
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -112,6 +114,37 @@ TEST(OrderInquiry, PeriodStoreAndStateFilters)
     EXPECT_TRUE(m.value(m.find("PED_PEDPAL", "00000000005"), "PED_STATUS_DESRED").isNull());
     // Order 3's return is of another day: not its return.
     EXPECT_TRUE(m.value(m.find("PED_PEDPAL", "00000000003"), "PED_RPD_TOTLIQ").isNull());
+}
+
+TEST(OrderInquiry, DatesTypedAsDigitsFilterAtOnceAndAnUnreadableOneIsSaid)
+{
+    History h;
+    TdmVesk &dm = h.open();
+    TfrmPesqPedido screen(dm, *h.engine);
+    screen.setInteraction(&h.inst.ui);
+    screen.today = [] { return QDate(2026, 3, 5); };
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    const auto type = [](DateEdit *field, const char *text) {
+        QLineEdit *edit = field->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    // No arrow key first: the digits are the date.
+    type(screen.dtpDataIni, "02032026");
+    type(screen.dtpDataFim, "2/3/2026");
+    EXPECT_EQ(screen.dtpDataIni->date(), QDate(2026, 3, 2));
+    EXPECT_EQ(numbers(screen), QStringList{"00000000002"});
+    EXPECT_TRUE(h.inst.ui.warnings.isEmpty());
+
+    type(screen.dtpDataFim, "31022026");
+    ASSERT_EQ(h.inst.ui.warnings.size(), 1);
+    EXPECT_TRUE(h.inst.ui.warnings.first().startsWith("Data inválida")) << h.inst.ui.warnings.first().toStdString();
+    EXPECT_EQ(screen.dtpDataFim->date(), QDate(2026, 3, 2));
+    EXPECT_EQ(numbers(screen), QStringList{"00000000002"});
 }
 
 TEST(OrderInquiry, ButtonsFollowTheRowAndTheDataValidity)

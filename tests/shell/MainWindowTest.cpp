@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
+#include "common/ui/ElidedLabel.h"
+
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -124,6 +126,27 @@ TEST(MainWindow, InstallationTypesFourAndFiveHaveNoShortageListAndNoKitsHidePreO
     EXPECT_FALSE(pharmacy.main->isTabShown("tabPrePedido"));
     EXPECT_FALSE(pharmacy.action("actCadPrePedido")->isVisible());
     EXPECT_EQ(pharmacy.action("actCadPrePedido")->toolTip(), "No momento não existem kits disponíveis");
+}
+
+TEST(MainWindow, TheStatusBarGivesTheUsersNameRoomOrCutsItWithTheWholeNameInTheToolTip)
+{
+    for (const QString &name : {QString("COMPRADOR DEMONSTRACAO"), QString("COMPRADORA RESPONSAVEL PELAS FILIAIS DO INTERIOR E DO LITORAL")}) {
+        Desk desk;
+        desk.inst.dm->global().UserName = name;
+        desk.main = std::make_unique<TfrmMain>(*desk.inst.dm, desk.inst.ui);
+        desk.main->show();
+        QApplication::processEvents();
+        auto *shown = qobject_cast<ElidedLabel *>(desk.main->pnlUser);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), name);
+        EXPECT_GE(shown->parentWidget()->width(), 200);
+        if (name.size() < 30) {
+            EXPECT_FALSE(shown->isElided()) << shown->shownText().toStdString();
+        } else {
+            EXPECT_TRUE(shown->isElided());
+            EXPECT_EQ(shown->toolTip(), name);
+        }
+    }
 }
 
 TEST(MainWindow, LeavingAsksExceptFromSairOnTheFirstTab)
