@@ -3,6 +3,7 @@
 #include "admin/ULimpaBase.h"
 #include "admin/USobre.h"
 #include "common/IniFile.h"
+#include "database/UVeskConst.h"
 #include "shell/UserPassword.h"
 #include "shell/ShellFixture.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -178,4 +180,10 @@ TEST(AboutWindow, ParticularsFollowTheMachineRoleAndSkipOldAndForeignFiles)
     IniFile server(QDir(dir.path()).filePath("ConfDb.ini"));
     EXPECT_FALSE(TfrmSobre::Particulars(dir.path(), server).join('\n').contains("Dir. do servidor"));
     EXPECT_EQ(TfrmSobre::line("Memória", "12MB"), "Memória..............................: 12MB      ");
+
+    // The version and the build's date as the program writes them.
+    TfrmSobre about(dir.path(), client);
+    const QRegularExpression version("^Versão: " + QRegularExpression::escape(UVeskConst::ProgramVersion)
+                                     + "  \\(compilado em \\d\\d/\\d\\d/\\d{4}\\)$");
+    EXPECT_TRUE(version.match(about.lblVersao->text()).hasMatch()) << about.lblVersao->text().toStdString();
 }
