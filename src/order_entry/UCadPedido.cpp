@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -396,10 +397,11 @@ QWidget *TfrmCadPedido::buildFooter()
     for (QLabel *l : {lblFiltroSimilar, lblObsNot, lblImgPro, lblMsgPainel, lblFlex, lblExportarProdutos, lblCompraFaltas, lbl1}) {
         links->addWidget(l);
     }
-    links->addStretch(1);
+    // The supplier's name, right-aligned, takes what the links leave.
     lblFornec = new ElidedLabel(footer);
     lblFornec->setObjectName(QStringLiteral("lblFornec"));
     lblFornec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblFornec->setMinimumWidth(lblFornec->fontMetrics().averageCharWidth() * 30); // most names whole
     links->addWidget(lblFornec, 1);
     outer->addLayout(links);
 
@@ -458,6 +460,8 @@ QWidget *TfrmCadPedido::buildFooter()
     auto *closeBox = new QVBoxLayout;
     lblMinimo = new ElidedLabel(footer);
     lblMinimo->setObjectName(QStringLiteral("lblMinimo"));
+    // Room reserved for a minimum in the thousands; never sized to its text.
+    lblMinimo->setMinimumWidth(lblMinimo->fontMetrics().horizontalAdvance(QStringLiteral("Mínimo para o pedido: R$ 99.999,99")));
     lblQtdProdEncontrado = new ElidedLabel(footer);
     lblQtdProdEncontrado->setObjectName(QStringLiteral("lblQtdProdEncontrado"));
     btnFechaPedido = new QPushButton(QStringLiteral("Fechar Pedido <F12>"), footer);
@@ -475,7 +479,10 @@ QWidget *TfrmCadPedido::buildFooter()
 
 void TfrmCadPedido::build()
 {
-    resize(1040, 700);
+    // Room for the totals, the minimum and the supplier on a 1366×768
+    // screen, never more than the screen has.
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    resize(qMin(1240, available.width()), qMin(700, available.height()));
     setWindowTitle(UVeskConst::SystemCaption + QStringLiteral(" - Versão: ") + UVeskConst::ProgramVersion);
     auto *layout = new QVBoxLayout(pnlConteudo);
     layout->setContentsMargins(0, 0, 0, 0);

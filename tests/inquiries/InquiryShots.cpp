@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         return 1;
     dm.global().UserType = "0";
     dm.global().UserId = 4;
-    dm.global().UserName = "Comprador";
+    dm.global().UserName = "COMPRADOR DEMONSTRACAO";
     TdmPedido engine(dm.connection(), dm.global(), ui);
 
     TfrmMain main(dm, ui);
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         screen->AddQuantity(2, 6);
         return screen;
     });
-    main.setGeometry(0, 0, 1360, 860);
+    main.setGeometry(0, 0, 1366, 768);
     main.show();
     const QList<QPair<QString, QString>> tabs{{"tabPedido", "pesquisa-pedidos.png"},
                                               {"tabPrePedido", "pesquisa-pre-pedidos.png"},

@@ -71,8 +71,6 @@ TEST(OrderScreenFit, TheWindowStaysWithinTheScreenAfterTheMarqueeTurnsOnEveryKin
         s.show();
         QApplication::processEvents();
         OrderEntrySeams::chooseKit = nullptr;
-        const int startWidth = s.width();
-        EXPECT_LE(startWidth, kScreenWidth);
         EXPECT_EQ(s.windowTitle(), UVeskConst::SystemCaption + " - Versão: " + UVeskConst::ProgramVersion + " (frmCadPedido)");
         EXPECT_FALSE(UVeskConst::ProgramVersion.isEmpty());
 
@@ -89,6 +87,8 @@ TEST(OrderScreenFit, TheWindowStaysWithinTheScreenAfterTheMarqueeTurnsOnEveryKin
         ASSERT_FALSE(s.lblFornec->text().isEmpty());
         ASSERT_TRUE(s.lblMinimo->text().contains("R$ ")) << s.lblMinimo->text().toStdString(); // the minimum is shown
 
+        const int startWidth = s.width();
+        EXPECT_LE(startWidth, kScreenWidth);
         // A full turn of every notice on the test clock: 220 ticks each at least.
         ASSERT_TRUE(s.TimerLet->isActive());
         const int messages = desk.scalar("SELECT COUNT(*) FROM TPD_ADMMES WHERE MES_TIPMES = '3'").toInt();

@@ -144,6 +144,10 @@ int main(int argc, char **argv)
             }
         }
         QTest::keyClicks(screen.grdProdut, "24");
+        // The marquee well into its turn: longer than its room.
+        screen.TimerLet->stop();
+        for (int i = 0; i < 160; ++i)
+            screen.MarqueeTick();
         shoot(screen, "order-entry.png");
     }
     {
