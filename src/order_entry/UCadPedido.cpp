@@ -21,6 +21,7 @@
 #include "orders/UDmPedido.h"
 #include "shell/ExternalModules.h"
 #include "shell/InfoNotices.h"
+#include "shell/UInfoDet.h"
 #include "shell/LogArchive.h"
 #include "shell/UDmVesk.h"
 
@@ -1790,16 +1791,22 @@ void TfrmCadPedido::FiltroSimilar()
 
 void TfrmCadPedido::MsgPainel()
 {
-    QStringList texts;
+    std::vector<AdminMessage> messages;
     try {
-        for (const AdminMessage &m : InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("4")))
-            texts << (m.title.isEmpty() ? m.text : m.title + u'\n' + m.text);
+        messages = InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("4"));
     } catch (const VeskError &e) {
         showError(QString(), FailureLog::shown(e));
         return;
     }
-    if (!texts.isEmpty())
-        m_ui.warning(texts.join(QStringLiteral("\n\n")), QStringLiteral("Mensagens"));
+    if (messages.empty())
+        return;
+    // One window at a time; F9 again starts the walk over.
+    delete m_messageWindow;
+    m_messageWindow = new TfrmInfoDet(this);
+    m_messageWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_messageWindow->setMessages(messages);
+    m_messageWindow->show();
+    m_messageWindow->raise();
 }
 
 void TfrmCadPedido::Flex()

@@ -4,6 +4,7 @@
 #include "common/ui/UBase.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -26,6 +27,7 @@ class ItemGridModel;
 class ProductGridModel;
 class TdmPedido;
 class TdmVesk;
+class TfrmInfoDet;
 
 /// What the order screen reaches that is built elsewhere: the kit choice of
 /// a pre-order and the flex dialog. Until one is registered the screen says
@@ -68,7 +70,11 @@ public:
     void ObsNot();                 // F6
     void ImgPro();                 // F7
     void FiltroSimilar();          // F8
-    void MsgPainel();              // F9
+    /// F9: the type-"4" messages in the detail window, walked with "<"
+    /// and ">".
+    void MsgPainel();
+    /// The window F9 opened last (null before).
+    TfrmInfoDet *messageWindow() const { return m_messageWindow; }
     void Flex();                   // F11
     /// The product file of the order's priced list, sent to the
     /// distributor and copied where the person chooses (Ctrl+F11).
@@ -229,6 +235,7 @@ private:
     double m_otherFlexBalance = 0;
     OrderEntryPresenter m_presenter;
     Marquee m_marquee;
+    QPointer<TfrmInfoDet> m_messageWindow;
 };
 
 } // namespace vesk

@@ -1,11 +1,13 @@
 #include "UBaseLOV.h"
 
 #include "MessageBoxInteraction.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -89,6 +91,13 @@ int TfrmBaseLOV::exec()
         return QDialog::Rejected;
     }
     return QDialog::exec();
+}
+
+void TfrmBaseLOV::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        WindowPlacement::place(this);
+    QDialog::showEvent(event);
 }
 
 bool TfrmBaseLOV::eventFilter(QObject *watched, QEvent *event)

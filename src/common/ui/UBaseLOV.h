@@ -48,6 +48,8 @@ protected:
     void setListModel(QAbstractItemModel *model);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Opens centred on the caller and on screen.
+    void showEvent(QShowEvent *event) override;
 
 private:
     Interaction *m_ui = nullptr;
