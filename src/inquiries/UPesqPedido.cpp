@@ -12,6 +12,7 @@
 #include "common/ui/TesLib.h"
 #include "database/UVeskConst.h"
 #include "orders/UDmPedido.h"
+#include "order_entry/ULOVClient.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -431,6 +432,9 @@ void TfrmPesqPedido::StartItemTransfer()
         const OrderInquiry::Filter f = filter();
         TfrmPesqPedido3 transfer(m_dm.connection(), m_dm.global(), m_engine, f.storeId, f.start, f.end,
                                  currentValue(QStringLiteral("PED_PEDPAL")).toString(), this);
+        transfer.setStoreChooser([this, &transfer](int current) {
+            return TfrmLOVClient::showList(m_dm, &transfer, transfer.objectName(), QString(), ui(), current);
+        });
         transfer.exec();
     });
     guarded([this] { requery(true); });

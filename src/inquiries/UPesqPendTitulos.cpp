@@ -6,6 +6,7 @@
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
+#include "order_entry/ULOVClient.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -222,23 +223,17 @@ void TfrmPesqPendTitulos::ChooseCurrentStore(bool moveToTitles)
 
 void TfrmPesqPendTitulos::ChangeStore()
 {
-    QStringList names;
-    QList<int> ids;
-    for (const StoreListRow &s : m_dm.qryClientTitulos) {
-        if (s.CLI_IDENTI <= 0)
-            continue;
-        names << s.CLI_DESCRI;
-        ids << s.CLI_IDENTI;
-    }
-    if (ids.isEmpty())
+    // The stores with titles; a single one is taken without asking.
+    const QString caller = objectName();
+    int chosen = TfrmLOVClient::firstStore(m_dm, caller, QString());
+    if (chosen <= 0)
         return;
-    int chosen = 0;
-    if (ids.size() > 1) {
-        chosen = ui().pick(QStringLiteral("Selecione uma loja"), names, qMax(0, ids.indexOf(m_store)));
-        if (chosen < 0)
+    if (TfrmLOVClient::storeCount(m_dm, caller, QString()) > 1) {
+        chosen = TfrmLOVClient::showList(m_dm, this, caller, QString(), ui(), m_store);
+        if (chosen <= 0)
             return;
     }
-    m_store = ids.at(chosen);
+    m_store = chosen;
     ShowTitles();
 }
 
