@@ -8,6 +8,7 @@
 #include "common/DbDateTime.h"
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
+#include "common/Sql.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
 #include "database/UVeskConst.h"
@@ -211,6 +212,28 @@ void TfrmPesqPedido::refreshScreen()
     guarded([this] {
         reloadStores();
         requery(true);
+    });
+}
+
+void TfrmPesqPedido::ShowOrder(const QString &number)
+{
+    if (!m_shown || number.isEmpty())
+        return;
+    guarded([this, &number] {
+        const QVariant store = Sql::scalar(m_dm.connection(),
+                                           QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
+        if (!store.isValid() || store.isNull())
+            return; // not kept (nothing was typed)
+        reloadStores();
+        const int listed = cbxClient->currentData().toInt();
+        const int at = cbxClient->findData(store.toInt());
+        if (listed != 0 && listed != store.toInt() && at >= 0)
+            cbxClient->setCurrentIndex(at); // reloads the list
+        else
+            requery(true);
+        const int row = m_model->find(QStringLiteral("PED_PEDPAL"), number);
+        if (row >= 0)
+            selectRow(grdPedido, row);
     });
 }
 

@@ -40,6 +40,10 @@ public:
     /// Builds the filter from the controls and reloads the list.
     void ApplyFilters();
     OrderInquiry::Filter filter() const;
+    /// After an order was typed: its store is listed (unless every store
+    /// already is) and the order is the current row, so a filter left on
+    /// another store does not hide it.
+    void ShowOrder(const QString &number);
     /// Runs the item transfer screen on the current row, then refreshes.
     void StartItemTransfer();
     /// Runs the automatic closing on this screen's store and period, then

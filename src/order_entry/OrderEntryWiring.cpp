@@ -5,6 +5,7 @@
 #include "UPesqKit.h"
 #include "common/Interaction.h"
 #include "inquiries/InquirySeams.h"
+#include "inquiries/UPesqPedido.h"
 #include "orders/FlexEntry.h"
 #include "orders/Kits.h"
 #include "orders/ProductList.h"
@@ -31,13 +32,19 @@ void refreshTab(TfrmMain &main, const QString &tabName)
     }
 }
 
-/// After the order screen: the tab that lists what was typed.
-void showOrders(TfrmMain &main, const QString &tabName)
+/// After the order screen: the tab that lists what was typed, with the
+/// order just typed (`number`) in view.
+void showOrders(TfrmMain &main, const QString &tabName, const QString &number = QString())
 {
     if (main.currentTabName() != tabName)
         main.showTab(tabName);
     else
         refreshTab(main, tabName);
+    if (number.isEmpty() || main.currentTabName() != tabName)
+        return;
+    QWidget *page = main.pgeMain->findChild<QWidget *>(tabName);
+    if (auto *inquiry = page ? page->findChild<TfrmPesqPedido *>() : nullptr)
+        inquiry->ShowOrder(number);
 }
 
 } // namespace
@@ -105,22 +112,22 @@ void wireOrderEntry(TfrmMain &main, TdmVesk &dm, TdmPedido &engine, Interaction 
     main.wireAction(QStringLiteral("actCadPedido"), [&main, &dm, &engine, &ui] {
         engine.DiscardOrderCache();
         engine.OrderMode = QStringLiteral("PEDIDO");
-        TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PEDIDO"), false);
+        const QString number = TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PEDIDO"), false);
         engine.OrderMode.clear();
-        showOrders(main, QStringLiteral("tabPedido"));
+        showOrders(main, QStringLiteral("tabPedido"), number);
         main.ApplyPermissions();
     });
     main.wireAction(QStringLiteral("actCadPrePedido"), [&main, &dm, &engine, &ui] {
         engine.OrderMode = QStringLiteral("PREPEDIDO");
-        TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PREPEDIDO"), false);
+        const QString number = TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PREPEDIDO"), false);
         engine.OrderMode.clear();
-        showOrders(main, QStringLiteral("tabPrePedido"));
+        showOrders(main, QStringLiteral("tabPrePedido"), number);
         main.ApplyPermissions();
     });
     main.wireAction(QStringLiteral("actCompraFal"), [&main, &dm, &engine, &ui] {
         engine.OrderMode.clear();
-        TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QString(), true);
-        showOrders(main, QStringLiteral("tabPedido"));
+        const QString number = TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QString(), true);
+        showOrders(main, QStringLiteral("tabPedido"), number);
         main.ApplyPermissions();
     });
 

@@ -182,18 +182,20 @@ void TfrmCadPedido::openOrCreate(const QString &number)
     }
 }
 
-void TfrmCadPedido::Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
-                        const QString &mode, bool buyShortages)
+QString TfrmCadPedido::Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
+                           const QString &mode, bool buyShortages)
 {
     try {
         TfrmCadPedido screen(dm, engine, ui, number, mode, buyShortages, parent);
         if (screen.aborted())
-            return;
+            return {};
         screen.exec();
+        return screen.orderNumber();
     } catch (const VeskError &e) {
         engine.Interactive = false;
         ui.error(QStringLiteral("Não foi possivel criar o pedido: ") + FailureLog::shown(e));
     }
+    return {};
 }
 
 // ---------------------------------------------------------------- building
@@ -648,10 +650,9 @@ void TfrmCadPedido::prepare()
     m_listIsSearchResult = false;
     if (m_buyShortages && valid()) {
         if (m_engine.HasShortages()) {
+            // The engine lists what it could not buy in the notice window.
             try {
-                const QStringList refused = m_engine.BuyShortages();
-                if (!refused.isEmpty())
-                    m_ui.warning(refused.join(u'\n'));
+                m_engine.BuyShortages();
             } catch (const VeskError &e) {
                 showError(QStringLiteral("Erro ao importar as faltas: "), FailureLog::shown(e));
             }
@@ -1999,9 +2000,7 @@ void TfrmCadPedido::CompraFaltas()
     if (m_items->inserting || m_items->pendingRow())
         cancelItemEdit();
     try {
-        const QStringList refused = m_engine.BuyShortages();
-        if (!refused.isEmpty())
-            m_ui.warning(refused.join(u'\n'));
+        m_engine.BuyShortages();
     } catch (const VeskError &e) {
         showError(QStringLiteral("Erro ao importar as faltas: "), FailureLog::shown(e));
     }

@@ -2,6 +2,7 @@
 
 #include "OrderEntryPresenter.h"
 #include "common/ui/UBase.h"
+#include "shell/UInfoDet.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -27,7 +28,6 @@ class ItemGridModel;
 class ProductGridModel;
 class TdmPedido;
 class TdmVesk;
-class TfrmInfoDet;
 
 /// What the order screen reaches that is built elsewhere: the kit choice of
 /// a pre-order and the flex dialog. Until one is registered the screen says
@@ -56,9 +56,10 @@ public:
     ~TfrmCadPedido() override;
 
     /// Opens the screen modally as the main window and the inquiries do;
-    /// errors are shown with "Não foi possivel criar o pedido: ".
-    static void Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
-                    const QString &mode, bool buyShortages);
+    /// errors are shown with "Não foi possivel criar o pedido: ". Returns
+    /// the number of the order it showed (empty when none).
+    static QString Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
+                       const QString &mode, bool buyShortages);
 
     bool aborted() const { return m_aborted; }
     QString orderNumber() const { return m_number; }
