@@ -11,9 +11,9 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
+#include "common/ui/UBaseLOV.h"
 #include "database/UVeskConst.h"
 #include "orders/UDmPedido.h"
-#include "order_entry/ULOVClient.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -455,9 +455,11 @@ void TfrmPesqPedido::StartItemTransfer()
         const OrderInquiry::Filter f = filter();
         TfrmPesqPedido3 transfer(m_dm.connection(), m_dm.global(), m_engine, f.storeId, f.start, f.end,
                                  currentValue(QStringLiteral("PED_PEDPAL")).toString(), this);
-        transfer.setStoreChooser([this, &transfer](int current) {
-            return TfrmLOVClient::showList(m_dm, &transfer, transfer.objectName(), QString(), ui(), current);
-        });
+        if (StoreChoice::show) {
+            transfer.setStoreChooser([this, &transfer](int current) {
+                return StoreChoice::show(&transfer, transfer.objectName(), QString(), ui(), current);
+            });
+        }
         transfer.exec();
     });
     guarded([this] { requery(true); });

@@ -6,7 +6,7 @@
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
-#include "order_entry/ULOVClient.h"
+#include "common/ui/UBaseLOV.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -223,17 +223,27 @@ void TfrmPesqPendTitulos::ChooseCurrentStore(bool moveToTitles)
 
 void TfrmPesqPendTitulos::ChangeStore()
 {
-    // The stores with titles; a single one is taken without asking.
-    const QString caller = objectName();
-    int chosen = TfrmLOVClient::firstStore(m_dm, caller, QString());
-    if (chosen <= 0)
-        return;
-    if (TfrmLOVClient::storeCount(m_dm, caller, QString()) > 1) {
-        chosen = TfrmLOVClient::showList(m_dm, this, caller, QString(), ui(), m_store);
-        if (chosen <= 0)
-            return;
+    QStringList names;
+    QList<int> ids;
+    for (const StoreListRow &s : m_dm.qryClientTitulos) {
+        if (s.CLI_IDENTI <= 0)
+            continue;
+        names << s.CLI_DESCRI;
+        ids << s.CLI_IDENTI;
     }
-    m_store = chosen;
+    if (ids.isEmpty())
+        return;
+    // A single store is taken without asking.
+    int store = ids.first();
+    if (ids.size() > 1 && StoreChoice::show) {
+        store = StoreChoice::show(this, objectName(), QString(), ui(), m_store);
+    } else if (ids.size() > 1) {
+        const int chosen = ui().pick(QStringLiteral("Selecione uma loja"), names, qMax(0, ids.indexOf(m_store)));
+        store = chosen >= 0 ? ids.at(chosen) : -1;
+    }
+    if (store <= 0)
+        return;
+    m_store = store;
     ShowTitles();
 }
 

@@ -7,8 +7,8 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
+#include "common/ui/UBaseLOV.h"
 #include "database/UVeskConst.h"
-#include "order_entry/ULOVClient.h"
 #include "shell/UDmVesk.h"
 
 #include <QAction>
@@ -500,11 +500,23 @@ void TfrmPesqPendTitulos2::FilterDue(int filter)
 
 void TfrmPesqPendTitulos2::ChooseStoreForSearch()
 {
-    // The stores with titles; a single one is taken without asking.
-    const QString caller = objectName();
-    int store = TfrmLOVClient::firstStore(m_dm, caller, QString());
-    if (TfrmLOVClient::storeCount(m_dm, caller, QString()) > 1)
-        store = TfrmLOVClient::showList(m_dm, this, caller, QString(), ui(), m_searchStore);
+    QStringList names;
+    QList<int> ids;
+    for (const StoreListRow &s : m_dm.qryClientTitulos) {
+        if (s.CLI_IDENTI <= 0)
+            continue;
+        names << s.CLI_DESCRI;
+        ids << s.CLI_IDENTI;
+    }
+    int store = 0;
+    if (ids.size() == 1) {
+        store = ids.first();
+    } else if (ids.size() > 1 && StoreChoice::show) {
+        store = StoreChoice::show(this, objectName(), QString(), ui(), m_searchStore);
+    } else if (ids.size() > 1) {
+        const int chosen = ui().pick(QStringLiteral("Selecione uma loja"), names, 0);
+        store = chosen >= 0 ? ids.at(chosen) : 0;
+    }
     if (store <= 0) {
         ui().warning(QStringLiteral("Cliente não encontrado ou não possui pendências !"));
         return;

@@ -2,10 +2,10 @@
 
 #include "UCadFlex.h"
 #include "UCadPedido.h"
+#include "ULOVClient.h"
 #include "UPesqKit.h"
 #include "common/Interaction.h"
 #include "inquiries/InquirySeams.h"
-#include "inquiries/UPesqPedido.h"
 #include "orders/FlexEntry.h"
 #include "orders/Kits.h"
 #include "orders/ProductList.h"
@@ -43,8 +43,12 @@ void showOrders(TfrmMain &main, const QString &tabName, const QString &number = 
     if (number.isEmpty() || main.currentTabName() != tabName)
         return;
     QWidget *page = main.pgeMain->findChild<QWidget *>(tabName);
-    if (auto *inquiry = page ? page->findChild<TfrmPesqPedido *>() : nullptr)
-        inquiry->ShowOrder(number);
+    if (!page || !page->layout())
+        return;
+    for (int i = 0; i < page->layout()->count(); ++i) {
+        if (QWidget *screen = page->layout()->itemAt(i)->widget())
+            QMetaObject::invokeMethod(screen, "ShowOrder", Qt::DirectConnection, Q_ARG(QString, number));
+    }
 }
 
 } // namespace
@@ -109,6 +113,7 @@ void RegisterKitAndFlexScreens(TdmVesk &dm, Interaction &ui)
 void wireOrderEntry(TfrmMain &main, TdmVesk &dm, TdmPedido &engine, Interaction &ui)
 {
     RegisterKitAndFlexScreens(dm, ui);
+    TfrmLOVClient::registerStoreChoice(dm);
     main.wireAction(QStringLiteral("actCadPedido"), [&main, &dm, &engine, &ui] {
         engine.DiscardOrderCache();
         engine.OrderMode = QStringLiteral("PEDIDO");

@@ -172,6 +172,12 @@ int TfrmLOVClient::showList(const TdmVesk &dm, QWidget *parent, const QString &c
     return qMax(0, lov.chosenStoreId());
 }
 
+void TfrmLOVClient::registerStoreChoice(const TdmVesk &dm)
+{
+    StoreChoice::show = [&dm](QWidget *parent, const QString &callerName, const QString &mode, Interaction &ui,
+                              int current) { return showList(dm, parent, callerName, mode, ui, current); };
+}
+
 int TfrmLOVClient::chooseStore(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
                                Interaction &ui)
 {

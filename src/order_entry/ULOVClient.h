@@ -47,6 +47,8 @@ public:
     /// an empty list or a single store means for them.
     static int showList(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
                         Interaction &ui, int current = 0);
+    /// Makes this list the program's StoreChoice over `dm`'s store lists.
+    static void registerStoreChoice(const TdmVesk &dm);
     /// How many stores (the "TODOS" row aside) a caller's list holds, and
     /// the first of them.
     static int storeCount(const TdmVesk &dm, const QString &callerName, const QString &mode);

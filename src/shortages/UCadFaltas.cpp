@@ -9,7 +9,7 @@
 #include "database/UVeskConst.h"
 #include "inquiries/InquiryGrid.h"
 #include "inquiries/ReturnIcons.h"
-#include "order_entry/ULOVClient.h"
+#include "common/ui/UBaseLOV.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -72,11 +72,22 @@ QString blank(const QVariant &)
 
 int TfrmCadFaltas::chooseStore(TdmVesk &dm, Interaction &ui, int current, QWidget *parent)
 {
-    const QString caller = QStringLiteral("frmCadFaltas");
-    const int stores = TfrmLOVClient::storeCount(dm, caller, QString());
-    if (stores <= 1)
-        return TfrmLOVClient::firstStore(dm, caller, QString());
-    return TfrmLOVClient::showList(dm, parent, caller, QString(), ui, current);
+    QStringList names;
+    QList<int> ids;
+    for (const StoreListRow &s : dm.qryClient) {
+        if (s.CLI_IDENTI > 0) {
+            names << s.CLI_DESCRI;
+            ids << s.CLI_IDENTI;
+        }
+    }
+    if (ids.size() == 1)
+        return ids.first();
+    if (ids.isEmpty())
+        return 0;
+    if (StoreChoice::show)
+        return StoreChoice::show(parent, QStringLiteral("frmCadFaltas"), QString(), ui, current);
+    const int chosen = ui.pick(QStringLiteral("Selecione uma loja"), names, qMax(0, ids.indexOf(current)));
+    return chosen >= 0 ? ids.at(chosen) : -1;
 }
 
 TfrmCadFaltas *TfrmCadFaltas::create(TdmVesk &dm, int storeId, Interaction &ui, QWidget *parent)

@@ -74,6 +74,7 @@ int main(int argc, char **argv)
 
     TfrmMain main(dm, ui);
     wireInquiryScreens(main, dm, engine, ui);
+    TfrmLOVClient::registerStoreChoice(dm);
     // The shortage list of the first store, which has one; a quantity typed.
     main.setTabScreenFactory("tabFaltas", [&](QWidget *parent) -> QWidget * {
         TfrmCadFaltas *screen = TfrmCadFaltas::create(dm, 1, ui, parent);

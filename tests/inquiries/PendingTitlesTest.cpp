@@ -78,6 +78,7 @@ TEST(PendingTitles, BothScreensChooseTheStoreFromTheStorePickListOfStoresWithTit
     Titles t;
     TdmVesk &dm = t.open();
     ASSERT_GT(TfrmLOVClient::storeCount(dm, "frmPesqPendTitulos", QString()), 1);
+    test::StoreChoiceScope plugged(dm);
     test::StoreListDriver stores;
     QString caption;
     stores.whenShown([&](TfrmLOVClient &lov) {

@@ -174,6 +174,7 @@ TEST(ShortageList, ChangingTheStoreUsesTheStorePickListWithItsSearch)
 {
     Catalogue c;
     TdmVesk &dm = c.open();
+    test::StoreChoiceScope plugged(dm);
     std::unique_ptr<TfrmCadFaltas> screen(TfrmCadFaltas::create(dm, 1, c.inst.ui));
     test::StoreListDriver stores;
     int startedOn = 0;

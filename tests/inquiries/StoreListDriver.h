@@ -10,6 +10,12 @@
 
 namespace vesk::test {
 
+/// The program's store pick list plugged in over `dm` for one test.
+struct StoreChoiceScope {
+    explicit StoreChoiceScope(const TdmVesk &dm) { TfrmLOVClient::registerStoreChoice(dm); }
+    ~StoreChoiceScope() { StoreChoice::show = nullptr; }
+};
+
 /// Acts on the store pick list once it shows modally: `act` types or
 /// looks, then the list is accepted (`accept` true) or cancelled. Records
 /// whether it showed.

@@ -49,6 +49,7 @@ struct SeamsReset {
     {
         OrderEntrySeams::chooseKit = nullptr;
         OrderEntrySeams::editFlex = nullptr;
+        StoreChoice::show = nullptr;
     }
 };
 

@@ -16,6 +16,8 @@
 
 namespace vesk {
 
+StoreChoice::Show StoreChoice::show;
+
 TfrmBaseLOV::TfrmBaseLOV(QWidget *parent)
     : QDialog(parent)
 {
