@@ -10,11 +10,14 @@ namespace vesk {
 
 namespace {
 
+enum class HeldKind { Warning, Error, Notices };
+
 struct HeldMessage {
     Interaction *target;
-    bool isError;
+    HeldKind kind;
     QString text;
     QString title;
+    QStringList lines;
 };
 
 QList<HeldMessage> &held()
@@ -48,17 +51,24 @@ void Interaction::releaseHeld()
     // more held messages): each is taken off the list before it is shown.
     while (!holding() && !held().isEmpty()) {
         const HeldMessage m = held().takeFirst();
-        if (m.isError)
+        switch (m.kind) {
+        case HeldKind::Error:
             m.target->showError(m.text, m.title);
-        else
+            break;
+        case HeldKind::Warning:
             m.target->showWarning(m.text, m.title);
+            break;
+        case HeldKind::Notices:
+            m.target->showNotices(m.title, m.lines);
+            break;
+        }
     }
 }
 
 void Interaction::warning(const QString &text, const QString &title)
 {
     if (holding() && waitsForAPerson()) {
-        held().append({this, false, text, title});
+        held().append({this, HeldKind::Warning, text, title, {}});
         return;
     }
     showWarning(text, title);
@@ -67,10 +77,24 @@ void Interaction::warning(const QString &text, const QString &title)
 void Interaction::error(const QString &text, const QString &title)
 {
     if (holding() && waitsForAPerson()) {
-        held().append({this, true, text, title});
+        held().append({this, HeldKind::Error, text, title, {}});
         return;
     }
     showError(text, title);
+}
+
+void Interaction::notices(const QString &title, const QStringList &lines)
+{
+    if (holding() && waitsForAPerson()) {
+        held().append({this, HeldKind::Notices, QString(), title, lines});
+        return;
+    }
+    showNotices(title, lines);
+}
+
+void Interaction::showNotices(const QString &title, const QStringList &lines)
+{
+    showWarning(lines.join(u'\n'), title);
 }
 
 bool Interaction::question(const QString &text, bool defaultAnswer)

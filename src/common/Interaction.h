@@ -33,6 +33,10 @@ public:
     /// Title "Confirmação", Yes/No. Returns the answer; without a person the
     /// default answer is taken.
     bool question(const QString &text, bool defaultAnswer);
+    /// A list of lines the person reads in full and dismisses (the notice
+    /// window "Avisos" with `title` above the lines). Held like a warning
+    /// while a transaction is open.
+    void notices(const QString &title, const QStringList &lines);
     /// Long operations report where they are; `total` 0 means unknown.
     /// `done` reaching a positive `total` ends the progress display.
     /// Progress only repaints, so it is given inside transactions too.
@@ -51,6 +55,8 @@ public:
 protected:
     virtual void showWarning(const QString &text, const QString &title) = 0;
     virtual void showError(const QString &text, const QString &title) = 0;
+    /// Unless overridden, the lines are one warning under the title.
+    virtual void showNotices(const QString &title, const QStringList &lines);
     virtual bool askQuestion(const QString &text, bool defaultAnswer) = 0;
     virtual void showProgress(const QString &step, int done, int total) = 0;
     virtual int askPick(const QString &title, const QStringList &options, int defaultIndex) = 0;

@@ -9,8 +9,10 @@
 #include "common/FailureLog.h"
 #include "common/ui/DateEdit.h"
 #include "common/Interaction.h"
+#include "common/Sql.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
+#include "common/ui/UBaseLOV.h"
 #include "database/UVeskConst.h"
 #include "orders/UDmPedido.h"
 #include "shell/UDmVesk.h"
@@ -207,6 +209,28 @@ void TfrmPesqPedido::refreshScreen()
     guarded([this] {
         reloadStores();
         requery(true);
+    });
+}
+
+void TfrmPesqPedido::ShowOrder(const QString &number)
+{
+    if (!m_shown || number.isEmpty())
+        return;
+    guarded([this, &number] {
+        const QVariant store = Sql::scalar(m_dm.connection(),
+                                           QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
+        if (!store.isValid() || store.isNull())
+            return; // not kept (nothing was typed)
+        reloadStores();
+        const int listed = cbxClient->currentData().toInt();
+        const int at = cbxClient->findData(store.toInt());
+        if (listed != 0 && listed != store.toInt() && at >= 0)
+            cbxClient->setCurrentIndex(at); // reloads the list
+        else
+            requery(true);
+        const int row = m_model->find(QStringLiteral("PED_PEDPAL"), number);
+        if (row >= 0)
+            selectRow(grdPedido, row);
     });
 }
 
@@ -428,6 +452,11 @@ void TfrmPesqPedido::StartItemTransfer()
         const OrderInquiry::Filter f = filter();
         TfrmPesqPedido3 transfer(m_dm.connection(), m_dm.global(), m_engine, f.storeId, f.start, f.end,
                                  currentValue(QStringLiteral("PED_PEDPAL")).toString(), this);
+        if (StoreChoice::show) {
+            transfer.setStoreChooser([this, &transfer](int current) {
+                return StoreChoice::show(&transfer, transfer.objectName(), QString(), ui(), current);
+            });
+        }
         transfer.exec();
     });
     guarded([this] { requery(true); });

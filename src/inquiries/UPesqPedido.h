@@ -71,6 +71,10 @@ public:
     std::function<QString()> choosePdfFile;
 
 public slots:
+    /// After an order was typed: its store is listed (unless every store
+    /// already is) and the order is the current row, so a filter left on
+    /// another store does not hide it.
+    void ShowOrder(const QString &number);
     /// Each time the tab becomes active again: reload, keep the row.
     void refreshScreen();
     /// The data's validity may have changed: the edit button follows.

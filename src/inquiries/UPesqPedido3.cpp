@@ -108,6 +108,8 @@ void TfrmPesqPedido3::Transfer(bool toNew)
     const bool interactive = m_engine.Interactive;
     m_engine.Interactive = true;
     bool done = false;
+    const auto chooser = m_engine.ChooseTransferStore;
+    m_engine.ChooseTransferStore = m_chooseStore;
     try {
         m_report = m_engine.TransferItems(m_source, target, ckbDeleta->isEnabled() && ckbDeleta->isChecked());
         done = !m_report.isEmpty();
@@ -117,6 +119,7 @@ void TfrmPesqPedido3::Transfer(bool toNew)
         ui().error(QString::fromLocal8Bit(e.what()));
     }
     m_engine.Interactive = interactive;
+    m_engine.ChooseTransferStore = chooser;
     g.OrderReloading = false;
     btnNovo->setEnabled(true);
     updateCaptions();

@@ -34,6 +34,9 @@ public:
     /// Runs the transfer to the current row (`toNew` false) or to a new
     /// order; closes the screen when the engine reports an outcome.
     void Transfer(bool toNew);
+    /// How the store of a new order is chosen when there are several (the
+    /// store pick list, set by the screen that opens this one).
+    void setStoreChooser(std::function<int(int current)> chooser) { m_chooseStore = std::move(chooser); }
     GridModel *targets() const { return m_model; }
     /// The engine's closing report of the last transfer.
     const QString &lastReport() const { return m_report; }
@@ -55,6 +58,7 @@ private:
     bool m_sourceLocked = false;
     GridModel *m_model = nullptr;
     QString m_report;
+    std::function<int(int current)> m_chooseStore;
 };
 
 } // namespace vesk

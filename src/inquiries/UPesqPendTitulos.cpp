@@ -6,6 +6,7 @@
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
+#include "common/ui/UBaseLOV.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -232,13 +233,17 @@ void TfrmPesqPendTitulos::ChangeStore()
     }
     if (ids.isEmpty())
         return;
-    int chosen = 0;
-    if (ids.size() > 1) {
-        chosen = ui().pick(QStringLiteral("Selecione uma loja"), names, qMax(0, ids.indexOf(m_store)));
-        if (chosen < 0)
-            return;
+    // A single store is taken without asking.
+    int store = ids.first();
+    if (ids.size() > 1 && StoreChoice::show) {
+        store = StoreChoice::show(this, objectName(), QString(), ui(), m_store);
+    } else if (ids.size() > 1) {
+        const int chosen = ui().pick(QStringLiteral("Selecione uma loja"), names, qMax(0, ids.indexOf(m_store)));
+        store = chosen >= 0 ? ids.at(chosen) : -1;
     }
-    m_store = ids.at(chosen);
+    if (store <= 0)
+        return;
+    m_store = store;
     ShowTitles();
 }
 

@@ -7,6 +7,7 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
+#include "common/ui/UBaseLOV.h"
 #include "database/UVeskConst.h"
 #include "shell/UDmVesk.h"
 
@@ -510,6 +511,8 @@ void TfrmPesqPendTitulos2::ChooseStoreForSearch()
     int store = 0;
     if (ids.size() == 1) {
         store = ids.first();
+    } else if (ids.size() > 1 && StoreChoice::show) {
+        store = StoreChoice::show(this, objectName(), QString(), ui(), m_searchStore);
     } else if (ids.size() > 1) {
         const int chosen = ui().pick(QStringLiteral("Selecione uma loja"), names, 0);
         store = chosen >= 0 ? ids.at(chosen) : 0;

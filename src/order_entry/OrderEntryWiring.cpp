@@ -2,6 +2,7 @@
 
 #include "UCadFlex.h"
 #include "UCadPedido.h"
+#include "ULOVClient.h"
 #include "UPesqKit.h"
 #include "common/Interaction.h"
 #include "inquiries/InquirySeams.h"
@@ -31,13 +32,23 @@ void refreshTab(TfrmMain &main, const QString &tabName)
     }
 }
 
-/// After the order screen: the tab that lists what was typed.
-void showOrders(TfrmMain &main, const QString &tabName)
+/// After the order screen: the tab that lists what was typed, with the
+/// order just typed (`number`) in view.
+void showOrders(TfrmMain &main, const QString &tabName, const QString &number = QString())
 {
     if (main.currentTabName() != tabName)
         main.showTab(tabName);
     else
         refreshTab(main, tabName);
+    if (number.isEmpty() || main.currentTabName() != tabName)
+        return;
+    QWidget *page = main.pgeMain->findChild<QWidget *>(tabName);
+    if (!page || !page->layout())
+        return;
+    for (int i = 0; i < page->layout()->count(); ++i) {
+        if (QWidget *screen = page->layout()->itemAt(i)->widget())
+            QMetaObject::invokeMethod(screen, "ShowOrder", Qt::DirectConnection, Q_ARG(QString, number));
+    }
 }
 
 } // namespace
@@ -102,25 +113,26 @@ void RegisterKitAndFlexScreens(TdmVesk &dm, Interaction &ui)
 void wireOrderEntry(TfrmMain &main, TdmVesk &dm, TdmPedido &engine, Interaction &ui)
 {
     RegisterKitAndFlexScreens(dm, ui);
+    TfrmLOVClient::registerStoreChoice(dm);
     main.wireAction(QStringLiteral("actCadPedido"), [&main, &dm, &engine, &ui] {
         engine.DiscardOrderCache();
         engine.OrderMode = QStringLiteral("PEDIDO");
-        TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PEDIDO"), false);
+        const QString number = TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PEDIDO"), false);
         engine.OrderMode.clear();
-        showOrders(main, QStringLiteral("tabPedido"));
+        showOrders(main, QStringLiteral("tabPedido"), number);
         main.ApplyPermissions();
     });
     main.wireAction(QStringLiteral("actCadPrePedido"), [&main, &dm, &engine, &ui] {
         engine.OrderMode = QStringLiteral("PREPEDIDO");
-        TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PREPEDIDO"), false);
+        const QString number = TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QStringLiteral("PREPEDIDO"), false);
         engine.OrderMode.clear();
-        showOrders(main, QStringLiteral("tabPrePedido"));
+        showOrders(main, QStringLiteral("tabPrePedido"), number);
         main.ApplyPermissions();
     });
     main.wireAction(QStringLiteral("actCompraFal"), [&main, &dm, &engine, &ui] {
         engine.OrderMode.clear();
-        TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QString(), true);
-        showOrders(main, QStringLiteral("tabPedido"));
+        const QString number = TfrmCadPedido::Run(dm, engine, ui, &main, QString(), QString(), true);
+        showOrders(main, QStringLiteral("tabPedido"), number);
         main.ApplyPermissions();
     });
 

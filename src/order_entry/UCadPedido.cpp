@@ -21,6 +21,7 @@
 #include "orders/UDmPedido.h"
 #include "shell/ExternalModules.h"
 #include "shell/InfoNotices.h"
+#include "shell/UInfoDet.h"
 #include "shell/LogArchive.h"
 #include "shell/UDmVesk.h"
 
@@ -182,18 +183,20 @@ void TfrmCadPedido::openOrCreate(const QString &number)
     }
 }
 
-void TfrmCadPedido::Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
-                        const QString &mode, bool buyShortages)
+QString TfrmCadPedido::Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
+                           const QString &mode, bool buyShortages)
 {
     try {
         TfrmCadPedido screen(dm, engine, ui, number, mode, buyShortages, parent);
         if (screen.aborted())
-            return;
+            return {};
         screen.exec();
+        return screen.orderNumber();
     } catch (const VeskError &e) {
         engine.Interactive = false;
         ui.error(QStringLiteral("Não foi possivel criar o pedido: ") + FailureLog::shown(e));
     }
+    return {};
 }
 
 // ---------------------------------------------------------------- building
@@ -665,10 +668,9 @@ void TfrmCadPedido::prepare()
     m_listIsSearchResult = false;
     if (m_buyShortages && valid()) {
         if (m_engine.HasShortages()) {
+            // The engine lists what it could not buy in the notice window.
             try {
-                const QStringList refused = m_engine.BuyShortages();
-                if (!refused.isEmpty())
-                    m_ui.warning(refused.join(u'\n'));
+                m_engine.BuyShortages();
             } catch (const VeskError &e) {
                 showError(QStringLiteral("Erro ao importar as faltas: "), FailureLog::shown(e));
             }
@@ -1808,16 +1810,22 @@ void TfrmCadPedido::FiltroSimilar()
 
 void TfrmCadPedido::MsgPainel()
 {
-    QStringList texts;
+    std::vector<AdminMessage> messages;
     try {
-        for (const AdminMessage &m : InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("4")))
-            texts << (m.title.isEmpty() ? m.text : m.title + u'\n' + m.text);
+        messages = InfoNotices::currentMessages(m_dm.connection(), QStringLiteral("4"));
     } catch (const VeskError &e) {
         showError(QString(), FailureLog::shown(e));
         return;
     }
-    if (!texts.isEmpty())
-        m_ui.warning(texts.join(QStringLiteral("\n\n")), QStringLiteral("Mensagens"));
+    if (messages.empty())
+        return;
+    // One window at a time; F9 again starts the walk over.
+    delete m_messageWindow;
+    m_messageWindow = new TfrmInfoDet(this);
+    m_messageWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_messageWindow->setMessages(messages);
+    m_messageWindow->show();
+    m_messageWindow->raise();
 }
 
 void TfrmCadPedido::Flex()
@@ -2010,9 +2018,7 @@ void TfrmCadPedido::CompraFaltas()
     if (m_items->inserting || m_items->pendingRow())
         cancelItemEdit();
     try {
-        const QStringList refused = m_engine.BuyShortages();
-        if (!refused.isEmpty())
-            m_ui.warning(refused.join(u'\n'));
+        m_engine.BuyShortages();
     } catch (const VeskError &e) {
         showError(QStringLiteral("Erro ao importar as faltas: "), FailureLog::shown(e));
     }

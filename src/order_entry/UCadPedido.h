@@ -3,8 +3,10 @@
 #include "OrderEntryPresenter.h"
 #include "common/ui/ElidedLabel.h"
 #include "common/ui/UBase.h"
+#include "shell/UInfoDet.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -55,9 +57,10 @@ public:
     ~TfrmCadPedido() override;
 
     /// Opens the screen modally as the main window and the inquiries do;
-    /// errors are shown with "Não foi possivel criar o pedido: ".
-    static void Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
-                    const QString &mode, bool buyShortages);
+    /// errors are shown with "Não foi possivel criar o pedido: ". Returns
+    /// the number of the order it showed (empty when none).
+    static QString Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWidget *parent, const QString &number,
+                       const QString &mode, bool buyShortages);
 
     bool aborted() const { return m_aborted; }
     QString orderNumber() const { return m_number; }
@@ -69,7 +72,11 @@ public:
     void ObsNot();                 // F6
     void ImgPro();                 // F7
     void FiltroSimilar();          // F8
-    void MsgPainel();              // F9
+    /// F9: the type-"4" messages in the detail window, walked with "<"
+    /// and ">".
+    void MsgPainel();
+    /// The window F9 opened last (null before).
+    TfrmInfoDet *messageWindow() const { return m_messageWindow; }
     void Flex();                   // F11
     /// The product file of the order's priced list, sent to the
     /// distributor and copied where the person chooses (Ctrl+F11).
@@ -230,6 +237,7 @@ private:
     double m_otherFlexBalance = 0;
     OrderEntryPresenter m_presenter;
     Marquee m_marquee;
+    QPointer<TfrmInfoDet> m_messageWindow;
 };
 
 } // namespace vesk

@@ -147,22 +147,50 @@ bool TfrmLOVClient::matches(const StoreListRow &store, const QString &text)
         || store.CLI_CNPJ.contains(text, Qt::CaseInsensitive);
 }
 
+int TfrmLOVClient::storeCount(const TdmVesk &dm, const QString &callerName, const QString &mode)
+{
+    const std::vector<StoreListRow> &list = sourceList(dm, callerName, mode);
+    return int(std::count_if(list.begin(), list.end(), [](const StoreListRow &s) { return s.CLI_IDENTI > 0; }));
+}
+
+int TfrmLOVClient::firstStore(const TdmVesk &dm, const QString &callerName, const QString &mode)
+{
+    const std::vector<StoreListRow> &list = sourceList(dm, callerName, mode);
+    const auto first = std::find_if(list.begin(), list.end(), [](const StoreListRow &s) { return s.CLI_IDENTI > 0; });
+    return first == list.end() ? 0 : first->CLI_IDENTI;
+}
+
+int TfrmLOVClient::showList(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
+                            Interaction &ui, int current)
+{
+    TfrmLOVClient lov(dm, parent, callerName, mode);
+    lov.setInteraction(&ui);
+    if (current > 0)
+        lov.locateStore(current);
+    if (lov.exec() != QDialog::Accepted)
+        return -1;
+    return qMax(0, lov.chosenStoreId());
+}
+
+void TfrmLOVClient::registerStoreChoice(const TdmVesk &dm)
+{
+    StoreChoice::show = [&dm](QWidget *parent, const QString &callerName, const QString &mode, Interaction &ui,
+                              int current) { return showList(dm, parent, callerName, mode, ui, current); };
+}
+
 int TfrmLOVClient::chooseStore(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
                                Interaction &ui)
 {
-    const std::vector<StoreListRow> &list = sourceList(dm, callerName, mode);
-    const auto stores = std::count_if(list.begin(), list.end(), [](const StoreListRow &s) { return s.CLI_IDENTI > 0; });
+    const int stores = storeCount(dm, callerName, mode);
     if (stores == 0)
         throw VeskError(QStringLiteral("Não foram carregados os dados de nenhuma loja no sistema, clique \"Enviar e Receber\" "
                                        "ou entre em contato com a distribuidora."));
     if (stores == 1)
-        return std::find_if(list.begin(), list.end(), [](const StoreListRow &s) { return s.CLI_IDENTI > 0; })->CLI_IDENTI;
-    TfrmLOVClient lov(dm, parent, callerName, mode);
-    lov.setInteraction(&ui);
-    if (lov.exec() != QDialog::Accepted)
+        return firstStore(dm, callerName, mode);
+    const int id = showList(dm, parent, callerName, mode, ui);
+    if (id < 0)
         return 0;
-    const int id = lov.chosenStoreId();
-    if (id <= 0) {
+    if (id == 0) {
         ui.warning(QStringLiteral("Atenção, selecione um cliente válido !"));
         return 0;
     }
@@ -287,6 +315,18 @@ int TfrmLOVClient::chosenStoreId() const
 {
     const StoreListRow *s = chosenStore();
     return s ? s->CLI_IDENTI : 0;
+}
+
+bool TfrmLOVClient::locateStore(int storeId)
+{
+    for (int row = 0; m_model && row < m_model->rowCount(); ++row) {
+        if (m_model->store(row)->CLI_IDENTI == storeId) {
+            grdLov->setCurrentIndex(m_model->index(row, ColCode));
+            showCurrentStore();
+            return true;
+        }
+    }
+    return false;
 }
 
 int TfrmLOVClient::listedCount() const

@@ -41,6 +41,22 @@ public:
     static int chooseStore(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
                            Interaction &ui);
 
+    /// Shows the list (whatever its size) on the store `current` and
+    /// returns the chosen store's id: -1 when the choice was cancelled, 0
+    /// when no store was on the chosen row. The callers decide first what
+    /// an empty list or a single store means for them.
+    static int showList(const TdmVesk &dm, QWidget *parent, const QString &callerName, const QString &mode,
+                        Interaction &ui, int current = 0);
+    /// Makes this list the program's StoreChoice over `dm`'s store lists.
+    static void registerStoreChoice(const TdmVesk &dm);
+    /// How many stores (the "TODOS" row aside) a caller's list holds, and
+    /// the first of them.
+    static int storeCount(const TdmVesk &dm, const QString &callerName, const QString &mode);
+    static int firstStore(const TdmVesk &dm, const QString &callerName, const QString &mode);
+
+    /// Puts the list on a store; false when it is not listed.
+    bool locateStore(int storeId);
+
     /// Whether a store is listed for the search text.
     static bool matches(const StoreListRow &store, const QString &text);
 

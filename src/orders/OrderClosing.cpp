@@ -159,7 +159,7 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
         for (const QString &e : std::as_const(m_deferredErrors))
             m_ui.error(e);
         if (!o.notices.isEmpty())
-            m_ui.warning(o.notices.join(u'\n'), QStringLiteral("Avisos sobre o fechamento"));
+            m_ui.notices(QStringLiteral("Avisos sobre o fechamento"), o.notices);
     }
     m_deferredErrors.clear();
     KitChoice = KitTermChoice = 0;

@@ -109,10 +109,10 @@ QStringList TdmPedido::BuyShortages()
         return notBought;
     }
     if (Interactive && !notBought.isEmpty())
-        m_ui.warning(QStringLiteral("Os produtos abaixo não puderam ser importados, acesse a opção \"Minhas Faltas\" para "
-                                    "consultá-los e caso necessário você pode excluí-los da lista de faltas.\n")
-                         + notBought.join(u'\n'),
-                     QStringLiteral("Faltas não importadas"));
+        m_ui.notices(QStringLiteral("Faltas não importadas"),
+                     QStringList{QStringLiteral("Os produtos abaixo não puderam ser importados, acesse a opção \"Minhas Faltas\" "
+                                                "para consultá-los e caso necessário você pode excluí-los da lista de faltas.")}
+                         + notBought);
     return notBought;
 }
 

@@ -597,7 +597,12 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
         if (ids.isEmpty())
             throw VeskError(QStringLiteral("Não foram carregados os dados de nenhuma loja no sistema, clique \"Enviar e Receber\" "
                                            "ou entre em contato com a distribuidora."));
-        if (ids.size() >= 2) {
+        if (ids.size() >= 2 && ChooseTransferStore) {
+            const int chosen = ChooseTransferStore(storeId);
+            if (chosen <= 0)
+                return {};
+            storeId = chosen;
+        } else if (ids.size() >= 2) {
             const int chosen = m_ui.pick(QStringLiteral("Selecione uma loja"), names, qMax(0, ids.indexOf(storeId)));
             if (chosen < 0)
                 return {};

@@ -127,6 +127,11 @@ public:
     /// Returns the closing report ("Itens transferidos com sucesso." and
     /// the others), or empty when the transfer stopped early.
     QString TransferItems(const QString &source, const QString &target, bool deleteSource);
+    /// Chooses the store of a new transfer target from several: the store's
+    /// id, or 0 or less when the choice was cancelled. `current` is the
+    /// source's store. Screens set it to the store pick list; without it
+    /// the choice is a plain pick list through the interaction.
+    std::function<int(int current)> ChooseTransferStore;
     bool IsOrderLocked() const { return qryPedido.IsOrderLocked(); }
     bool IsOrderSent() const { return qryPedido.IsOrderSent(); }
     /// Copies the configured store and product columns into the order and,

@@ -4,6 +4,7 @@
 #include "UDmVesk.h"
 #include "UInfoDet.h"
 #include "common/FailureLog.h"
+#include "common/ui/WindowPlacement.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 
@@ -344,7 +345,9 @@ void TfrmInfo::showDetail(const QString &title, const QString &text)
     }
     frmInfoDet->showText(title, text);
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-    frmInfoDet->move(topLeft.x() - frmInfoDet->width(), topLeft.y());
+    // Beside the panel, on its left, as far as the screen allows: a panel
+    // at the screen's left edge gets the window over its own left part.
+    WindowPlacement::moveOnScreen(frmInfoDet, QPoint(topLeft.x() - frmInfoDet->width(), topLeft.y()));
     frmInfoDet->setPalette(palette());
     frmInfoDet->show();
     frmInfoDet->raise();

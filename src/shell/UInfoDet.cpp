@@ -1,8 +1,11 @@
 #include "UInfoDet.h"
 
+#include "common/ui/WindowPlacement.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
@@ -83,6 +86,8 @@ void TfrmInfoDet::showMessage(int index)
 
 void TfrmInfoDet::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        WindowPlacement::place(this);
     QDialog::showEvent(event);
     if (m_messages.size() > 1 && !m_advanced) {
         m_advanced = true;

@@ -197,35 +197,37 @@ QMenu *TfrmMain::addSubMenu(QMenu *parent, const QString &name, const QString &c
 
 void TfrmMain::buildMenus()
 {
-    QMenu *compras = addSubMenu(nullptr, QStringLiteral("mnuCompras"), QStringLiteral("Compras"), 3);
-    addEntry(compras, QStringLiteral("actPesqPedido"), QStringLiteral("Meus Pedidos"), 2);
-    addEntry(compras, QStringLiteral("actPesqPrePedido"), QStringLiteral("Meus Pré-Pedidos"), 0);
-    addEntry(compras, QStringLiteral("actCadPedido"), QStringLiteral("Digitar pedido"), 2);
-    addEntry(compras, QStringLiteral("actCompraArq"), QStringLiteral("Comprar por arquivo"), 2);
-    addEntry(compras, QStringLiteral("actCompraFal"), QStringLiteral("Comprar falteiro"), 2);
-    addEntry(compras, QStringLiteral("actCadFaltas"), QStringLiteral("Digitar Falteiro"), 3);
-    addEntry(compras, QStringLiteral("actEnviarReceber"), QStringLiteral("Enviar e receber"), 2);
+    // Every caption carries its Alt+letter, unique among its neighbours, so
+    // the whole menu is reachable from the keyboard.
+    QMenu *compras = addSubMenu(nullptr, QStringLiteral("mnuCompras"), QStringLiteral("&Compras"), 3);
+    addEntry(compras, QStringLiteral("actPesqPedido"), QStringLiteral("&Meus Pedidos"), 2);
+    addEntry(compras, QStringLiteral("actPesqPrePedido"), QStringLiteral("Meus &Pré-Pedidos"), 0);
+    addEntry(compras, QStringLiteral("actCadPedido"), QStringLiteral("&Digitar pedido"), 2);
+    addEntry(compras, QStringLiteral("actCompraArq"), QStringLiteral("Comprar por &arquivo"), 2);
+    addEntry(compras, QStringLiteral("actCompraFal"), QStringLiteral("&Comprar falteiro"), 2);
+    addEntry(compras, QStringLiteral("actCadFaltas"), QStringLiteral("Digitar &Falteiro"), 3);
+    addEntry(compras, QStringLiteral("actEnviarReceber"), QStringLiteral("&Enviar e receber"), 2);
 
-    QMenu *consultas = addSubMenu(nullptr, QStringLiteral("mnuConsultas"), QStringLiteral("Consultas"), 2);
-    addEntry(consultas, QStringLiteral("mnuTitulos"), QStringLiteral("Títulos Pendentes/Limites"), 1);
-    QMenu *exportacao = addSubMenu(consultas, QStringLiteral("mnuExportacao"), QStringLiteral("Exportação de arquivos"), 2);
-    addEntry(exportacao, QStringLiteral("actExpArq"), QStringLiteral("Faltas/Pre-nota/Nota"), 0);
-    addEntry(exportacao, QStringLiteral("mnuExpTab"), QStringLiteral("Produto"), 0);
-    QMenu *relatorios = addSubMenu(consultas, QStringLiteral("mnuRelatorios"), QStringLiteral("Relatórios"), 2);
-    addEntry(relatorios, QStringLiteral("Faltas1"), QStringLiteral("Faltas"), 2);
-    addEntry(relatorios, QStringLiteral("PrNotas2"), QStringLiteral("Pré-Notas/Notas"), 2);
-    addEntry(relatorios, QStringLiteral("Orcamentos1"), QStringLiteral("Pedidos/Orçamentos"), 2);
+    QMenu *consultas = addSubMenu(nullptr, QStringLiteral("mnuConsultas"), QStringLiteral("C&onsultas"), 2);
+    addEntry(consultas, QStringLiteral("mnuTitulos"), QStringLiteral("&Títulos Pendentes/Limites"), 1);
+    QMenu *exportacao = addSubMenu(consultas, QStringLiteral("mnuExportacao"), QStringLiteral("&Exportação de arquivos"), 2);
+    addEntry(exportacao, QStringLiteral("actExpArq"), QStringLiteral("&Faltas/Pre-nota/Nota"), 0);
+    addEntry(exportacao, QStringLiteral("mnuExpTab"), QStringLiteral("&Produto"), 0);
+    QMenu *relatorios = addSubMenu(consultas, QStringLiteral("mnuRelatorios"), QStringLiteral("&Relatórios"), 2);
+    addEntry(relatorios, QStringLiteral("Faltas1"), QStringLiteral("&Faltas"), 2);
+    addEntry(relatorios, QStringLiteral("PrNotas2"), QStringLiteral("&Pré-Notas/Notas"), 2);
+    addEntry(relatorios, QStringLiteral("Orcamentos1"), QStringLiteral("Pedidos/&Orçamentos"), 2);
 
-    QMenu *admin = addSubMenu(nullptr, QStringLiteral("mnuAdministracao"), QStringLiteral("Administração"), 0);
-    addEntry(admin, QStringLiteral("mnuCadContro"), QStringLiteral("Configurações"), 0);
-    addEntry(admin, QStringLiteral("mnuCadUsuari"), QStringLiteral("Usuários"), 0);
-    QAction *cleaning = addEntry(admin, QStringLiteral("Limpezadohistorico1"), QStringLiteral("Limpeza do histórico"), 0);
+    QMenu *admin = addSubMenu(nullptr, QStringLiteral("mnuAdministracao"), QStringLiteral("&Administração"), 0);
+    addEntry(admin, QStringLiteral("mnuCadContro"), QStringLiteral("&Configurações"), 0);
+    addEntry(admin, QStringLiteral("mnuCadUsuari"), QStringLiteral("&Usuários"), 0);
+    QAction *cleaning = addEntry(admin, QStringLiteral("Limpezadohistorico1"), QStringLiteral("&Limpeza do histórico"), 0);
     cleaning->setStatusTip(QStringLiteral("Limpa dados e pedidos antigos do seu sistema"));
-    addEntry(admin, QStringLiteral("Layout1"), QStringLiteral("Lay-out"), 0);
+    addEntry(admin, QStringLiteral("Layout1"), QStringLiteral("L&ay-out"), 0);
 
     // Two entries straight on the menu bar, shown only with the order tabs.
-    for (const auto &[name, caption] : {std::pair{QStringLiteral("actPesqPedido2"), QStringLiteral("Fechamento automático")},
-                                        std::pair{QStringLiteral("actTransfPed"), QStringLiteral("Transferir/Copiar itens")}}) {
+    for (const auto &[name, caption] : {std::pair{QStringLiteral("actPesqPedido2"), QStringLiteral("&Fechamento automático")},
+                                        std::pair{QStringLiteral("actTransfPed"), QStringLiteral("&Transferir/Copiar itens")}}) {
         auto *a = new QAction(caption, this);
         a->setObjectName(name);
         a->setProperty(kTag, 0);
@@ -239,11 +241,11 @@ void TfrmMain::buildMenus()
 
     QMenu *help = addSubMenu(nullptr, QStringLiteral("mnuAjudaMenu"), QString(), 99);
     help->menuAction()->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    QAction *ajuda = addEntry(help, QStringLiteral("mnuAjuda"), QStringLiteral("Ajuda"), 99);
+    QAction *ajuda = addEntry(help, QStringLiteral("mnuAjuda"), QStringLiteral("&Ajuda"), 99);
     ajuda->setShortcut(QKeySequence(Qt::Key_F1));
-    addEntry(help, QStringLiteral("mnuContatos"), QStringLiteral("Contatos"), 99);
-    addEntry(help, QStringLiteral("Sobre1"), QStringLiteral("Sobre"), 99);
-    addEntry(help, QStringLiteral("mnuLog"), QStringLiteral("Enviar LOG"), 0);
+    addEntry(help, QStringLiteral("mnuContatos"), QStringLiteral("&Contatos"), 99);
+    addEntry(help, QStringLiteral("Sobre1"), QStringLiteral("&Sobre"), 99);
+    addEntry(help, QStringLiteral("mnuLog"), QStringLiteral("&Enviar LOG"), 0);
 
     // Actions that live only on the tool bar.
     for (const auto &[name, caption] : {std::pair{QStringLiteral("actCadPrePedido"), QStringLiteral("Digitar Pré-Pedido")},
@@ -393,11 +395,16 @@ void TfrmMain::ApplyPermissions()
 
     pgeMain->setTabVisible(1, type < 3);
     pgeMain->setTabVisible(4, type < 2);
+    // A tab is a way into its menu entry's screen and follows the entry's
+    // right: whoever may not use "Meus Pré-Pedidos" from the menu or the
+    // tool bar does not get its tab either.
+    pgeMain->setTabVisible(2, action(QStringLiteral("actPesqPrePedido"))->isVisible()
+                                  && isPermitted(QStringLiteral("actPesqPrePedido")));
 
     const QString hint = isPermitted(QStringLiteral("actCadPrePedido")) ? QString() : kNoKits;
     for (const QString &name : {QStringLiteral("actCadPrePedido"), QStringLiteral("actPesqPrePedido")}) {
         action(name)->setStatusTip(hint);
-        action(name)->setToolTip(hint.isEmpty() ? action(name)->text() : hint);
+        action(name)->setToolTip(hint.isEmpty() ? action(name)->iconText() : hint);
     }
 
     for (QWidget *screen : std::as_const(m_tabScreens))
@@ -430,7 +437,7 @@ void TfrmMain::ApplyInstallTypeRules()
     for (const QString &name : {QStringLiteral("actCadPrePedido"), QStringLiteral("actPesqPrePedido")})
         action(name)->setVisible(kits);
     sepPrePedido->setVisible(kits);
-    pgeMain->setTabVisible(2, kits);
+    pgeMain->setTabVisible(2, kits && isPermitted(QStringLiteral("actPesqPrePedido")));
     QAction *typePreOrder = action(QStringLiteral("actCadPrePedido"));
     if (isPermitted(QStringLiteral("actCadPrePedido")) && dataValidToday(m_dm.global()))
         setPermitted(typePreOrder, kits);
@@ -459,8 +466,10 @@ bool TfrmMain::isTabShown(const QString &tabName) const
 
 void TfrmMain::showTab(const QString &tabName)
 {
+    // A hidden tab stays hidden: it is hidden for a reason (rights, no
+    // kits, the installation's type).
     for (int i = 0; i < pgeMain->count(); ++i) {
-        if (pgeMain->widget(i)->objectName() == tabName)
+        if (pgeMain->widget(i)->objectName() == tabName && pgeMain->isTabVisible(i))
             pgeMain->setCurrentIndex(i);
     }
 }

@@ -9,6 +9,7 @@
 #include "database/UVeskConst.h"
 #include "inquiries/InquiryGrid.h"
 #include "inquiries/ReturnIcons.h"
+#include "common/ui/UBaseLOV.h"
 #include "shell/UDmVesk.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ QString blank(const QVariant &)
 
 } // namespace
 
-int TfrmCadFaltas::chooseStore(TdmVesk &dm, Interaction &ui, int current)
+int TfrmCadFaltas::chooseStore(TdmVesk &dm, Interaction &ui, int current, QWidget *parent)
 {
     QStringList names;
     QList<int> ids;
@@ -83,6 +84,8 @@ int TfrmCadFaltas::chooseStore(TdmVesk &dm, Interaction &ui, int current)
         return ids.first();
     if (ids.isEmpty())
         return 0;
+    if (StoreChoice::show)
+        return StoreChoice::show(parent, QStringLiteral("frmCadFaltas"), QString(), ui, current);
     const int chosen = ui.pick(QStringLiteral("Selecione uma loja"), names, qMax(0, ids.indexOf(current)));
     return chosen >= 0 ? ids.at(chosen) : -1;
 }
@@ -99,7 +102,7 @@ TfrmCadFaltas *TfrmCadFaltas::create(TdmVesk &dm, int storeId, Interaction &ui, 
             store = 0;
     }
     if (store <= 0 && storeId <= 0) {
-        store = chooseStore(dm, ui, 0);
+        store = chooseStore(dm, ui, 0, parent);
         if (store < 0)
             return nullptr; // cancelled
     }
@@ -213,7 +216,6 @@ void TfrmCadFaltas::buildScreen()
         }
         Search(upper);
     });
-    connect(edtProdut, &QLineEdit::returnPressed, this, [this] { focusQuantity(currentRow(grdFaltas)); });
     connect(cbxFornec, &QComboBox::currentIndexChanged, this, [this] { Reload(); });
     connect(ChkSomenteItensPedidos, &QCheckBox::toggled, this, [this] { Reload(); });
     connect(ChkPosicionaPesquisa, &QCheckBox::toggled, this, [](bool on) {
@@ -406,7 +408,7 @@ void TfrmCadFaltas::ChangeStore()
         grdFaltas->setCurrentIndex(QModelIndex());
         grdFaltas->setCurrentIndex(current);
     }
-    const int chosen = chooseStore(m_dm, ui(), m_store);
+    const int chosen = chooseStore(m_dm, ui(), m_store, this);
     if (chosen <= 0)
         return;
     m_store = chosen;
@@ -421,6 +423,15 @@ void TfrmCadFaltas::ChangeStore()
         edtProdut->setFocus();
     else
         grdFaltas->setFocus();
+}
+
+bool TfrmCadFaltas::enterPressed(QWidget *focus)
+{
+    if (focus != edtProdut)
+        return false;
+    focusQuantity(currentRow(grdFaltas));
+    grdFaltas->setFocus();
+    return true;
 }
 
 bool TfrmCadFaltas::eventFilter(QObject *watched, QEvent *event)

@@ -57,10 +57,15 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Enter in the product search goes to that product's quantity, as on
+    /// the order screen, not to the next control.
+    bool enterPressed(QWidget *focus) override;
 
 private:
     TfrmCadFaltas(TdmVesk &dm, int storeId, QWidget *parent);
-    static int chooseStore(TdmVesk &dm, Interaction &ui, int current);
+    /// The store pick list, shown only with more than one store: the
+    /// chosen id, -1 when cancelled, 0 when there is no store.
+    static int chooseStore(TdmVesk &dm, Interaction &ui, int current, QWidget *parent);
     void buildScreen();
     void loadSuppliers();
     void showStore();

@@ -207,6 +207,15 @@ TEST(SqlTransaction, MessagesWaitForTheEndOfTheTransactionAndQuestionsAreRefused
         EXPECT_EQ(ui.warnings.size(), 1);
     }
     EXPECT_EQ(ui.warnings, (QStringList{"primeiro", "terceiro"}));
+    {
+        // A list for the notice window waits like a warning.
+        Sql::Transaction outer(t.db);
+        ui.notices("Avisos sobre o fechamento", {"Mínimo não atingido", "Flex negativo"});
+        EXPECT_TRUE(ui.noticeTitles.isEmpty());
+        outer.commit();
+    }
+    EXPECT_EQ(ui.noticeTitles, QStringList{"Avisos sobre o fechamento"});
+    EXPECT_EQ(ui.warnings.last(), "Mínimo não atingido\nFlex negativo");
 
     {
         Sql::Transaction outer(t.db);

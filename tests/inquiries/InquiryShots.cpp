@@ -14,6 +14,7 @@
 #include "orders/UDmPedido.h"
 #include "shell/UDmVesk.h"
 #include "shell/UMain.h"
+#include "order_entry/ULOVClient.h"
 #include "shortages/UCadFaltas.h"
 
 #include <QApplication>
@@ -24,7 +25,9 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QThread>
 
 using namespace vesk;
@@ -71,6 +74,7 @@ int main(int argc, char **argv)
 
     TfrmMain main(dm, ui);
     wireInquiryScreens(main, dm, engine, ui);
+    TfrmLOVClient::registerStoreChoice(dm);
     // The shortage list of the first store, which has one; a quantity typed.
     main.setTabScreenFactory("tabFaltas", [&](QWidget *parent) -> QWidget * {
         TfrmCadFaltas *screen = TfrmCadFaltas::create(dm, 1, ui, parent);
@@ -87,6 +91,17 @@ int main(int argc, char **argv)
     for (const auto &[tab, file] : tabs) {
         main.showTab(tab);
         save(main, QDir(out).filePath(file));
+    }
+    // "&Mudar de loja" on the shortage list: the store pick list.
+    if (auto *shortages = main.findChild<TfrmCadFaltas *>()) {
+        QTimer::singleShot(0, [&] {
+            if (auto *stores = qobject_cast<TfrmLOVClient *>(QApplication::activeModalWidget())) {
+                stores->edtProcur->setText("DROG");
+                save(*stores, QDir(out).filePath("digitacao-faltas-lojas.png"));
+                stores->reject();
+            }
+        });
+        shortages->ChangeStore();
     }
     if (auto *titles = main.findChild<TfrmPesqPendTitulos *>()) {
         titles->pgeTit->setCurrentIndex(1);

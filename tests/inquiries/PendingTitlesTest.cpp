@@ -1,4 +1,5 @@
 #include "InquiryFixture.h"
+#include "StoreListDriver.h"
 #include "inquiries/InquiryGrid.h"
 #include "inquiries/PendingTitles.h"
 #include "inquiries/UPesqPendTitulos.h"
@@ -70,6 +71,38 @@ TEST(PendingTitles, FirstScreenListsEveryTitleUntilAStoreIsChosen)
 
     screen.FilterStores("dois");
     EXPECT_EQ(screen.credit()->rowCount(), 1);
+}
+
+TEST(PendingTitles, BothScreensChooseTheStoreFromTheStorePickListOfStoresWithTitles)
+{
+    Titles t;
+    TdmVesk &dm = t.open();
+    ASSERT_GT(TfrmLOVClient::storeCount(dm, "frmPesqPendTitulos", QString()), 1);
+    test::StoreChoiceScope plugged(dm);
+    test::StoreListDriver stores;
+    QString caption;
+    stores.whenShown([&](TfrmLOVClient &lov) {
+        caption = lov.windowTitle();
+        lov.edtProcur->setText("DOIS");
+    });
+    TfrmPesqPendTitulos first(dm);
+    first.setInteraction(&t.inst.ui);
+    first.today = [] { return QDate(2026, 3, 10); };
+    first.ChangeStore();
+    EXPECT_TRUE(stores.shown);
+    EXPECT_EQ(caption, "Selecione uma loja");
+    EXPECT_EQ(first.lblRazSoc->text(), "L2 - Loja Dois");
+    ASSERT_EQ(first.titles()->rowCount(), 1);
+    EXPECT_EQ(first.titles()->value(0, "PEN_NUMTIT").toString(), "N3");
+
+    // Cancelled on the second screen: no store, and it says so.
+    test::StoreListDriver again;
+    again.whenShown([](TfrmLOVClient &) {}, false);
+    TfrmPesqPendTitulos2 second(dm);
+    second.setInteraction(&t.inst.ui);
+    second.ChooseStoreForSearch();
+    EXPECT_TRUE(again.shown);
+    EXPECT_EQ(t.inst.ui.warnings.value(0), "Cliente não encontrado ou não possui pendências !");
 }
 
 TEST(PendingTitles, SecondScreenChainsManagersRepresentativesStoresAndTitles)

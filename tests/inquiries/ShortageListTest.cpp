@@ -1,10 +1,13 @@
 #include "InquiryFixture.h"
+#include "StoreListDriver.h"
 #include "common/Sql.h"
 #include "inquiries/InquiryGrid.h"
 #include "shortages/ShortageList.h"
 #include "shortages/UCadFaltas.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -139,6 +142,66 @@ TEST(ShortageList, TypingInTheGridSavesAndMovesToTheNextProduct)
     QTest::keyClicks(screen->grdFaltas, "CEF");
     EXPECT_EQ(screen->edtProdut->text(), "CEF");
     EXPECT_EQ(m.value(currentRow(screen->grdFaltas), "PRO_IDENTI").toInt(), 300);
+}
+
+TEST(ShortageList, ProductThenEnterGoesToItsQuantityNotToTheSupplierFilter)
+{
+    Catalogue c;
+    TdmVesk &dm = c.open();
+    std::unique_ptr<TfrmCadFaltas> screen(TfrmCadFaltas::create(dm, 1, c.inst.ui));
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    GridModel &m = *screen->model();
+    screen->edtProdut->setFocus();
+
+    QTest::keyClicks(screen->edtProdut, "BUSC");
+    QTest::keyClick(screen->edtProdut, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), screen->grdFaltas);
+    EXPECT_EQ(m.value(currentRow(screen->grdFaltas), "PRO_IDENTI").toInt(), 200);
+    EXPECT_EQ(screen->grdFaltas->currentIndex().column(), m.columnOf("QTDFAL"));
+
+    // What is typed next is the quantity, and Down leaves the supplier alone.
+    const int supplier = screen->cbxFornec->currentIndex();
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(noted(dm, 200), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(screen->cbxFornec->currentIndex(), supplier);
+}
+
+TEST(ShortageList, ChangingTheStoreUsesTheStorePickListWithItsSearch)
+{
+    Catalogue c;
+    TdmVesk &dm = c.open();
+    test::StoreChoiceScope plugged(dm);
+    std::unique_ptr<TfrmCadFaltas> screen(TfrmCadFaltas::create(dm, 1, c.inst.ui));
+    test::StoreListDriver stores;
+    int startedOn = 0;
+    int listed = 0;
+    stores.whenShown([&](TfrmLOVClient &lov) {
+        startedOn = lov.chosenStoreId();
+        lov.edtProcur->setText("L2");
+        listed = lov.listedCount();
+    });
+    screen->ChangeStore();
+    EXPECT_TRUE(stores.shown);
+    EXPECT_EQ(startedOn, 1); // the list opens on the store being shown
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(screen->store(), 2);
+    EXPECT_EQ(screen->lblRazSoc->text(), "L2 - Loja Dois");
+
+    // Cancelled: the store stays.
+    stores.whenShown([](TfrmLOVClient &) {}, false);
+    screen->ChangeStore();
+    EXPECT_EQ(screen->store(), 2);
+
+    // Opened without a store, the list chooses it.
+    stores.whenShown([](TfrmLOVClient &lov) { lov.edtProcur->setText("LOJA UM"); });
+    std::unique_ptr<TfrmCadFaltas> chosen(TfrmCadFaltas::create(dm, 0, c.inst.ui));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->store(), 1);
+    EXPECT_TRUE(c.inst.ui.warnings.isEmpty());
 }
 
 TEST(ShortageList, TwoStationsAddToWhatTheListHoldsNotToWhatTheyShow)

@@ -103,3 +103,40 @@ TEST(TransferScreen, TargetsEndThePeriodAtTheMinuteTheAutomaticClosingDoes)
     const QString closing = AutomaticClosing::listSql(1, QDate(2026, 3, 1), QDate(2026, 3, 2), now, values);
     EXPECT_EQ(numbers(closing, values), expected);
 }
+
+TEST(TransferScreen, ANewOrderForAChainGetsTheStoreFromTheScreensStoreList)
+{
+    test::OrderFixture f;
+    f.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC, CLI_CNPJ, CLI_LISPRE, CLI_GRPPRC, CLI_ZNTRIB) "
+                "VALUES (2, 'L2', 'Loja Dois', '55666777000188', 'L', 'G', 'SP')");
+    f.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI, CTR_CPG_IDENTI, CTR_UNI_IDENTI, CTR_PED_TIPPED) "
+                "VALUES ('L2', 2, 5, 10, 'NR')");
+    f.data.exec("INSERT INTO TPD_CLIUNI (CUN_CLI_IDENTI, CUN_UNI_IDENTI, CUN_UNI_UNILOG) VALUES (2, 10, 10)");
+    const QString source = f.orderWith({{100, 2}});
+    f.engine().SaveOrDiscardOrder();
+    f.data.exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S', PED_DATINI = '2026-03-01 10:00:00'");
+    TfrmPesqPedido3 screen(f.data.db(), f.global, f.engine(), 0, QDate(2026, 3, 1), QDate(2026, 3, 1), source, nullptr,
+                           QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    screen.setInteraction(&f.ui);
+    QList<int> offeredFrom;
+    int answer = -1;
+    screen.setStoreChooser([&](int current) {
+        offeredFrom << current;
+        return answer;
+    });
+    const auto orders = [&] { return Sql::scalar(f.data.db(), "SELECT COUNT(*) FROM TPD_PEDIDO").toInt(); };
+
+    // Cancelled: nothing is created or moved.
+    screen.Transfer(true);
+    EXPECT_EQ(offeredFrom, QList<int>{1});
+    EXPECT_TRUE(screen.lastReport().isEmpty());
+    EXPECT_EQ(orders(), 1);
+    EXPECT_TRUE(f.ui.picks.isEmpty() && f.ui.questions.isEmpty());
+
+    answer = 2;
+    screen.Transfer(true);
+    EXPECT_EQ(screen.lastReport(), "Itens transferidos com sucesso.");
+    EXPECT_EQ(Sql::scalar(f.data.db(), "SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL <> ?", {source}).toInt(), 2);
+    // The engine's own choice is left as it was.
+    EXPECT_FALSE(f.engine().ChooseTransferStore);
+}

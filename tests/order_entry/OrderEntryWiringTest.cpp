@@ -1,7 +1,9 @@
 // The main window's order entries and the inquiries' seam open the order
 // screen.
 #include "DemoDesk.h"
+#include "inquiries/InquiryScreens.h"
 #include "inquiries/InquirySeams.h"
+#include "inquiries/UPesqPedido.h"
 #include "order_entry/OrderEntryWiring.h"
 #include "order_entry/UCadPedido.h"
 #include "order_entry/ULOVClient.h"
@@ -10,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
@@ -45,6 +49,7 @@ struct SeamsReset {
     {
         OrderEntrySeams::chooseKit = nullptr;
         OrderEntrySeams::editFlex = nullptr;
+        StoreChoice::show = nullptr;
     }
 };
 
@@ -148,4 +153,63 @@ TEST(OrderEntryWiring, APreOrderFromTheMainWindowAsksForItsKit)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(desk.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), before);
     EXPECT_TRUE(desk.engine->OrderMode.isEmpty());
+}
+
+TEST(OrderEntryWiring, BuyingTheShortageListSaysOnceWhatWasNotBoughtAndThenListsThatStoresOrders)
+{
+    SeamsReset reset;
+    test::DemoDesk desk;
+    desk.dm->global().UserType = "0";
+    desk.engine->Interactive = false;
+    std::vector<int> stores;
+    for (const StoreListRow &s : desk.dm->qryClient)
+        if (s.CLI_IDENTI > 0)
+            stores.push_back(s.CLI_IDENTI);
+    ASSERT_GE(stores.size(), 2u);
+    const int buying = stores[1];
+    desk.exec("DELETE FROM TPD_FALTAS");
+    desk.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) "
+              "SELECT ?, PRO_IDENTI, PRO_CODEXT, 2 FROM TPD_PRODUT WHERE PRO_CODEXT = '100045'", {buying});
+    desk.exec("INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_PRO_CODEXT, FAL_QTDFAL) VALUES (?, 999999, 'X999', 1)",
+              {buying});
+
+    TfrmMain main(*desk.dm, desk.ui);
+    wireInquiryScreens(main, *desk.dm, *desk.engine, desk.ui);
+    wireOrderEntry(main, *desk.dm, *desk.engine, desk.ui);
+    main.ApplyPermissions();
+    main.show();
+    // "Meus pedidos" was left on another store.
+    main.showTab("tabPedido");
+    QWidget *page = main.pgeMain->findChild<QWidget *>("tabPedido");
+    auto *inquiry = page ? page->findChild<TfrmPesqPedido *>() : nullptr;
+    ASSERT_NE(inquiry, nullptr);
+    inquiry->cbxClient->setCurrentIndex(inquiry->cbxClient->findData(stores[0]));
+
+    QString bought;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *list = qobject_cast<TfrmLOVClient *>(modal)) {
+            list->locateStore(buying);
+            list->accept();
+        } else if (auto *screen = qobject_cast<TfrmCadPedido *>(modal)) {
+            bought = screen->orderNumber();
+            screen->reject();
+        }
+    });
+    watch.start(20);
+    ASSERT_TRUE(main.action("actCompraFal")->isEnabled());
+    main.action("actCompraFal")->trigger();
+    watch.stop();
+
+    ASSERT_FALSE(bought.isEmpty()) << desk.ui.errors.join('|').toStdString();
+    EXPECT_EQ(desk.scalar("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL = ?", {bought}).toInt(), buying);
+    // The product that could not be bought is told once, in the notice window.
+    EXPECT_EQ(desk.ui.noticeTitles, QStringList{"Faltas não importadas"});
+    EXPECT_EQ(desk.ui.warnings.filter("X999").size(), 1) << desk.ui.warnings.join('|').toStdString();
+    // "Meus pedidos" now lists the store bought for, on the new order.
+    EXPECT_EQ(main.currentTabName(), "tabPedido");
+    EXPECT_EQ(inquiry->cbxClient->currentData().toInt(), buying);
+    ASSERT_GE(inquiry->currentRow(), 0);
+    EXPECT_EQ(inquiry->currentValue("PED_PEDPAL").toString(), bought);
 }

@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadPedido.h"
+#include "shell/UInfoDet.h"
+#include "support/TimerDriver.h"
 #include "order_entry/UCadObsNot.h"
 #include "order_entry/UCadPedido2.h"
 #include "order_entry/UPesqProdut.h"
@@ -17,7 +19,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -553,6 +558,38 @@ TEST(OrderScreen, TheMarqueeSpellsEachMessageAndMovesToTheNext)
     EXPECT_EQ(s.marqueeText(), "");
     s.MarqueeTick();
     EXPECT_EQ(s.marqueeText(), "F");
+}
+
+TEST(OrderScreen, F9WalksTheEnginesMessagesInTheDetailWindowAndMovesOnOnceByItself)
+{
+    test::DemoDesk desk;
+    desk.exec("DELETE FROM TPD_ADMMES WHERE MES_TIPMES = '4'");
+    desk.exec("INSERT INTO TPD_ADMMES (MES_TIPMES, MES_TITULO, MES_DESCRI, MES_DATINI) VALUES "
+              "('4', 'Entrega', 'Sem entrega no feriado', '2000-01-01 00:00:00'), "
+              "('4', 'Prazo', 'Novo prazo de 42 dias', '2000-01-02 00:00:00'), "
+              "('4', 'Vencida', 'Fora do prazo', '2000-01-03 00:00:00')");
+    desk.exec("UPDATE TPD_ADMMES SET MES_DATFIM = '2000-02-01 00:00:00' WHERE MES_TITULO = 'Vencida'");
+    desk.engine->CreateOrder(1);
+    TfrmCadPedido s(*desk.dm, *desk.engine, desk.ui, desk.engine->qryPedido.PED_PEDPAL, "PEDIDO", false);
+    s.show();
+    ASSERT_TRUE(s.lblMsgPainel->isVisible());
+    QTest::keyClick(&s, Qt::Key_F9);
+    TfrmInfoDet *w = s.messageWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(desk.ui.warnings.isEmpty()); // no joined message box
+    EXPECT_EQ(w->lblTitulo->text(), "Entrega");
+    EXPECT_TRUE(w->btnProximo->isVisible() && w->btnAnterior->isVisible());
+    // 200 ms after showing it moves on once, then waits for "<" and ">".
+    ASSERT_TRUE(test::elapse(w->tmrProximo));
+    EXPECT_EQ(w->lblTitulo->text(), "Prazo");
+    EXPECT_FALSE(w->tmrProximo->isActive());
+    w->btnProximo->click(); // the expired message is not walked: back to the first
+    EXPECT_EQ(w->lblTitulo->text(), "Entrega");
+    w->btnAnterior->click();
+    EXPECT_EQ(w->memTexto->toPlainText(), "Novo prazo de 42 dias");
+    // Inside the screen's reach: on screen.
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
 }
 
 TEST(OrderScreen, F5ChangesTheHeaderF7ShowsTheProductAndAPreOrderWithoutKitsSaysSo)

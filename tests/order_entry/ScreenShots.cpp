@@ -3,6 +3,7 @@
 // Run it under a real X server (xvfb-run) for the program's fonts.
 #include "DemoDesk.h"
 #include "common/Sql.h"
+#include "common/ui/UAviso.h"
 #include "order_entry/OrderDiagnostics.h"
 #include "order_entry/OrderEntryWiring.h"
 #include "order_entry/OrderGrids.h"
@@ -13,6 +14,7 @@
 #include "order_entry/UPesqCpgMet.h"
 #include "order_entry/UPesqKit.h"
 #include "order_entry/UPesqProdut.h"
+#include "shell/UInfoDet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,6 +151,39 @@ int main(int argc, char **argv)
         for (int i = 0; i < 160; ++i)
             screen.MarqueeTick();
         shoot(screen, "order-entry.png");
+    }
+    {
+        // F9 on the order screen: the engine's messages in the detail
+        // window, on the second one after its move of its own.
+        test::DemoDesk desk;
+        desk.exec("DELETE FROM TPD_ADMMES WHERE MES_TIPMES = '4'");
+        desk.exec("INSERT INTO TPD_ADMMES (MES_TIPMES, MES_TITULO, MES_DESCRI, MES_DATINI) VALUES "
+                  "('4', 'Feriado', 'Não haverá entrega na segunda-feira, dia 15. Pedidos fechados até sexta-feira "
+                  "às 16h serão entregues na terça-feira.', '2000-01-01 00:00:00'), "
+                  "('4', 'Novo prazo', 'A partir de janeiro a condição de 42 dias passa a valer para todos os "
+                  "pedidos acima de R$ 1.500,00.', '2000-01-02 00:00:00')");
+        desk.engine->OrderMode = "PEDIDO";
+        desk.engine->CreateOrder(1);
+        addItems(*desk.engine, desk.db(), 4, 20);
+        TfrmCadPedido screen(*desk.dm, *desk.engine, desk.ui, desk.engine->qryPedido.PED_PEDPAL, "PEDIDO", false);
+        screen.show();
+        QTest::qWait(100);
+        screen.MsgPainel();
+        QTest::qWait(400);
+        if (TfrmInfoDet *messages = screen.messageWindow())
+            shoot(*messages, "order-entry-messages.png");
+    }
+    {
+        // "Comprar falteiro" when some products cannot be bought: the
+        // notice window lists every one of them.
+        QStringList lines{QStringLiteral("Os produtos abaixo não puderam ser importados, acesse a opção \"Minhas Faltas\" "
+                                         "para consultá-los e caso necessário você pode excluí-los da lista de faltas.")};
+        for (int i = 0; i < 40; ++i)
+            lines << QStringLiteral("Produto: %1 - SEM DESCRIÇÃO").arg(900100 + i)
+                  << QStringLiteral("  Motivo: Produto não encontrado no cadastro");
+        TfrmAviso notices(nullptr, lines, QStringLiteral("Faltas não importadas"));
+        notices.resize(760, 460);
+        shoot(notices, "notices-shortages-not-bought.png");
     }
     {
         // A pre-order: the kit chosen on the kit screen, its products typed

@@ -131,6 +131,7 @@ TEST(OrderClosing, MinimumAndFlexDecideWhetherTheScreenCloses)
         EXPECT_TRUE(f.engine().OrderMode.isEmpty()) << c.why;
         // The notices come in one window, after the close is written.
         EXPECT_EQ(f.ui.warnings.size(), c.notices.isEmpty() ? 0 : 1) << c.why;
+        EXPECT_EQ(f.ui.noticeTitles, c.notices.isEmpty() ? QStringList() : QStringList{"Avisos sobre o fechamento"}) << c.why;
         if (std::string(c.status) == "2") {
             EXPECT_FALSE(f.data.scalar("SELECT PED_DATFIM FROM TPD_PEDIDO").toString().isEmpty()) << c.why;
         }
@@ -335,7 +336,12 @@ TEST(OrderClosing, ShortagesAreBoughtInWholePackagesAndGoBackOnDelete)
                 "(1, 100, 'P100', 25), (1, 200, 'P200', 4), (1, 999, 'X999', 3)");
     e.OpenOrder(e.qryPedido.PED_PEDPAL, false);
     ASSERT_TRUE(e.HasShortages());
+    e.Interactive = true;
     const QStringList notBought = e.BuyShortages();
+    e.Interactive = false;
+    // What was not bought goes to the notice window, whole, after the write.
+    EXPECT_EQ(f.ui.noticeTitles, QStringList{"Faltas não importadas"});
+    EXPECT_TRUE(f.ui.warnings.value(0).endsWith("\nProduto: X999 - SEM DESCRIÇÃO\n" + notBought.value(1)));
     // 25 units in packages of 12 are 3 packages; 25 units came from the list.
     EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_QTDPED, 3);
     EXPECT_DOUBLE_EQ(e.findItem(100)->ITP_COMFAL, 25);

@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTimer>
 #include "common/ui/ElidedLabel.h"
@@ -86,6 +89,88 @@ TEST(MainWindow, PermissionsFollowTheUserType)
         }
         EXPECT_EQ(desk.main->isTabShown("tabPedido"), c.ordersTab);
         EXPECT_EQ(desk.main->isTabShown("TabPendTitulos"), c.titlesTab);
+    }
+}
+
+namespace {
+
+// The letter after a single "&" (an "&&" is a plain ampersand).
+QChar mnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            continue;
+        if (text.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toUpper();
+    }
+    return QChar();
+}
+
+// Every captioned entry of one menu level has its own Alt+letter; then the
+// same for each submenu.
+void expectUniqueMnemonics(const QList<QAction *> &level, const QString &where)
+{
+    QMap<QChar, QString> taken;
+    for (QAction *a : level) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        const QChar m = mnemonicOf(a->text());
+        EXPECT_FALSE(m.isNull()) << where.toStdString() << ": " << a->text().toStdString() << " has no mnemonic";
+        if (!m.isNull()) {
+            EXPECT_FALSE(taken.contains(m)) << where.toStdString() << ": " << a->text().toStdString() << " and "
+                                            << taken.value(m).toStdString() << " share Alt+" << QString(m).toStdString();
+            taken.insert(m, a->text());
+        }
+        if (a->menu())
+            expectUniqueMnemonics(a->menu()->actions(), where + " > " + a->iconText());
+    }
+}
+
+} // namespace
+
+TEST(MainWindow, EveryMenuEntryHasItsOwnAltLetterAndKeepsItsWords)
+{
+    Desk desk("0");
+    expectUniqueMnemonics(desk.main->menuBar()->actions(), "menu bar");
+    // The letters change no visible word.
+    EXPECT_EQ(desk.action("mnuCompras")->iconText(), "Compras");
+    EXPECT_EQ(desk.action("mnuConsultas")->iconText(), "Consultas");
+    EXPECT_EQ(desk.action("actPesqPrePedido")->iconText(), "Meus Pré-Pedidos");
+    EXPECT_EQ(QKeySequence::mnemonic(desk.action("mnuConsultas")->text()), QKeySequence(Qt::ALT | Qt::Key_O));
+    // Tool bar buttons and tips show the words without the marker.
+    EXPECT_EQ(desk.action("actPesqPedido")->toolTip(), "Meus Pedidos");
+}
+
+TEST(MainWindow, PreOrderTabFollowsTheRightOfItsMenuEntry)
+{
+    // With a current kit there are pre-orders to list; only a user the
+    // entry "Meus Pré-Pedidos" admits (type 0) gets its tab.
+    for (const QString type : {"0", "1", "2"}) {
+        SCOPED_TRACE(type.toStdString());
+        test::Installation inst;
+        inst.data.exec("UPDATE TPD_SISTEM SET SIS_TIPUSU = '1'");
+        inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA')");
+        inst.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI) VALUES ('0005', 5)");
+        inst.data.exec("INSERT INTO TPD_KITCAB (KCB_IDENTI, KCB_GLOBAL, KCB_TIPUSU) VALUES (1, 'N', '0')");
+        inst.data.exec("INSERT INTO TPD_KITCLI (KCL_KCB_IDENTI, KCL_CLI_IDENTI) VALUES (1, 5)");
+        TdmVesk &dm = inst.open();
+        dm.global().UserType = type;
+        dm.global().DataValidUntil = Clock::now().addDays(3);
+        TfrmMain main(dm, inst.ui);
+        ASSERT_TRUE(main.action("actPesqPrePedido")->isVisible());
+        const bool admitted = type == "0";
+        EXPECT_EQ(main.isPermitted("actPesqPrePedido"), admitted);
+        EXPECT_EQ(main.isTabShown("tabPrePedido"), admitted);
+        // A later send and receive (which shows the kits' buttons again) and
+        // a request for the tab keep it that way.
+        main.ApplyInstallTypeRules();
+        main.ApplyPermissions();
+        EXPECT_EQ(main.isTabShown("tabPrePedido"), admitted);
+        main.showTab("tabPrePedido");
+        EXPECT_EQ(main.currentTabName() == "tabPrePedido", admitted);
     }
 }
 

@@ -50,6 +50,12 @@ void ScriptedInteraction::showError(const QString &text, const QString &title)
         whileShown(text);
 }
 
+void ScriptedInteraction::showNotices(const QString &title, const QStringList &lines)
+{
+    noticeTitles << title;
+    showWarning(lines.join(u'\n'), title);
+}
+
 bool ScriptedInteraction::askQuestion(const QString &text, bool defaultAnswer)
 {
     guard("question", text);

@@ -20,6 +20,9 @@ public:
     QStringList warnings;
     QStringList errors;
     QStringList errorTitles;
+    /// Titles of the lists shown in the notice window (their lines are also
+    /// recorded as one warning).
+    QStringList noticeTitles;
     QStringList questions;
     QList<bool> answers;   // consumed in order
     QList<int> picks;      // consumed in order
@@ -33,6 +36,7 @@ public:
 protected:
     void showWarning(const QString &text, const QString &title) override;
     void showError(const QString &text, const QString &title) override;
+    void showNotices(const QString &title, const QStringList &lines) override;
     bool askQuestion(const QString &text, bool defaultAnswer) override;
     void showProgress(const QString &step, int done, int total) override;
     int askPick(const QString &title, const QStringList &options, int defaultIndex) override;

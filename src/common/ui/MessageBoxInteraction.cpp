@@ -1,6 +1,7 @@
 #include "MessageBoxInteraction.h"
 
 #include "TesLib.h"
+#include "UAviso.h"
 #include "UProgres.h"
 
 #include <QApplication>
@@ -34,6 +35,12 @@ void MessageBoxInteraction::showError(const QString &text, const QString &title)
         return;
     }
     QMessageBox::critical(QApplication::activeWindow(), title, BoxText(text));
+}
+
+void MessageBoxInteraction::showNotices(const QString &title, const QStringList &lines)
+{
+    TfrmAviso aviso(QApplication::activeWindow(), lines, title);
+    aviso.exec();
 }
 
 bool MessageBoxInteraction::askQuestion(const QString &text, bool defaultAnswer)

@@ -10,7 +10,7 @@ class TfrmProgres;
 
 /// The engine's interaction seam shown with the program's message boxes:
 /// warnings ("Atenção"), errors ("Erro"), questions ("Confirmação", Yes/No
-/// with the engine's default), progress in TfrmProgres and pick lists in a
+/// with the engine's default), lists of notices in TfrmAviso, progress in TfrmProgres and pick lists in a
 /// small choice dialog. Screens hand one of these to the engines they call.
 class MessageBoxInteraction : public Interaction {
 public:
@@ -23,6 +23,8 @@ public:
 protected:
     void showWarning(const QString &text, const QString &title) override;
     void showError(const QString &text, const QString &title) override;
+    /// The notice window TfrmAviso: the whole list, scrolling.
+    void showNotices(const QString &title, const QStringList &lines) override;
     bool askQuestion(const QString &text, bool defaultAnswer) override;
     /// Shows the progress window while `done` is below `total`; hides it at
     /// the end.

@@ -1,6 +1,7 @@
 #include "TesLib.h"
 
 #include "DataSet.h"
+#include "WindowPlacement.h"
 #include "MessageBoxInteraction.h"
 
 #include <QAbstractItemView>
@@ -93,7 +94,7 @@ void showWaitNotice(QWidget *owner, const QString &message)
     layout->addWidget(panel);
     const QWidget *anchor = owner->window();
     const QPoint centre = anchor->mapToGlobal(anchor->rect().center());
-    notice->move(centre - QPoint(notice->width() / 2, notice->height() / 2));
+    WindowPlacement::moveOnScreen(notice, centre - QPoint(notice->width() / 2, notice->height() / 2));
     notice->show();
     notice->raise();
     // Painted, not pumped: the long step that follows may hold a write

@@ -27,11 +27,19 @@ TfrmAviso::TfrmAviso(QWidget *owner, const QStringList &lines, const QString &ti
     lblSombra = new QLabel(title, titles);
     lblSombra->setObjectName(QStringLiteral("lblSombra"));
     lblSombra->setFont(titleFont);
-    lblSombra->setStyleSheet(QStringLiteral("color: grey; padding-left: 2px; padding-top: 2px;"));
+    // Colours and offsets through the palette and margins: a style sheet
+    // would give the shadow another font than the title it lies under.
+    QPalette shadow = lblSombra->palette();
+    shadow.setColor(QPalette::WindowText, Qt::gray);
+    lblSombra->setPalette(shadow);
+    lblSombra->setContentsMargins(2, 2, 0, 0);
     lblTitulo = new QLabel(title, titles);
     lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
     lblTitulo->setFont(titleFont);
-    lblTitulo->setStyleSheet(QStringLiteral("color: black;"));
+    QPalette black = lblTitulo->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    lblTitulo->setPalette(black);
+    lblTitulo->setContentsMargins(0, 0, 2, 2);
     stack->addWidget(lblSombra, 0, 0);
     stack->addWidget(lblTitulo, 0, 0);
     layout->addWidget(titles);

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "MessageBoxInteraction.h"
 #include "TableColumn.h"
+#include "WindowPlacement.h"
 #include "common/FailureLog.h"
 #include "common/VeskError.h"
 
@@ -131,6 +132,8 @@ void TfrmBase::showEvent(QShowEvent *event)
         setWindowTitle(captionWithName(windowTitle(), objectName()));
     }
     m_guarded = false;
+    if (!event->spontaneous())
+        WindowPlacement::place(this);
     QDialog::showEvent(event);
 }
 

@@ -1,11 +1,13 @@
 #include "UBaseLOV.h"
 
 #include "MessageBoxInteraction.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -13,6 +15,8 @@
 #include <exception>
 
 namespace vesk {
+
+StoreChoice::Show StoreChoice::show;
 
 TfrmBaseLOV::TfrmBaseLOV(QWidget *parent)
     : QDialog(parent)
@@ -89,6 +93,13 @@ int TfrmBaseLOV::exec()
         return QDialog::Rejected;
     }
     return QDialog::exec();
+}
+
+void TfrmBaseLOV::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        WindowPlacement::place(this);
+    QDialog::showEvent(event);
 }
 
 bool TfrmBaseLOV::eventFilter(QObject *watched, QEvent *event)

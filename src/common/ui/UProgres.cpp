@@ -1,5 +1,7 @@
 #include "UProgres.h"
 
+#include "WindowPlacement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -69,9 +71,10 @@ void TfrmProgres::centreOnMainWindow()
 {
     QWidget *anchor = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
     QRect area = anchor ? anchor->frameGeometry() : QRect();
-    if (area.isEmpty() && screen())
-        area = screen()->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    const QRect screenArea = WindowPlacement::screenArea(anchor ? anchor : this);
+    if (area.isEmpty())
+        area = screenArea;
+    move(WindowPlacement::centredOn(size(), area, screenArea).topLeft());
 }
 
 void TfrmProgres::closeEvent(QCloseEvent *event)

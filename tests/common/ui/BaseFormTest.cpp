@@ -1,6 +1,7 @@
 #include "common/ui/PickListDelegate.h"
 #include "common/ui/RecordTableModel.h"
 #include "common/ui/UBase.h"
+#include "common/ui/WindowPlacement.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QApplication>
@@ -175,4 +176,44 @@ TEST(BaseForm, F2OpensAndClosesListsOfCombosAndPickListCells)
     QTest::keyClick(combo, Qt::Key_F2);
     EXPECT_TRUE(combo->view()->isVisible());
     combo->hidePopup();
+}
+
+TEST(WindowPlacement, WindowsAreCentredOnTheirOwnerAndKeptOnScreen)
+{
+    const QRect screen(0, 0, 1366, 738);
+    struct Case {
+        const char *why;
+        QSize size;
+        QRect owner;
+        QPoint expected;
+    } cases[] = {
+        {"centred on an owner in the middle", {400, 300}, {283, 169, 800, 400}, {483, 219}},
+        {"an owner half off the left edge pulls the window in", {420, 300}, {-600, 100, 700, 400}, {0, 150}},
+        {"an owner past the bottom right", {400, 300}, {1200, 600, 600, 400}, {966, 438}},
+        {"larger than the screen: its top-left corner on screen", {1600, 900}, {0, 0, 1366, 738}, {0, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowPlacement::centredOn(c.size, c.owner, screen).topLeft(), c.expected) << c.why;
+    // A place chosen on purpose is kept when it fits, else pulled in.
+    EXPECT_EQ(WindowPlacement::keptInside({100, 50, 300, 200}, screen).topLeft(), QPoint(100, 50));
+    EXPECT_EQ(WindowPlacement::keptInside({-418, 60, 420, 300}, screen).topLeft(), QPoint(0, 60));
+}
+
+TEST(WindowPlacement, BaseFormsOpenCentredOnTheirOwnerInsideTheScreen)
+{
+    QWidget owner;
+    owner.setGeometry(-500, 100, 700, 500);
+    owner.show();
+    TfrmBase form(&owner);
+    form.resize(420, 300);
+    form.show();
+    const QRect area = WindowPlacement::screenArea(&form);
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << "opened outside the screen";
+    EXPECT_EQ(form.frameGeometry().left(), area.left());
+    form.hide();
+
+    // Moved on purpose beside something: kept there as far as the screen allows.
+    WindowPlacement::moveOnScreen(&form, QPoint(area.left() - 418, area.top() + 40));
+    form.show();
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(area.left(), area.top() + 40));
 }

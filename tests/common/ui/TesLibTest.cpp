@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -125,6 +126,30 @@ TEST(TesLib, WarningsWindowListsTheLinesAndContinues)
     EXPECT_EQ(aviso.btnContinua->text(), "&Continua");
     aviso.btnContinua->click();
     EXPECT_EQ(aviso.result(), QDialog::Accepted);
+}
+
+TEST(TesLib, EngineNoticesShowTheWholeListInTheNoticeWindow)
+{
+    // Far more than a message box shows (30 lines, 2,000 characters): the
+    // notice window scrolls and keeps every line.
+    QStringList lines{"Os produtos abaixo não puderam ser importados"};
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Produto: %1 - PRODUTO DE TESTE NUMERO %1").arg(i, 6, 10, QChar(u'0'))
+              << QStringLiteral("  Motivo: Produto bloqueado");
+    QString shownTitle;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto *aviso = qobject_cast<TfrmAviso *>(QApplication::activeModalWidget());
+        ASSERT_NE(aviso, nullptr);
+        shownTitle = aviso->lblTitulo->text();
+        shownText = aviso->memAviso->toPlainText();
+        aviso->btnContinua->click();
+    });
+    MessageBoxInteraction ui;
+    ui.notices("Faltas não importadas", lines);
+    EXPECT_EQ(shownTitle, "Faltas não importadas");
+    EXPECT_EQ(shownText, lines.join(u'\n'));
+    EXPECT_TRUE(shownText.endsWith("Produto: 000120 - PRODUTO DE TESTE NUMERO 000120\n  Motivo: Produto bloqueado"));
 }
 
 TEST(TesLib, EngineProgressShowsTheProgressWindowUntilTheEnd)
