@@ -11,7 +11,7 @@
 #include "common/VeskError.h"
 #include "database/UVeskConst.h"
 #include "shell/UDmVesk.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

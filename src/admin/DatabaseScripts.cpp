@@ -5,7 +5,7 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 #include "shell/UDmVesk.h"
 
 #include <QDir>

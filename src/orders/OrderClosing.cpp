@@ -5,7 +5,7 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "orders/FlagScope.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 
 namespace vesk {
 

@@ -10,7 +10,7 @@
 #include "orders/FlagScope.h"
 #include "orders/RowBinding.h"
 #include "rules/DistributorRules.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 #include "StartupRules.h"
 
 #include "UDmVesk.h"
-#include "ULogFile.h"
+#include "common/ULogFile.h"
 #include "common/Clock.h"
 #include "common/FtpClient.h"
 #include "common/IniFile.h"

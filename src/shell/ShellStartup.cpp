@@ -4,7 +4,7 @@
 #include "UDmVesk.h"
 #include "common/FailureLog.h"
 #include "orders/UDmPedido.h"
-#include "ULogFile.h"
+#include "common/ULogFile.h"
 #include "ULogon.h"
 #include "UMain.h"
 #include "common/ui/MessageBoxInteraction.h"

@@ -4,7 +4,7 @@
 #include "UDmVesk.h"
 #include "SupportAccount.h"
 #include "ULOVUsuari.h"
-#include "ULogFile.h"
+#include "common/ULogFile.h"
 #include "common/Clock.h"
 #include "common/FailureLog.h"
 #include "common/Interaction.h"

@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/VeskError.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 

@@ -2,7 +2,7 @@
 #include "ShellFixture.h"
 #include "common/Sql.h"
 #include "shell/LogArchive.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 #include "support/FtpServer.h"
 
 #include <QFile>

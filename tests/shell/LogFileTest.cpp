@@ -1,5 +1,5 @@
 #include "common/VeskError.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

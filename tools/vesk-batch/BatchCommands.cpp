@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/VeskError.h"
-#include "shell/ULogFile.h"
+#include "common/ULogFile.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
