@@ -16,7 +16,7 @@
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadPedido.h"
 #include "orders/UDmPedido.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <QApplication>
 #include <QDir>

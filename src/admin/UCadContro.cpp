@@ -5,7 +5,7 @@
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/UpperCaseValidator.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <QCheckBox>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseMaintenance.h"
+#include "app/DatabaseMaintenance.h"
 
 #include <QWidget>
 

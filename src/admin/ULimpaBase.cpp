@@ -1,6 +1,6 @@
 #include "ULimpaBase.h"
 
-#include "HistoryCleaning.h"
+#include "app/HistoryCleaning.h"
 
 #include <QLabel>
 #include <QPushButton>

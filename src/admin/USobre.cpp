@@ -2,7 +2,7 @@
 
 #include "common/IniFile.h"
 #include "database/UVeskConst.h"
-#include "shell/LogArchive.h"
+#include "app/LogArchive.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
-#include "shell/UserPassword.h"
+#include "app/UserPassword.h"
 
 #include <QSqlQuery>
 

@@ -6,7 +6,7 @@
 #include "UPesqPrePedido.h"
 #include "common/Interaction.h"
 #include "database/UVeskConst.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 #include "shell/UMain.h"
 #include "shortages/UCadFaltas.h"
 

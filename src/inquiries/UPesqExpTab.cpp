@@ -9,8 +9,8 @@
 #include "database/UVeskConst.h"
 #include "order_entry/ProductFileExport.h"
 #include "orders/UDmPedido.h"
-#include "shell/ExternalModules.h"
-#include "shell/UDmVesk.h"
+#include "app/ExternalModules.h"
+#include "app/UDmVesk.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,7 +15,7 @@
 #include "common/ui/UBaseLOV.h"
 #include "database/UVeskConst.h"
 #include "orders/UDmPedido.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -7,7 +7,7 @@
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/UBaseLOV.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

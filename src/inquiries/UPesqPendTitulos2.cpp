@@ -9,7 +9,7 @@
 #include "common/ui/TesLib.h"
 #include "common/ui/UBaseLOV.h"
 #include "database/UVeskConst.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <QAction>
 #include <QApplication>

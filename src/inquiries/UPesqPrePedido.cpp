@@ -2,7 +2,7 @@
 
 #include "common/Interaction.h"
 #include "common/Sql.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <QLabel>
 #include <QTableView>

@@ -10,7 +10,7 @@
 #include "orders/Kits.h"
 #include "orders/ProductList.h"
 #include "orders/UDmPedido.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 #include "shell/UMain.h"
 
 #include <QLayout>

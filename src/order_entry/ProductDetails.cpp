@@ -2,8 +2,8 @@
 
 #include "common/Sql.h"
 #include "common/VeskError.h"
-#include "shell/HttpDownload.h"
-#include "shell/MarketingPictures.h"
+#include "app/HttpDownload.h"
+#include "app/MarketingPictures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -19,11 +19,11 @@
 #include "orders/Kits.h"
 #include "orders/ProductList.h"
 #include "orders/UDmPedido.h"
-#include "shell/ExternalModules.h"
-#include "shell/InfoNotices.h"
+#include "app/ExternalModules.h"
+#include "app/InfoNotices.h"
 #include "shell/UInfoDet.h"
-#include "shell/LogArchive.h"
-#include "shell/UDmVesk.h"
+#include "app/LogArchive.h"
+#include "app/UDmVesk.h"
 
 #include <QApplication>
 #include <algorithm>

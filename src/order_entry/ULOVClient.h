@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ui/UBaseLOV.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include "common/Interaction.h"
 #include "Barcode.h"
 #include "common/VeskError.h"
-#include "shell/HttpDownload.h"
+#include "app/HttpDownload.h"
 
 #include <QApplication>
 #include <QCheckBox>

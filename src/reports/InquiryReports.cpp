@@ -1,7 +1,7 @@
 #include "InquiryReports.h"
 
 #include "UBaseRel.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <memory>
 

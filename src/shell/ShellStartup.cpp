@@ -1,7 +1,7 @@
 #include "ShellStartup.h"
 
-#include "StartupRules.h"
-#include "UDmVesk.h"
+#include "app/StartupRules.h"
+#include "app/UDmVesk.h"
 #include "common/FailureLog.h"
 #include "orders/UDmPedido.h"
 #include "common/ULogFile.h"

@@ -1,7 +1,7 @@
 #include "UInfo.h"
 
-#include "MarketingPictures.h"
-#include "UDmVesk.h"
+#include "app/MarketingPictures.h"
+#include "app/UDmVesk.h"
 #include "UInfoDet.h"
 #include "common/FailureLog.h"
 #include "common/ui/WindowPlacement.h"

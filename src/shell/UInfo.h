@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InfoNotices.h"
+#include "app/InfoNotices.h"
 #include "common/ui/UBase.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogonService.h"
+#include "app/LogonService.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "ULogon.h"
 
 #include "UConSenhas.h"
-#include "UDmVesk.h"
-#include "SupportAccount.h"
+#include "app/UDmVesk.h"
+#include "app/SupportAccount.h"
 #include "ULOVUsuari.h"
 #include "common/ULogFile.h"
 #include "common/Clock.h"

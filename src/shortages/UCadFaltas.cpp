@@ -10,7 +10,7 @@
 #include "inquiries/InquiryGrid.h"
 #include "inquiries/ReturnIcons.h"
 #include "common/ui/UBaseLOV.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 
 #include <QApplication>
 #include <QCheckBox>

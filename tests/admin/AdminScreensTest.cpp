@@ -4,7 +4,7 @@
 #include "admin/USobre.h"
 #include "common/IniFile.h"
 #include "database/UVeskConst.h"
-#include "shell/UserPassword.h"
+#include "app/UserPassword.h"
 #include "shell/ShellFixture.h"
 
 #include "common/FailureLog.h"

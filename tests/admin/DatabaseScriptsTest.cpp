@@ -1,5 +1,5 @@
-#include "admin/DatabaseMaintenance.h"
-#include "admin/DatabaseScripts.h"
+#include "app/DatabaseMaintenance.h"
+#include "app/DatabaseScripts.h"
 #include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/VeskError.h"

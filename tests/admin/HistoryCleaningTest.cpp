@@ -1,4 +1,4 @@
-#include "admin/HistoryCleaning.h"
+#include "app/HistoryCleaning.h"
 #include "common/Sql.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"

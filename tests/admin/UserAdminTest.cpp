@@ -1,7 +1,7 @@
 #include "admin/SettingsAdmin.h"
 #include "admin/UserAdmin.h"
 #include "common/VeskError.h"
-#include "shell/UserPassword.h"
+#include "app/UserPassword.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "inquiries/UPesqPendTitulos2.h"
 #include "inquiries/UPesqRetPed.h"
 #include "orders/UDmPedido.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 #include "shell/UMain.h"
 #include "order_entry/ULOVClient.h"
 #include "shortages/UCadFaltas.h"

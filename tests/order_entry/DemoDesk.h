@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orders/UDmPedido.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QTemporaryDir>

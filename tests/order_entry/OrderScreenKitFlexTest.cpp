@@ -8,7 +8,7 @@
 #include "order_entry/UCadPedido.h"
 #include "order_entry/UPesqKit.h"
 #include "rules/Flex.h"
-#include "shell/LogArchive.h"
+#include "app/LogArchive.h"
 #include "support/FtpServer.h"
 #include "support/TimerDriver.h"
 

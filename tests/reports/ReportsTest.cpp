@@ -5,7 +5,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/UBaseRel.h"
 #include "reports/UImpPedido.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 #include "support/FtpServer.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"

@@ -4,9 +4,9 @@
 #include "ShellFixture.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
-#include "shell/HttpDownload.h"
-#include "shell/InfoNotices.h"
-#include "shell/MarketingPictures.h"
+#include "app/HttpDownload.h"
+#include "app/InfoNotices.h"
+#include "app/MarketingPictures.h"
 #include "shell/UInfo.h"
 #include "shell/UInfoDet.h"
 

@@ -1,7 +1,7 @@
 #include "common/Clock.h"
 #include "ShellFixture.h"
 #include "common/Sql.h"
-#include "shell/LogArchive.h"
+#include "app/LogArchive.h"
 #include "common/ULogFile.h"
 #include "support/FtpServer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UDmVesk.h"
+#include "app/UDmVesk.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "shell/StartupRules.h"
+#include "app/StartupRules.h"
 
 #include <QCoreApplication>
 #include <QDir>

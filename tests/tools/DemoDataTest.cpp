@@ -1,6 +1,6 @@
 // demo-data run as a program: determinism, argument errors and the
 // references between the tables it fills.
-#include "shell/UserPassword.h"
+#include "app/UserPassword.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "common/Sql.h"
 #include "database/UGlobal.h"
 #include "orders/UDmPedido.h"
-#include "shell/LogonService.h"
+#include "app/LogonService.h"
 #include "shell/ULogon.h"
 #include "support/ScriptedInteraction.h"
 

@@ -1,7 +1,7 @@
 // create-db and set-support-password run as a program: the support user's
 // password comes from standard input or is generated and printed once,
 // never from the command line, and bad input writes nothing.
-#include "shell/UserPassword.h"
+#include "app/UserPassword.h"
 
 #include <QCoreApplication>
 #include <QDir>

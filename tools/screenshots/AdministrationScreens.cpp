@@ -15,8 +15,8 @@
 #include "reports/UImpFaltas.h"
 #include "reports/UImpPedido.h"
 #include "reports/UImpPreNot.h"
-#include "shell/ExternalModules.h"
-#include "shell/UDmVesk.h"
+#include "app/ExternalModules.h"
+#include "app/UDmVesk.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 
 #include "common/Sql.h"
 #include "common/VeskError.h"
-#include "shell/UserPassword.h"
+#include "app/UserPassword.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "common/Clock.h"
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
-#include "shell/SupportAccount.h"
+#include "app/SupportAccount.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/UVeskConst.h"
-#include "shell/UDmVesk.h"
+#include "UDmVesk.h"
 #include "common/ULogFile.h"
 
 #include <QDir>

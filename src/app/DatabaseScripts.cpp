@@ -6,7 +6,7 @@
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
 #include "common/ULogFile.h"
-#include "shell/UDmVesk.h"
+#include "UDmVesk.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "UDmVesk.h"
 
-#include "admin/DatabaseMaintenance.h"
+#include "DatabaseMaintenance.h"
 #include "common/Clock.h"
 #include "common/DbDateTime.h"
 #include "common/FailureLog.h"
