@@ -4,7 +4,7 @@
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/UpperCaseValidator.h"
-#include "shell/UConSenhas.h"
+#include "UConSenhas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "common/VeskError.h"
 #include "database/UGlobal.h"
 #include "database/UVeskConst.h"
-#include "order_entry/ProductFileExport.h"
+#include "orders/ProductFileExport.h"
 #include "orders/UDmPedido.h"
 #include "app/ExternalModules.h"
 #include "app/UDmVesk.h"

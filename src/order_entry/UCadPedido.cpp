@@ -2,7 +2,7 @@
 
 #include "OrderDiagnostics.h"
 #include "OrderGrids.h"
-#include "ProductFileExport.h"
+#include "orders/ProductFileExport.h"
 #include "UCadFlex.h"
 #include "UCadObsNot.h"
 #include "UCadPedido2.h"

@@ -1,6 +1,6 @@
 #include "ULogon.h"
 
-#include "UConSenhas.h"
+#include "admin/UConSenhas.h"
 #include "app/UDmVesk.h"
 #include "app/SupportAccount.h"
 #include "ULOVUsuari.h"

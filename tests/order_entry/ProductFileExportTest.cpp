@@ -1,5 +1,5 @@
 // The product file of an order: the snapshot, the upload and its checks.
-#include "order_entry/ProductFileExport.h"
+#include "orders/ProductFileExport.h"
 #include "support/FtpServer.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"

@@ -12,7 +12,7 @@
 #include "leiautex/FolderSettings.h"
 #include "leiautex/ProductFileWriter.h"
 #include "leiautex/UDMArq.h"
-#include "order_entry/ProductFileExport.h"
+#include "orders/ProductFileExport.h"
 
 #include <QDateTime>
 #include <QDir>
