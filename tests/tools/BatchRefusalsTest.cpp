@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "BatchRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -23,21 +25,14 @@
 
 namespace {
 
-struct BatchRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using vesk::test::BatchRun;
 
 // `fileSizeLimit` > 0 runs the tool as on a disk with that much room for any
-// one file: writes past it fail (EFBIG) instead of raising SIGXFSZ. `env`
-// adds "NAME=value" settings.
+// one file. `extraEnv` adds "NAME=value" settings.
 BatchRun runBatch(const QStringList &args, rlim_t fileSizeLimit = 0, const QStringList &extraEnv = {})
 {
     // Folder settings are per user: this run's are kept apart.
     static QTemporaryDir configHome;
-    const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
-    QProcess p;
     // The data is made for one day and priced on it, whatever the day the
     // tests run.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,25 +40,7 @@ BatchRun runBatch(const QStringList &args, rlim_t fileSizeLimit = 0, const QStri
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
     for (const QString &setting : extraEnv)
         env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-    p.setProcessEnvironment(env);
-    if (fileSizeLimit > 0)
-        p.setChildProcessModifier([fileSizeLimit] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    p.start(QDir(binDir).filePath(QStringLiteral("vesk-batch")), args);
-    BatchRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("vesk-batch did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return vesk::test::runVeskBatch(args, env, {}, fileSizeLimit);
 }
 
 QByteArray digest(const QString &path)

@@ -14,39 +14,23 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "BatchRunner.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct BatchRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using vesk::test::BatchRun;
 
 // `now`: the tests' setting of the tool's clock (VESK_BATCH_NOW), unset
 // when null.
 BatchRun runBatch(const QStringList &args, const QString &now = QString())
 {
-    const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("VESK_BATCH_NOW"));
     if (!now.isNull())
         env.insert(QStringLiteral("VESK_BATCH_NOW"), now);
-    p.setProcessEnvironment(env);
-    p.start(QDir(binDir).filePath(QStringLiteral("vesk-batch")), args);
-    BatchRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("vesk-batch did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return vesk::test::runVeskBatch(args, env);
 }
 
 /// A read-only connection of its own to a generated file.

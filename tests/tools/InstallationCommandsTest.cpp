@@ -12,35 +12,19 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "BatchRunner.h"
+
 #include <gtest/gtest.h>
 
 using vesk::UserPassword::matches;
 
 namespace {
 
-struct BatchRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using vesk::test::BatchRun;
 
 BatchRun batch(const QStringList &args, const QByteArray &input = {})
 {
-    const QString binDir = qEnvironmentVariable("VESK_BIN_DIR", QCoreApplication::applicationDirPath());
-    QProcess p;
-    p.start(QDir(binDir).filePath(QStringLiteral("vesk-batch")), args);
-    p.write(input);
-    p.closeWriteChannel();
-    BatchRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return vesk::test::runVeskBatch(args, QProcessEnvironment::systemEnvironment(), input);
 }
 
 // The support user's stored password, or "-" when there is no such user.
