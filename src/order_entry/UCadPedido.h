@@ -3,7 +3,7 @@
 #include "OrderEntryPresenter.h"
 #include "common/ui/ElidedLabel.h"
 #include "common/ui/UBase.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 
 #include <QDateTime>
 #include <QPointer>
