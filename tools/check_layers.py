@@ -5,7 +5,8 @@ include or a cycle between folders.
 Each folder sits on a layer; a folder may include its own files and those of
 folders on lower layers. Folders on the same layer are peers and never
 include each other (screens meet in the shell). The layout-file library is a
-deliverable of its own and uses only `common`.
+deliverable of its own and uses only `common` and the typed order rows of
+`model` (it writes orders through their row writers).
 
   tools/check_layers.py          report; exit 1 on a violation
   tools/check_layers.py --list   also print every folder-to-folder edge
@@ -32,7 +33,7 @@ LAYERS = {
 }
 # Folders that may use only the folders listed.
 ONLY = {
-    "leiautex": {"common"},
+    "leiautex": {"common", "model"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
