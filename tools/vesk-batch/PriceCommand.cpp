@@ -34,7 +34,7 @@ using namespace vesk::batch;
 
 namespace {
 
-const char *Usage = "price BANCO --store CÓDIGO [--unit CÓDIGO] [--type CÓDIGO] [--term CÓDIGO] [--kit CÓDIGO] "
+const char *Usage = "price [BANCO] --store CÓDIGO [--unit CÓDIGO] [--type CÓDIGO] [--term CÓDIGO] [--kit CÓDIGO] "
                     "PRODUTO:QTD ... [--flex PRODUTO:VALOR|PRODUTO:PERCENTUAL%] ... [--save]";
 
 struct Request {
@@ -460,14 +460,18 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
 {
     std::vector<Request> requests;
     QString error;
-    if (o.positional().isEmpty() || !o.has(QStringLiteral("store")))
+    if (!o.has(QStringLiteral("store")))
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(Usage)));
-    if (!parseRequests(o.positional().mid(1), requests, error))
+    // The database may be left out: a first argument written PRODUTO:QTD
+    // that names no file is already a product.
+    const QString first = o.positional().value(0);
+    const bool databaseGiven = !first.isEmpty() && (!first.contains(u':') || QFileInfo::exists(first));
+    if (!parseRequests(o.positional().mid(databaseGiven ? 1 : 0), requests, error))
         return fail(error);
     // Without products only a kit says what to price: its own products.
     if (requests.empty() && !o.has(QStringLiteral("kit")))
         return fail(QStringLiteral("informe ao menos um PRODUTO:QTD"));
-    const QString path = o.positional().first();
+    const QString path = databaseGiven ? first : databaseArgument(o, o.positional().size());
     if (!QFileInfo::exists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
 
