@@ -5,7 +5,8 @@ include or a cycle between folders.
 Each folder sits on a layer; a folder may include its own files and those of
 folders on lower layers. Folders on the same layer are peers and never
 include each other (screens meet in the shell). The layout-file library is a
-deliverable of its own and uses only `common`.
+deliverable of its own and uses only `common` and the typed order rows of
+`model` (it writes orders through their row writers).
 
   tools/check_layers.py          report; exit 1 on a violation
   tools/check_layers.py --list   also print every folder-to-folder edge
@@ -22,16 +23,17 @@ LAYERS = {
     "rules": 2,
     "orders": 3,
     "app": 4,
-    "admin": 5,
-    "inquiries": 5,
-    "order_entry": 5,
-    "reports": 5,
-    "shortages": 5,
-    "shell": 6,
+    "screens": 5,
+    "admin": 6,
+    "inquiries": 6,
+    "order_entry": 6,
+    "reports": 6,
+    "shortages": 6,
+    "shell": 7,
 }
 # Folders that may use only the folders listed.
 ONLY = {
-    "leiautex": {"common"},
+    "leiautex": {"common", "model"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

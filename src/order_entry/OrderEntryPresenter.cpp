@@ -168,14 +168,14 @@ bool OrderEntryPresenter::flexShown(const QString &installType, const OrderItem 
 bool OrderEntryPresenter::kitChoiceDue() const
 {
     const bool preOrderWithoutKit = m_engine.OrderMode == QLatin1String("PREPEDIDO") && m_engine.qryPedido.PED_KCB_IDENTI <= 0;
-    return preOrderWithoutKit || m_engine.ReapplyKit != 0;
+    return preOrderWithoutKit || m_engine.kits().reapply();
 }
 
 bool OrderEntryPresenter::quantityFixedByKit(int productId) const
 {
     if (!kitOrder())
         return false;
-    const int kit = m_engine.qryPedido.PED_KCB_IDENTI > 0 ? m_engine.qryPedido.PED_KCB_IDENTI : m_engine.KitChoice;
+    const int kit = m_engine.qryPedido.PED_KCB_IDENTI > 0 ? m_engine.qryPedido.PED_KCB_IDENTI : m_engine.kits().kit();
     if (kit <= 0)
         return false;
     try {

@@ -39,22 +39,14 @@ TfrmCadPedido::TfrmCadPedido(TdmVesk &dm, TdmPedido &engine, Interaction &ui, co
     setObjectName(QStringLiteral("frmCadPedido"));
     setInteraction(&ui);
     setWindowTitle(QStringLiteral("Pedido manual"));
-    m_engine.Interactive = true;
-    try {
-        openOrCreate(number);
-    } catch (...) {
-        m_engine.Interactive = false;
-        throw;
-    }
+    m_attended.emplace(m_engine, m_engine.modes().attended());
+    openOrCreate(number);
     if (m_aborted)
         return;
     build();
 }
 
-TfrmCadPedido::~TfrmCadPedido()
-{
-    m_engine.Interactive = false;
-}
+TfrmCadPedido::~TfrmCadPedido() = default;
 
 void TfrmCadPedido::openOrCreate(const QString &number)
 {
@@ -106,7 +98,6 @@ QString TfrmCadPedido::Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWid
         screen.exec();
         return screen.orderNumber();
     } catch (const VeskError &e) {
-        engine.Interactive = false;
         ui.error(QStringLiteral("Não foi possivel criar o pedido: ") + FailureLog::shown(e));
     }
     return {};

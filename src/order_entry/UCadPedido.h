@@ -6,7 +6,8 @@
 #include "common/ui/ElidedLabel.h"
 #include "common/ui/UBase.h"
 #include "model/OrderItem.h"
-#include "shell/UInfoDet.h"
+#include "orders/EngineModes.h"
+#include "screens/UInfoDet.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -229,6 +230,7 @@ private:
 
     TdmVesk &m_dm;
     TdmPedido &m_engine;
+    std::optional<ModeScope> m_attended; // the engine is attended while the screen is open
     Interaction &m_ui;
     QString m_mode;
     bool m_buyShortages = false;

@@ -20,7 +20,7 @@
 #include "orders/UDmPedido.h"
 #include "app/ExternalModules.h"
 #include "app/InfoNotices.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 #include "app/LogArchive.h"
 #include "app/UDmVesk.h"
 
@@ -293,13 +293,13 @@ void TfrmCadPedido::CadPedido2()
         if (!(typingTabActive() && m_engine.qryItePed.empty() && valid()))
             ShowItemTab();
         bool kitBlocked = false;
-        if (preOrder && m_engine.ReapplyKit == 1 && !m_engine.qryItePed.empty()) {
+        if (preOrder && m_engine.kits().reapply() && !m_engine.qryItePed.empty()) {
             // All the items go in one transaction, or none does; the kit is
             // not put over items that are still there.
             kitBlocked = !attempt([this] { m_engine.DeleteAllItems(); },
                                   QStringLiteral("Atenção - Erro ao apagar ítens do Pré-Pedido: "));
             if (kitBlocked)
-                m_engine.ReapplyKit = 0;
+                m_engine.kits().setReapply(false);
         }
         if (!m_dm.global().KitScreenOpen && !kitBlocked)
             tmrKit->start();
@@ -406,13 +406,11 @@ void TfrmCadPedido::Flex()
     else
         leaveItemGrid();
     m_flexMark = QStringLiteral("FLEX");
-    m_engine.LastActionFlex = true;
     attempt([&] {
         OrderEntrySeams::editFlex(this, m_engine, row.ITP_PRO_IDENTI, m_otherFlexBalance);
         if (m_engine.findItem(row.ITP_PRO_IDENTI))
             m_engine.SyncListWithItems();
     });
-    m_engine.LastActionFlex = false;
     m_flexMark.clear();
     afterItemsChanged(row.ITP_PRO_IDENTI);
 }
@@ -598,7 +596,7 @@ void TfrmCadPedido::kitTick()
         return;
     tmrKit->stop();
     if (!OrderEntrySeams::chooseKit) {
-        m_engine.ReapplyKit = 0;
+        m_engine.kits().setReapply(false);
         m_ui.warning(kNotAvailable);
         return;
     }

@@ -9,7 +9,7 @@
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
 #include "database/UGlobal.h"
-#include "orders/RowBinding.h"
+#include "model/RowBinding.h"
 #include "orders/FlexEntry.h"
 #include "orders/Kits.h"
 #include "orders/UDmPedido.h"
@@ -535,8 +535,7 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
                     throw VeskError(QStringLiteral("kit não oferecido à loja: %1").arg(kit.KCB_CODEXT));
                 kitTerms = Kits::Terms(db, kit.KCB_IDENTI);
                 engine.OrderMode = QStringLiteral("PREPEDIDO");
-                engine.KitChoice = kit.KCB_IDENTI;
-                engine.KitTermChoice = kitTerms.empty() ? 0 : kitTerms.front().KCP_IDENTI;
+                engine.kits().choose(kit.KCB_IDENTI, kitTerms.empty() ? 0 : kitTerms.front().KCP_IDENTI);
             }
             QString headerProblem;
             try {
