@@ -9,6 +9,11 @@
 
 namespace vesk::Sql {
 
+Engine engineOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
+}
+
 namespace {
 
 // The engine's text and the statement go to the detail; what a person reads
@@ -32,6 +37,11 @@ DbError describe(const QSqlQuery &q, const QString &sql)
 struct ConnectionState {
     int depth = 0;
     QString lost; // why the outer transaction is gone; empty while it stands
+    // On the server a failed statement spoils the transaction only up to
+    // the innermost savepoint open at the time: rolling that back restores
+    // it. The depth at which it failed tells which savepoint that is.
+    int lostDepth = 0;
+    bool recoverable = false;
 };
 
 ConnectionState &state(const QSqlDatabase &db)
@@ -48,7 +58,7 @@ int &openOnThread()
 
 bool isSqlite(const QSqlDatabase &db)
 {
-    return db.driverName() == QLatin1String("QSQLITE");
+    return engineOf(db) == Engine::Sqlite;
 }
 
 // SQLite refuses BEGIN inside a transaction: a BEGIN that succeeds shows
@@ -83,8 +93,20 @@ static void checkStanding(const QSqlDatabase &db)
 static void noteFailure(const QSqlDatabase &db, const QString &message)
 {
     ConnectionState &st = state(db);
-    if (st.depth > 0 && st.lost.isEmpty() && isSqlite(db) && sqliteTransactionGone(db))
-        st.lost = message;
+    if (st.depth == 0 || !st.lost.isEmpty())
+        return;
+    if (isSqlite(db)) {
+        if (sqliteTransactionGone(db)) {
+            st.lost = message;
+            st.recoverable = false;
+        }
+        return;
+    }
+    // The server refuses everything after a failure until the transaction
+    // or the savepoint around the failed step is rolled back.
+    st.lost = message;
+    st.lostDepth = st.depth;
+    st.recoverable = true;
 }
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -132,11 +154,21 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(std::move(db))
             QSqlQuery q(m_db);
             if (!q.exec(begin))
                 throw failure(q.lastError().text(), begin);
-        } else if (!m_db.transaction()) {
-            throw failure(m_db.lastError().text(), QStringLiteral("BEGIN"));
+        } else {
+            if (!m_db.transaction())
+                throw failure(m_db.lastError().text(), QStringLiteral("BEGIN"));
+            // Writers wait for one another, as they do on a file; the wait
+            // ends with the connection's lock time-out.
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriterLock))) {
+                const QString msg = q.lastError().text();
+                m_db.rollback();
+                throw failure(msg, QStringLiteral("pg_advisory_xact_lock"));
+            }
         }
         m_owns = true;
         st.lost.clear();
+        st.recoverable = false;
     } else {
         if (st.lost.isEmpty() && isSqlite(m_db) && sqliteTransactionGone(m_db))
             st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
@@ -145,6 +177,7 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(std::move(db))
         // A step inside a larger transaction gets a savepoint, so that its
         // failure undoes only its own writes.
         m_savepoint = QStringLiteral("vesk_sp%1").arg(st.depth);
+        m_level = st.depth + 1;
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SAVEPOINT ") + m_savepoint))
             throw failure(q.lastError().text(), QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -181,8 +214,14 @@ Transaction::~Transaction()
                 ConnectionState &st = state(m_db);
                 if (st.lost.isEmpty())
                     st.lost = userMessage(q.lastError().text());
+                st.recoverable = false;
             } else {
                 q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+                ConnectionState &st = state(m_db);
+                if (st.recoverable && st.lostDepth >= m_level) {
+                    st.lost.clear();
+                    st.recoverable = false;
+                }
             }
         }
     }
@@ -273,7 +312,11 @@ bool isBusy(const QString &message)
 {
     return message.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
         || message.contains(QLatin1String("database is busy"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+        || message.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)
+        // The server's lock time-out and the failures a retry resolves.
+        || message.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("could not serialize access"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("deadlock detected"), Qt::CaseInsensitive);
 }
 
 bool objectExists(const QSqlDatabase &db, const QString &name)
