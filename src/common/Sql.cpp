@@ -114,6 +114,16 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     checkStanding(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // The server prepares only queries and row changes: a statement without
+    // values (the schema's CREATE, ANALYZE) goes as it is.
+    if (values.isEmpty() && !isSqlite(db)) {
+        if (!q.exec(sql)) {
+            const DbError e = describe(q, sql);
+            noteFailure(db, e.message());
+            throw e;
+        }
+        return q;
+    }
     if (!q.prepare(sql)) {
         const DbError e = describe(q, sql);
         noteFailure(db, e.message());
