@@ -21,7 +21,7 @@
 #include "orders/UDmPedido.h"
 #include "app/ExternalModules.h"
 #include "app/InfoNotices.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 #include "app/LogArchive.h"
 #include "app/UDmVesk.h"
 
@@ -126,22 +126,14 @@ TfrmCadPedido::TfrmCadPedido(TdmVesk &dm, TdmPedido &engine, Interaction &ui, co
     setObjectName(QStringLiteral("frmCadPedido"));
     setInteraction(&ui);
     setWindowTitle(QStringLiteral("Pedido manual"));
-    m_engine.Interactive = true;
-    try {
-        openOrCreate(number);
-    } catch (...) {
-        m_engine.Interactive = false;
-        throw;
-    }
+    m_attended.emplace(m_engine, m_engine.modes().attended());
+    openOrCreate(number);
     if (m_aborted)
         return;
     build();
 }
 
-TfrmCadPedido::~TfrmCadPedido()
-{
-    m_engine.Interactive = false;
-}
+TfrmCadPedido::~TfrmCadPedido() = default;
 
 void TfrmCadPedido::openOrCreate(const QString &number)
 {
@@ -193,7 +185,6 @@ QString TfrmCadPedido::Run(TdmVesk &dm, TdmPedido &engine, Interaction &ui, QWid
         screen.exec();
         return screen.orderNumber();
     } catch (const VeskError &e) {
-        engine.Interactive = false;
         ui.error(QStringLiteral("Não foi possivel criar o pedido: ") + FailureLog::shown(e));
     }
     return {};
@@ -1211,7 +1202,7 @@ bool TfrmCadPedido::mandatoryKitItem(int row) const
     const OrderItem *item = m_items->item(row);
     if (!kitOrder || !item)
         return false;
-    const int kit = m_engine.qryPedido.PED_KCB_IDENTI > 0 ? m_engine.qryPedido.PED_KCB_IDENTI : m_engine.KitChoice;
+    const int kit = m_engine.qryPedido.PED_KCB_IDENTI > 0 ? m_engine.qryPedido.PED_KCB_IDENTI : m_engine.kits().kit();
     if (kit <= 0)
         return false;
     try {
@@ -1708,13 +1699,13 @@ void TfrmCadPedido::CadPedido2()
         if (!(typingTabActive() && m_engine.qryItePed.empty() && valid()))
             ShowItemTab();
         bool kitBlocked = false;
-        if (preOrder && m_engine.ReapplyKit == 1 && !m_engine.qryItePed.empty()) {
+        if (preOrder && m_engine.kits().reapply() && !m_engine.qryItePed.empty()) {
             // All the items go in one transaction, or none does.
             try {
                 m_engine.DeleteAllItems();
             } catch (const VeskError &e) {
                 // The kit is not put over items that are still there.
-                m_engine.ReapplyKit = 0;
+                m_engine.kits().setReapply(false);
                 kitBlocked = true;
                 showError(QStringLiteral("Atenção - Erro ao apagar ítens do Pré-Pedido: "), FailureLog::shown(e));
             }
@@ -1849,7 +1840,6 @@ void TfrmCadPedido::Flex()
     else
         leaveItemGrid();
     m_flexMark = QStringLiteral("FLEX");
-    m_engine.LastActionFlex = true;
     try {
         OrderEntrySeams::editFlex(this, m_engine, row.ITP_PRO_IDENTI, m_otherFlexBalance);
         if (m_engine.findItem(row.ITP_PRO_IDENTI))
@@ -1857,7 +1847,6 @@ void TfrmCadPedido::Flex()
     } catch (const VeskError &e) {
         showError(QString(), FailureLog::shown(e));
     }
-    m_engine.LastActionFlex = false;
     m_flexMark.clear();
     afterItemsChanged(row.ITP_PRO_IDENTI);
 }
@@ -2065,11 +2054,11 @@ void TfrmCadPedido::SeparaInativos()
 void TfrmCadPedido::kitTick()
 {
     const bool preOrderWithoutKit = m_engine.OrderMode == QLatin1String("PREPEDIDO") && m_engine.qryPedido.PED_KCB_IDENTI <= 0;
-    if (!preOrderWithoutKit && m_engine.ReapplyKit == 0)
+    if (!preOrderWithoutKit && !m_engine.kits().reapply())
         return;
     tmrKit->stop();
     if (!OrderEntrySeams::chooseKit) {
-        m_engine.ReapplyKit = 0;
+        m_engine.kits().setReapply(false);
         m_ui.warning(kNotAvailable);
         return;
     }

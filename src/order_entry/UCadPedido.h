@@ -3,7 +3,8 @@
 #include "OrderEntryPresenter.h"
 #include "common/ui/ElidedLabel.h"
 #include "common/ui/UBase.h"
-#include "shell/UInfoDet.h"
+#include "orders/EngineModes.h"
+#include "screens/UInfoDet.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemModel;
 class QCheckBox;
@@ -214,6 +216,7 @@ private:
 
     TdmVesk &m_dm;
     TdmPedido &m_engine;
+    std::optional<ModeScope> m_attended; // the engine is attended while the screen is open
     Interaction &m_ui;
     QString m_mode;
     bool m_buyShortages = false;

@@ -18,6 +18,7 @@
 #include "reports/UImpPreNot.h"
 #include "app/ExternalModules.h"
 #include "app/UDmVesk.h"
+#include "shell/UPrimeiraInicializacao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -159,6 +160,11 @@ int main(int argc, char *argv[])
         TfrmInfo info(dm);
         info.resize(1000, 560);
         save(&info, QStringLiteral("frmInfo"));
+    }
+    {
+        // The first start of an installed program, in a person's data folder.
+        TfrmPrimeiraInicializacao first(QStringLiteral("/home/farmacia/.local/share/Vesk"));
+        save(&first, QStringLiteral("frmPrimeiraInicializacao"));
     }
     {
         TfrmContato contacts(programDir, ui);

@@ -53,6 +53,15 @@ QSqlDatabase openDatabase(const QString &location, const QString &name, const QS
 /// The same, giving a connection that is not open when it cannot be opened.
 QSqlDatabase openIfPossible(const QString &location, const QString &name, const QStringList &sqliteOptions = {});
 
+class Options;
+
+/// The database a command works on: plain argument `index` when given;
+/// without it, the database of the installation's folder, found as the
+/// program finds it (VESK_HOME, the program's folder in use, or the person's
+/// data folder, created when missing), after saying on standard error which
+/// folder that is.
+QString databaseArgument(const Options &options, int index = 0);
+
 /// Reads "--name value" options and plain arguments.
 class Options {
 public:
