@@ -17,7 +17,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql postgresql libpq-dev libgl-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libxlsxwriter-dev zlib1g-dev libxxhash-dev
   libgtest-dev googletest
   python3 python3-pyftpdlib sqlite3 libsqlite3-dev xvfb xauth xdotool fonts-dejavu-core xdg-utils

@@ -1,6 +1,7 @@
 #include "USobre.h"
 
 #include "common/IniFile.h"
+#include "database/DatabaseAddress.h"
 #include "database/UVeskConst.h"
 #include "app/LogArchive.h"
 
@@ -63,9 +64,11 @@ QStringList TfrmSobre::Particulars(const QString &programDir, const IniFile &con
     if (role.toUpper() == QLatin1String("CLIENTE"))
         lines << line(QStringLiteral("Dir. do servidor"),
                       config.value(kSection, QStringLiteral("PathServer"), QStringLiteral("Indefinido")));
-    const QFileInfo database(config.value(kSection, QStringLiteral("DataSource"),
-                                          QDir(programDir).filePath(UVeskConst::DefaultDatabaseName)));
-    if (database.exists())
+    const DatabaseAddress address = DatabaseAddress::fromConfig(
+        config, kSection, QDir(programDir).filePath(UVeskConst::DefaultDatabaseName), QString());
+    lines << line(QStringLiteral("Banco de dados"), address.describe());
+    const QFileInfo database(address.file);
+    if (!address.onServer() && database.exists())
         lines << line(QStringLiteral("Tamanho da base de dados"), LogArchive::megabytes(database.size()));
     lines << line(QStringLiteral("Espaço em disco"), LogArchive::megabytes(QStorageInfo(programDir).bytesAvailable()));
     lines << line(QStringLiteral("Versão da base de dados"),

@@ -180,11 +180,18 @@ void RunExitMaintenance(TdmVesk &dm, const QString &marker)
 
 void compact(const QSqlDatabase &db, const QString &marker)
 {
+    // A server reclaims its space itself: it only refreshes the planner's
+    // statistics, as a file does after being rewritten.
+    if (Sql::onServer(db)) {
+        Sql::exec(db, QStringLiteral("ANALYZE"));
+        return;
+    }
     QFile mark(marker);
     const bool marked = mark.open(QIODevice::WriteOnly | QIODevice::Truncate);
     mark.close();
     try {
         Sql::exec(db, QStringLiteral("VACUUM"));
+        Sql::exec(db, QStringLiteral("ANALYZE"));
     } catch (...) {
         if (marked)
             QFile::remove(marker);

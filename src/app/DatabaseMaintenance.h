@@ -67,8 +67,10 @@ void RunStartupMaintenance(TdmVesk &dm);
 /// Exit maintenance on the exclusive connection. Errors are thrown.
 void RunExitMaintenance(TdmVesk &dm, const QString &marker);
 
-/// Rewrites the database compactly. SQLite's VACUUM goes through the
-/// rollback journal, so a crash at any moment leaves the original usable.
+/// Rewrites a database file compactly and refreshes the planner's
+/// statistics (ANALYZE); on a server only the statistics. SQLite's VACUUM
+/// goes through the rollback journal, so a crash at any moment leaves the
+/// original usable.
 void compact(const QSqlDatabase &db, const QString &marker);
 
 } // namespace DatabaseMaintenance

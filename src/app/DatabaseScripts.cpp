@@ -465,6 +465,13 @@ bool RestoreBackup(const QSqlDatabase &db, const QString &programDir, const TLog
         return false;
     }
     writeLog(log, QStringLiteral("Restaurando backup..."));
+    // The archive holds a database file: a database on a server is restored
+    // by the server's own tools, never by replacing a file.
+    if (Sql::onServer(db)) {
+        writeLog(log, QStringLiteral("Erro restaurando backup: o banco de dados está num servidor; "
+                                     "a cópia de segurança do servidor deve ser restaurada pelo responsável por ele."));
+        return false;
+    }
     const QString target = QFileInfo(db.databaseName()).absoluteFilePath();
     try {
         // Unpacked beside the database (same file system, so the final

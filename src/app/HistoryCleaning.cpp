@@ -59,7 +59,7 @@ void CleanImportControl(const QSqlDatabase &db, Interaction &ui, const QDate &to
 {
     runTogether(db, ui,
                 {{QStringLiteral("TPD_CTRIMP"),
-                  QStringLiteral("delete from TPD_CTRIMP where substr(CTI_DTBAIX, 1, 10) < ?")}},
+                  QStringLiteral("delete from TPD_CTRIMP where substr(CAST(CTI_DTBAIX AS TEXT), 1, 10) < ?")}},
                 {today.addDays(-15).toString(Qt::ISODate)});
 }
 
@@ -70,7 +70,7 @@ void CleanOrders(const QSqlDatabase &db, Interaction &ui, const QDate &today)
     const QStringList orders = firstColumn(
         db,
         QStringLiteral("select PED_PEDPAL from TPD_PEDIDO where PED_STATUS not in ('0', '1', '2') "
-                       "and substr(PED_DATINI, 1, 10) < ?"),
+                       "and substr(CAST(PED_DATINI AS TEXT), 1, 10) < ?"),
         {limit});
     for (const QString &order : orders) {
         runTogether(db, ui,
@@ -85,7 +85,7 @@ void CleanReturns(const QSqlDatabase &db, Interaction &ui, const QDate &today)
 {
     const QString limit = today.addDays(-keptDays(db, 15)).toString(Qt::ISODate);
     const QStringList returns = firstColumn(
-        db, QStringLiteral("select RPD_IDENTI from TPD_RETPED where substr(RPD_DATALT, 1, 10) < ?"), {limit});
+        db, QStringLiteral("select RPD_IDENTI from TPD_RETPED where substr(CAST(RPD_DATALT AS TEXT), 1, 10) < ?"), {limit});
     for (const QString &id : returns) {
         runTogether(db, ui,
                     {{QStringLiteral("TPD_RETLTO"), QStringLiteral("delete from TPD_RETLTO where RLT_RIT_RPD_IDENTI = ?")},

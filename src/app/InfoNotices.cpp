@@ -90,7 +90,7 @@ QString permits(const QSqlDatabase &db, const QDate &today)
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "SELECT a.CAV_NUMALV, c.CLI_CODEXT FROM TPD_CLIALV a "
         "LEFT JOIN TPD_CLIENT c ON c.CLI_IDENTI = a.CAV_CLI_IDENTI "
-        "WHERE a.CAV_DATVEN IS NOT NULL AND a.CAV_DATVEN <> '' AND substr(a.CAV_DATVEN, 1, 10) <= ?"),
+        "WHERE a.CAV_DATVEN IS NOT NULL AND CAST(a.CAV_DATVEN AS TEXT) <> '' AND substr(CAST(a.CAV_DATVEN AS TEXT), 1, 10) <= ?"),
         {DbDateTime::toText(today.addDays(30))});
     int count = 0;
     QString number;

@@ -96,8 +96,8 @@ std::vector<StoreListRow> loadStoreList(const QSqlDatabase &db, const QString &w
 // this installation type; types "4" and "5" are served by kits of type "2".
 // A validity bound of NULL or 0 is open.
 const QString kCurrentKit = QStringLiteral(
-    "(COALESCE(substr(k.KCB_DATINI, 1, 10), '') IN ('', '0') OR substr(k.KCB_DATINI, 1, 10) <= ?) "
-    "AND (COALESCE(substr(k.KCB_DATFIM, 1, 10), '') IN ('', '0') OR substr(k.KCB_DATFIM, 1, 10) >= ?) "
+    "(COALESCE(substr(CAST(k.KCB_DATINI AS TEXT), 1, 10), '') IN ('', '0') OR substr(CAST(k.KCB_DATINI AS TEXT), 1, 10) <= ?) "
+    "AND (COALESCE(substr(CAST(k.KCB_DATFIM AS TEXT), 1, 10), '') IN ('', '0') OR substr(CAST(k.KCB_DATFIM AS TEXT), 1, 10) >= ?) "
     "AND (k.KCB_TIPUSU = '0' OR k.KCB_TIPUSU = ?)");
 
 QString kitInstallType(const QString &installType)
@@ -155,10 +155,11 @@ ConnectionSettings TdmVesk::connectionSettings(bool exclusive) const
     ConnectionSettings cs;
     const QString section = QString::fromLatin1(ConfigSection);
     cs.provider = m_config->value(section, QStringLiteral("Provider"), QStringLiteral("QSQLITE"));
-    cs.dataSource = m_config->value(section, QStringLiteral("DataSource"),
-                                    QDir(m_programDir).filePath(UVeskConst::DefaultDatabaseName));
+    cs.address = DatabaseAddress::fromConfig(*m_config, section,
+                                             QDir(m_programDir).filePath(UVeskConst::DefaultDatabaseName), m_password);
+    cs.dataSource = cs.address.onServer() ? cs.address.toText() : cs.address.file;
     cs.mode = m_config->value(section, QStringLiteral("Mode"), QStringLiteral("ReadWrite"));
-    cs.password = m_password;
+    cs.password = cs.address.password;
     cs.exclusive = exclusive;
     return cs;
 }
@@ -231,6 +232,11 @@ void TdmVesk::startUp()
 void TdmVesk::openConnection(const ConnectionSettings &cs)
 {
     closeConnection();
+    if (cs.address.onServer()) {
+        const QString name = QString::fromLatin1(ConnectionName) + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_db = cs.address.open(name, cs.exclusive ? 2000 : 5000);
+        return;
+    }
     // An installation pointed at a file that is not there must not get a
     // new, empty database behind its back.
     if (!QFileInfo::exists(cs.dataSource))
@@ -260,9 +266,36 @@ void TdmVesk::closeConnection()
     QSqlDatabase::removeDatabase(name);
 }
 
+// On a server the maintenance holds the start-up lock, so that two stations
+// starting together do not both run it, and the writers' lock for its
+// session, so that no station writes while it runs. Stations that are
+// running only read meanwhile, as they would wait on a file.
+void TdmVesk::holdServerForMaintenance()
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const bool held = Sql::scalar(m_db, QStringLiteral("SELECT pg_try_advisory_lock(%1) AND pg_try_advisory_lock(%2)")
+                                                .arg(Sql::MaintenanceLock)
+                                                .arg(Sql::WriterLock))
+                              .toBool();
+        if (held)
+            return;
+        Sql::exec(m_db, QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        if (waited.elapsed() >= 2000)
+            throw VeskError(kInUse);
+        QThread::msleep(100);
+    }
+}
+
 void TdmVesk::openExclusiveForMaintenance()
 {
     openConnection(connectionSettings(true));
+    if (Sql::onServer(m_db)) {
+        holdServerForMaintenance();
+        DatabaseMaintenance::RunStartupMaintenance(*this);
+        return;
+    }
     // Exclusive locking mode keeps the write lock after the first write
     // transaction until the connection closes: no other installation can
     // read or write while maintenance runs.
@@ -349,6 +382,9 @@ bool TdmVesk::databaseHeldByAnother() const
 
 void TdmVesk::waitForOtherCompaction() const
 {
+    // A server database is never compacted by a station.
+    if (connectionSettings(false).address.onServer())
+        return;
     const QString marker = compactionMarker();
     QElapsedTimer waited;
     waited.start();
@@ -376,6 +412,7 @@ void TdmVesk::LoadSettings()
     const QString dataDir = m_config->value(section, QStringLiteral("PathServer")).trimmed();
     m_global.setDataDir(dataDir.isEmpty() ? m_programDir : dataDir);
     m_global.DatabaseFile = connectionSettings(false).dataSource;
+    m_global.DatabaseDescription = connectionSettings(false).address.describe();
     m_global.load(m_db, m_ui);
     reloadLists();
 }
@@ -436,7 +473,7 @@ void TdmVesk::fixPendingOrders()
     try {
         Sql::exec(m_db, QStringLiteral(
             "UPDATE TPD_PEDIDO SET PED_STATUS = '0', PED_DATFIM = NULL "
-            "WHERE PED_STATUS = '2' AND substr(COALESCE(PED_DATFIM, PED_DATINI), 1, 10) < ?"), {DbDateTime::todayText()});
+            "WHERE PED_STATUS = '2' AND substr(CAST(COALESCE(PED_DATFIM, PED_DATINI) AS TEXT), 1, 10) < ?"), {DbDateTime::todayText()});
     } catch (const VeskError &) {
     }
 }
@@ -540,7 +577,8 @@ void TdmVesk::shutDown()
 
     const int start = m_global.StartSizeMB == 0 ? 1 : m_global.StartSizeMB;
     const int current = fileSizeMB(m_global.DatabaseFile);
-    if (grewEnoughToCompact(start, current)) {
+    // The server reclaims its own space: only a file is compacted.
+    if (!Sql::onServer(m_db) && grewEnoughToCompact(start, current)) {
         try {
             closeConnection();
             openConnection(connectionSettings(true));

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
 #include "database/UGlobal.h"
 
 #include <QSqlDatabase>
@@ -74,7 +75,8 @@ struct UnitRow {
 /// shipped settings.
 struct ConnectionSettings {
     QString provider;
-    QString dataSource;
+    QString dataSource; // the file, or the server's address without the password
+    DatabaseAddress address;
     QString mode;
     QString password;
     bool exclusive = false;
@@ -114,6 +116,8 @@ public:
     /// (for the send-and-receive module) carries the password: never log it.
     ConnectionSettings connectionSettings(bool exclusive) const;
     QString BuildConnectionString(bool exclusive) const;
+    /// Where the database is: a file, or a database on a server.
+    DatabaseAddress databaseAddress() const { return connectionSettings(false).address; }
 
     /// Fills TGlobal and reloads the shared lists.
     void LoadSettings();
@@ -164,6 +168,7 @@ public:
 private:
     void startUp();
     void openExclusiveForMaintenance();
+    void holdServerForMaintenance();
     void openShared();
     void openConnection(const ConnectionSettings &cs);
     void closeConnection();

@@ -48,8 +48,12 @@ QDateTime fromValue(const QVariant &v)
 {
     if (v.isNull())
         return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
+    // A server's timestamp carries no zone: what was written is the local
+    // wall-clock time, whatever zone the driver labels it with.
+    if (v.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? QDateTime(dt.date(), dt.time()) : dt;
+    }
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate().startOfDay();
     return fromText(v.toString());

@@ -7,10 +7,12 @@
 
 namespace vesk {
 
-/// Date-times live in the database as ISO text in local time,
-/// "YYYY-MM-DD HH:MM:SS", so that text order is time order and the date part
-/// is `substr(col, 1, 10)` on every engine. All reads and writes go through
-/// these helpers.
+/// Date-times are written as ISO text in local time, "YYYY-MM-DD HH:MM:SS":
+/// a database file keeps that text, so text order is time order; a server
+/// keeps a timestamp and gives it back in the same form (the connection
+/// asks for ISO dates). The date part on both is
+/// `substr(CAST(col AS TEXT), 1, 10)`. All reads and writes go through these
+/// helpers.
 namespace DbDateTime {
 
 QString toText(const QDateTime &dt);

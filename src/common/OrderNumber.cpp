@@ -13,11 +13,19 @@ QString format(qint64 n)
 QString next(const QSqlDatabase &db)
 {
     Sql::Transaction tx(db);
-    const int changed = Sql::execCount(db, QStringLiteral(
-        "UPDATE TPD_SISTEM SET SIS_SEQPED = COALESCE(SIS_SEQPED, 0) + 1 WHERE SIS_CODIGO = 1"));
-    if (changed != 1)
+    // Raised and read in one statement: the row stays locked until the
+    // transaction ends, on a file and on a server alike.
+    QSqlQuery q = Sql::exec(db, QStringLiteral(
+        "UPDATE TPD_SISTEM SET SIS_SEQPED = COALESCE(SIS_SEQPED, 0) + 1 WHERE SIS_CODIGO = 1 RETURNING SIS_SEQPED"));
+    qint64 n = 0;
+    int rows = 0;
+    while (q.next()) {
+        n = q.value(0).toLongLong();
+        ++rows;
+    }
+    q.finish();
+    if (rows != 1)
         throw DbError(QStringLiteral("Não foi possível numerar o pedido: a tabela de configuração está vazia"));
-    const qint64 n = Sql::scalar(db, QStringLiteral("SELECT SIS_SEQPED FROM TPD_SISTEM WHERE SIS_CODIGO = 1")).toLongLong();
     tx.commit();
     return format(n);
 }

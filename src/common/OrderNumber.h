@@ -6,8 +6,8 @@
 namespace vesk {
 
 /// Order numbers: the settings row's counter, raised and read in one
-/// immediate transaction so that installations sharing the file never get
-/// the same number. Numbers are never reused; one taken by an order that is
+/// statement (`UPDATE ... RETURNING`) inside a write transaction, so that
+/// stations sharing the file or the server never get the same number. Numbers are never reused; one taken by an order that is
 /// later discarded is lost.
 namespace OrderNumber {
 

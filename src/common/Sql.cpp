@@ -16,6 +16,11 @@
 
 namespace vesk::Sql {
 
+Engine engineOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
+}
+
 namespace {
 
 // The engine's text and the statement go to the detail; what a person reads
@@ -53,6 +58,11 @@ struct StatementCache {
 struct ConnectionState {
     int depth = 0;
     QString lost; // why the outer transaction is gone; empty while it stands
+    // On the server a failed statement spoils the transaction only up to
+    // the innermost savepoint open at the time: rolling that back restores
+    // it. The depth at which it failed tells which savepoint that is.
+    int lostDepth = 0;
+    bool recoverable = false;
     // Lives from the outermost BEGIN to its COMMIT or ROLLBACK: a connection
     // cannot be closed or reopened while a transaction is open on it.
     std::shared_ptr<StatementCache> cache;
@@ -103,7 +113,30 @@ int &openOnThread()
 
 bool isSqlite(const QSqlDatabase &db)
 {
-    return db.driverName() == QLatin1String("QSQLITE");
+    return engineOf(db) == Engine::Sqlite;
+}
+
+enum class SavepointStep { Open, Release, RollbackTo };
+
+// Runs one savepoint statement of a nesting level; the engine's text when it
+// fails. SQLite runs the statements prepared once for the transaction; the
+// server's driver prepares through SQL PREPARE, which takes no savepoint
+// statement, so they go to it as they are.
+std::optional<QString> savepointStep(const QSqlDatabase &db, ConnectionState &st, int level, const QString &name,
+                                     SavepointStep step)
+{
+    if (!isSqlite(db)) {
+        static const char *const verbs[] = {"SAVEPOINT ", "RELEASE SAVEPOINT ", "ROLLBACK TO SAVEPOINT "};
+        QSqlQuery q(db);
+        if (q.exec(QLatin1String(verbs[int(step)]) + name))
+            return std::nullopt;
+        return q.lastError().text();
+    }
+    SavepointStatements &sp = savepointStatements(db, st, level, name);
+    QSqlQuery &q = step == SavepointStep::Open ? sp.open : step == SavepointStep::Release ? sp.release : sp.rollbackTo;
+    if (q.exec())
+        return std::nullopt;
+    return q.lastError().text();
 }
 
 // Whether the database undid the outer transaction on its own. SQLite says
@@ -154,8 +187,20 @@ static void checkStanding(const QSqlDatabase &db)
 static void noteFailure(const QSqlDatabase &db, const QString &message)
 {
     ConnectionState &st = state(db);
-    if (st.depth > 0 && st.lost.isEmpty() && isSqlite(db) && sqliteTransactionGone(db))
-        st.lost = message;
+    if (st.depth == 0 || !st.lost.isEmpty())
+        return;
+    if (isSqlite(db)) {
+        if (sqliteTransactionGone(db)) {
+            st.lost = message;
+            st.recoverable = false;
+        }
+        return;
+    }
+    // The server refuses everything after a failure until the transaction
+    // or the savepoint around the failed step is rolled back.
+    st.lost = message;
+    st.lostDepth = st.depth;
+    st.recoverable = true;
 }
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -163,6 +208,16 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     checkStanding(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // The server prepares only queries and row changes: a statement without
+    // values (the schema's CREATE, ANALYZE) goes as it is.
+    if (values.isEmpty() && !isSqlite(db)) {
+        if (!q.exec(sql)) {
+            const DbError e = describe(q, sql);
+            noteFailure(db, e.message());
+            throw e;
+        }
+        return q;
+    }
     if (!q.prepare(sql)) {
         const DbError e = describe(q, sql);
         noteFailure(db, e.message());
@@ -203,11 +258,21 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(std::move(db))
             QSqlQuery q(m_db);
             if (!q.exec(begin))
                 throw failure(q.lastError().text(), begin);
-        } else if (!m_db.transaction()) {
-            throw failure(m_db.lastError().text(), QStringLiteral("BEGIN"));
+        } else {
+            if (!m_db.transaction())
+                throw failure(m_db.lastError().text(), QStringLiteral("BEGIN"));
+            // Writers wait for one another, as they do on a file; the wait
+            // ends with the connection's lock time-out.
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriterLock))) {
+                const QString msg = q.lastError().text();
+                m_db.rollback();
+                throw failure(msg, QStringLiteral("pg_advisory_xact_lock"));
+            }
         }
         m_owns = true;
         st.lost.clear();
+        st.recoverable = false;
     } else {
         if (st.lost.isEmpty() && isSqlite(m_db) && sqliteTransactionGone(m_db))
             st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
@@ -217,9 +282,8 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(std::move(db))
         // failure undoes only its own writes.
         m_level = st.depth;
         m_savepoint = QStringLiteral("vesk_sp%1").arg(m_level);
-        QSqlQuery &q = savepointStatements(m_db, st, m_level, m_savepoint).open;
-        if (!q.exec())
-            throw failure(q.lastError().text(), QStringLiteral("SAVEPOINT ") + m_savepoint);
+        if (const auto error = savepointStep(m_db, st, m_level, m_savepoint, SavepointStep::Open))
+            throw failure(*error, QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
     ++st.depth;
     ++openOnThread();
@@ -258,13 +322,19 @@ bool Transaction::undo()
         return true;
     // The savepoint is gone when the database undid the whole transaction:
     // the outer one must not go on as if it stood.
-    SavepointStatements &sp = savepointStatements(m_db, st, m_level, m_savepoint);
-    if (!sp.rollbackTo.exec()) {
+    if (const auto error = savepointStep(m_db, st, m_level, m_savepoint, SavepointStep::RollbackTo)) {
         if (st.lost.isEmpty())
-            st.lost = userMessage(sp.rollbackTo.lastError().text());
+            st.lost = userMessage(*error);
+        st.recoverable = false;
         return false;
     }
-    sp.release.exec();
+    savepointStep(m_db, st, m_level, m_savepoint, SavepointStep::Release);
+    // On the server, rolling back the step a statement failed in (or one
+    // around it) makes the transaction usable again.
+    if (st.recoverable && st.lostDepth > m_level) {
+        st.lost.clear();
+        st.recoverable = false;
+    }
     return true;
 }
 
@@ -293,6 +363,7 @@ Transaction::~Transaction()
             ConnectionState &st = state(m_db);
             if (!m_owns && st.lost.isEmpty())
                 st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
+            st.recoverable = false;
         }
     }
     finish();
@@ -319,9 +390,8 @@ void Transaction::commit()
             st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
             throw lostError(st.lost);
         }
-        QSqlQuery &q = savepointStatements(m_db, st, m_level, m_savepoint).release;
-        if (!q.exec()) {
-            const DbError e = failure(q.lastError().text(), QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        if (const auto error = savepointStep(m_db, st, m_level, m_savepoint, SavepointStep::Release)) {
+            const DbError e = failure(*error, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
             if (st.lost.isEmpty())
                 st.lost = e.message();
             throw e;
@@ -382,7 +452,11 @@ bool isBusy(const QString &message)
 {
     return message.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
         || message.contains(QLatin1String("database is busy"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+        || message.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)
+        // The server's lock time-out and the failures a retry resolves.
+        || message.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("could not serialize access"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("deadlock detected"), Qt::CaseInsensitive);
 }
 
 bool objectExists(const QSqlDatabase &db, const QString &name)

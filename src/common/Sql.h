@@ -39,6 +39,14 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 /// Messages given through `Interaction` while any transaction is open on the
 /// thread are held and shown when the outermost one ends.
 ///
+/// On the server the outermost transaction takes the writers' advisory lock
+/// (`WriterLock`) right after `BEGIN`: writers wait for one another as on a
+/// file, so a read followed by a write in one transaction sees what the
+/// last writer committed. A failed statement ends the server's transaction
+/// for every later statement: the connection refuses them until the
+/// savepoint of the failed step is rolled back or the outer transaction
+/// ends.
+///
 /// `Exclusive` is the start-up maintenance's opening: the outermost
 /// transaction takes the database for this connection alone (`BEGIN
 /// EXCLUSIVE` on SQLite), so that nobody else reads it either. It cannot be
@@ -70,6 +78,18 @@ private:
     int m_level = 0; // nesting level of the savepoint; 0 for the outermost
     QString m_savepoint;
 };
+
+/// The engines a connection may run on.
+enum class Engine { Sqlite, Postgres };
+Engine engineOf(const QSqlDatabase &db);
+inline bool onServer(const QSqlDatabase &db) { return engineOf(db) == Engine::Postgres; }
+
+/// Advisory lock keys on the server. Every outermost write transaction
+/// takes `WriterLock` for its duration, so that writers follow one another
+/// as they do on a database file; the start-up maintenance holds
+/// `MaintenanceLock` for its session.
+inline constexpr qint64 WriterLock = 0x5645534B00000001LL;
+inline constexpr qint64 MaintenanceLock = 0x5645534B00000002LL;
 
 /// Write transactions open on this thread, over every connection.
 int writeTransactionsOpen();

@@ -30,11 +30,24 @@ QString baseDataSql()
     return QString::fromUtf8(EmbeddedSql::base_data_sql);
 }
 
+// A database file carries its identity in its header; a server database
+// carries it in a table of its own, made with the schema.
+const QString kServerIdentityTable = QStringLiteral(
+    "CREATE TABLE TPD_ESQUEM (ESQ_APLCID INTEGER NOT NULL, ESQ_VERSAO INTEGER NOT NULL)");
+
 void applyTo(const QSqlDatabase &db)
 {
     Sql::Transaction tx(db);
-    Sql::exec(db, QStringLiteral("PRAGMA application_id = %1").arg(UVeskConst::ApplicationId));
-    Sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(UVeskConst::SchemaVersion));
+    if (Sql::onServer(db)) {
+        if (Sql::objectExists(db, QStringLiteral("TPD_SISTEM")))
+            throw VeskError(QStringLiteral("O banco de dados %1 já contém tabelas do Vesk.").arg(db.databaseName()));
+        Sql::exec(db, kServerIdentityTable);
+        Sql::exec(db, QStringLiteral("INSERT INTO TPD_ESQUEM (ESQ_APLCID, ESQ_VERSAO) VALUES (?, ?)"),
+                  {UVeskConst::ApplicationId, UVeskConst::SchemaVersion});
+    } else {
+        Sql::exec(db, QStringLiteral("PRAGMA application_id = %1").arg(UVeskConst::ApplicationId));
+        Sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(UVeskConst::SchemaVersion));
+    }
     SqlScript::run(db, schemaSql());
     SqlScript::run(db, baseDataSql());
     if (identity(db).isEmpty())
@@ -97,9 +110,37 @@ void createDatabase(const QString &path)
     }
 }
 
+void createDatabase(const DatabaseAddress &address)
+{
+    if (!address.onServer()) {
+        createDatabase(address.file);
+        return;
+    }
+    const QString name = QStringLiteral("vesk-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString failure;
+    {
+        QSqlDatabase db = address.open(name);
+        try {
+            applyTo(db);
+        } catch (const VeskError &e) {
+            failure = e.message();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw VeskError(failure);
+}
+
 bool hasApplicationId(const QSqlDatabase &db)
 {
     try {
+        if (Sql::onServer(db)) {
+            if (!Sql::objectExists(db, QStringLiteral("TPD_ESQUEM")))
+                return false;
+            return Sql::scalar(db, QStringLiteral("SELECT ESQ_APLCID FROM TPD_ESQUEM")).toInt()
+                == UVeskConst::ApplicationId;
+        }
         return Sql::scalar(db, QStringLiteral("PRAGMA application_id")).toInt() == UVeskConst::ApplicationId;
     } catch (const DbError &) {
         return false;
@@ -108,6 +149,8 @@ bool hasApplicationId(const QSqlDatabase &db)
 
 int schemaVersion(const QSqlDatabase &db)
 {
+    if (Sql::onServer(db))
+        return Sql::scalar(db, QStringLiteral("SELECT ESQ_VERSAO FROM TPD_ESQUEM")).toInt();
     return Sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
 }
 
@@ -136,6 +179,9 @@ void checkVersion(const QSqlDatabase &db)
 
 QString damage(const QSqlDatabase &db)
 {
+    // The server looks after its own pages.
+    if (Sql::onServer(db))
+        return {};
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))

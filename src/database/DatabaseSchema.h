@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseAddress.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -17,7 +19,14 @@ QString baseDataSql();
 /// file on failure. Throws VeskError.
 void createDatabase(const QString &path);
 
-/// Applies schema and base data on an open, empty connection.
+/// Creates the tables, views and base data in an empty database on a server
+/// (refused when it already holds this system's tables), or a new file.
+/// Throws VeskError.
+void createDatabase(const DatabaseAddress &address);
+
+/// Applies schema and base data on an open, empty connection: the
+/// identity goes into the file's header (application id and user version)
+/// or, on a server, into the table `TPD_ESQUEM`.
 void applyTo(const QSqlDatabase &db);
 
 /// This database's own id: made once, on creation or at the first request
@@ -39,7 +48,8 @@ int schemaVersion(const QSqlDatabase &db);
 void checkVersion(const QSqlDatabase &db);
 
 /// The engine's own check of every page (PRAGMA quick_check): empty for a
-/// sound file, else what it found. A file too damaged for the check to run
+/// sound file (and always on a server, which checks its own pages), else
+/// what it found. A file too damaged for the check to run
 /// is reported the same way.
 QString damage(const QSqlDatabase &db);
 

@@ -34,6 +34,9 @@ public:
     QString ImageDir;
     QString MarketingDir;
     QString DatabaseFile;
+    /// The engine and where the database is, as "Sobre" and the information
+    /// panel show it (never the password).
+    QString DatabaseDescription;
     int StartSizeMB = 0;
 
     // The logged-on user.

@@ -140,6 +140,11 @@ QWidget *TfrmInfo::buildNoticePanel(QWidget *parent)
     for (QLabel *l : {lbl_atusistema, lbl_alvara, lbl_arqimp, lbl_pedidoaberto})
         layout->addWidget(l);
     layout->addStretch();
+    lbl_banco = new QLabel(QStringLiteral("Banco de dados: ") + m_dm.global().DatabaseDescription, panel);
+    lbl_banco->setObjectName(QStringLiteral("lbl_banco"));
+    lbl_banco->setWordWrap(true);
+    lbl_banco->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lbl_banco);
     return panel;
 }
 

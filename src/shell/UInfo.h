@@ -67,6 +67,8 @@ public:
     QLabel *lbl_alvara = nullptr;
     QLabel *lbl_arqimp = nullptr;
     QLabel *lbl_pedidoaberto = nullptr;
+    /// Which database the installation uses (engine and place).
+    QLabel *lbl_banco = nullptr;
     QTimer *tmrSlide = nullptr;
     QTimer *tmrSegundo = nullptr;
     TfrmInfoDet *frmInfoDet = nullptr;

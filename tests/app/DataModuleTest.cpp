@@ -420,3 +420,71 @@ TEST(DataModule, TestFtpAgainstARealServer)
     EXPECT_EQ(inst.ui.errors[0], "Falha ao conectar no servidor FTP. Verifique.");
     EXPECT_EQ(inst.ui.errorTitles[0], "Teste de conexão");
 }
+
+// ---- the same installation on a server (run on the test server only) ----
+
+namespace {
+
+// A program folder whose "ConfDb.ini" points at the test database on the
+// server; the password, if any, would come from the environment.
+void pointAtServer(Installation &inst)
+{
+    const DatabaseAddress &a = inst.data.address();
+    inst.writeConfig(QStringLiteral("[VESK]\r\nProvider=QPSQL\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\nUser=%4\r\n")
+                         .arg(a.host)
+                         .arg(a.port)
+                         .arg(a.database, a.user)
+                         .toUtf8());
+}
+
+} // namespace
+
+TEST(DataModuleOnServer, StartsFromTheConfigurationAndTellsWhereTheDatabaseIs)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "server databases only";
+    Clock::Fixed clock(QDateTime(QDate(2027, 1, 1), QTime(0, 3)));
+    Installation inst;
+    inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000001', '2', ?, ?)",
+                   {"2027-01-01 00:01:00", "2027-01-01 00:01:00"});
+    inst.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_DATINI, PED_DATFIM) VALUES ('00000000002', '2', ?, ?)",
+                   {"2026-12-31 23:59:00", "2026-12-31 23:59:00"});
+    pointAtServer(inst);
+    {
+        TdmVesk dm(inst.programDir(), inst.ui);
+        ASSERT_TRUE(dm.isOpen()) << inst.ui.errors.join("|").toStdString();
+        EXPECT_TRUE(Sql::onServer(dm.connection()));
+        EXPECT_TRUE(inst.ui.errors.isEmpty()) << inst.ui.errors.join("|").toStdString();
+        EXPECT_TRUE(dm.global().DatabaseDescription.startsWith("PostgreSQL: " + inst.data.address().database))
+            << dm.global().DatabaseDescription.toStdString();
+        EXPECT_EQ(dm.global().StartSizeMB, 0);
+        EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = '00000000001'").toString(), "2");
+        EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = '00000000002'").toString(), "0");
+        EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT SIS_DIRIMP FROM TPD_SISTEM").toString(), inst.programDir() + "/Pedidos/");
+        dm.ExecuteInTransaction("cmdA", "INSERT INTO TPD_FALTAS (FAL_CLI_IDENTI, FAL_PRO_IDENTI, FAL_QTDFAL) VALUES (1, 1, 2)", {}, false);
+        EXPECT_THROW(dm.ExecuteInTransaction("cmdB", "INSERT INTO TPD_NADA VALUES (1)", {}, true), VeskError);
+        EXPECT_EQ(Sql::scalar(dm.connection(), "SELECT COUNT(*) FROM TPD_FALTAS").toInt(), 0);
+    }
+    // Nothing of the server's address was mistaken for a file.
+    EXPECT_FALSE(QFile::exists(QDir(inst.programDir()).filePath("VeskData.db.anterior")));
+}
+
+TEST(DataModuleOnServer, AnotherStationInItsStartUpMaintenanceIsReportedAsInUse)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "server databases only";
+    Installation inst;
+    pointAtServer(inst);
+    Sql::exec(inst.data.db(), QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Sql::MaintenanceLock));
+    {
+        TdmVesk dm(inst.programDir(), inst.ui);
+        EXPECT_FALSE(dm.isOpen());
+    }
+    ASSERT_EQ(inst.ui.errors.size(), 1);
+    EXPECT_TRUE(inst.ui.errors[0].contains("em uso por outra estação")) << inst.ui.errors[0].toStdString();
+    // The configuration stays: the database is ours, only busy.
+    EXPECT_TRUE(QFile::exists(QDir(inst.programDir()).filePath("ConfDb.ini")));
+    Sql::exec(inst.data.db(), QStringLiteral("SELECT pg_advisory_unlock_all()"));
+    TdmVesk again(inst.programDir(), inst.ui);
+    EXPECT_TRUE(again.isOpen());
+}

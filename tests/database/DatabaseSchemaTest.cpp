@@ -35,6 +35,7 @@ TEST(DatabaseSchema, NewDatabaseHasEveryTableViewAndItsIdentity)
 
 TEST(DatabaseSchema, CreateRefusesAnExistingFileAndAMissingFolder)
 {
+    VESK_SKIP_ON_SERVER("database files only");
     QTemporaryDir dir;
     const QString path = dir.filePath("x.db");
     QFile f(path);
@@ -47,25 +48,54 @@ TEST(DatabaseSchema, CreateRefusesAnExistingFileAndAMissingFolder)
     EXPECT_THROW(DatabaseSchema::createDatabase(dir.filePath("no/such/folder/x.db")), VeskError);
 }
 
+// The schema version as each engine keeps it: the file's header, or the
+// server database's identity table.
+static void setSchemaVersion(test::TestDatabase &t, int version)
+{
+    if (test::TestDatabase::onServer())
+        t.exec(QStringLiteral("UPDATE TPD_ESQUEM SET ESQ_VERSAO = ?"), {version});
+    else
+        t.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
 TEST(DatabaseSchema, AnotherSchemaVersionIsRefusedWithItsOwnMessage)
 {
     test::TestDatabase t;
     EXPECT_NO_THROW(DatabaseSchema::checkVersion(t.db()));
-    t.exec(QStringLiteral("PRAGMA user_version = 99"));
+    setSchemaVersion(t, 99);
     try {
         DatabaseSchema::checkVersion(t.db());
         ADD_FAILURE() << "a newer database was accepted";
     } catch (const VeskError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("versão mais nova"))) << e.message().toStdString();
     }
-    t.exec(QStringLiteral("PRAGMA user_version = 0"));
+    setSchemaVersion(t, 0);
     EXPECT_THROW(DatabaseSchema::checkVersion(t.db()), VeskError);
+}
+
+// A server database holds no header: without the identity table it is not
+// ours, and a database that already holds the tables is never filled again.
+TEST(DatabaseSchema, ServerDatabaseIsKnownByItsIdentityTableAndNeverFilledTwice)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "server databases only";
+    test::TestDatabase t;
+    try {
+        DatabaseSchema::applyTo(t.db());
+        ADD_FAILURE() << "a database holding the tables was filled again";
+    } catch (const VeskError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("já contém tabelas"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM TPD_SISTEM").toInt(), 1);
+    t.exec("DROP TABLE TPD_ESQUEM");
+    EXPECT_FALSE(DatabaseSchema::hasApplicationId(t.db()));
 }
 
 // A page in the middle of the file overwritten (a disk fault, a copy cut
 // short): the header still names the file ours, the engine's check does not.
 TEST(DatabaseSchema, DamageInTheMiddleOfTheFileIsFound)
 {
+    VESK_SKIP_ON_SERVER("database files only");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dano.db"));
     DatabaseSchema::createDatabase(path);

@@ -14,6 +14,9 @@
 
 #include <cstdio>
 
+#include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
+
 using namespace vesk;
 using namespace vesk::leiautex;
 
@@ -23,11 +26,12 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() != 4 && !(args.size() == 5 && args.at(4) == QLatin1String("--no-wait")))
         return 2;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(args.at(1));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-    if (!db.open())
+    QSqlDatabase db;
+    try {
+        db = DatabaseAddress::parse(args.at(1)).open(QStringLiteral("buyer"), 30000);
+    } catch (const VeskError &) {
         return 3;
+    }
     HeadlessInteraction ui;
     MemoryLog log;
     TDMArq arq(db, ui, log);

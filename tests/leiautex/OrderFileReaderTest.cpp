@@ -3,6 +3,7 @@
 #include "leiautex/OrderFileReader.h"
 #include "leiautex/UDMArq.h"
 #include "leiautex/UDmClient.h"
+#include "common/Sql.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QDateTime>
@@ -495,17 +496,20 @@ TEST_F(ReaderTest, AnOverlongLineIsReportedAndSkipped)
 TEST_F(ReaderTest, ALockHeldTooLongByAnotherStationIsReportedAsSuch)
 {
     useLayout(structuredLayout());
-    db.exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    // Another station writes: it holds the file's write lock, or the
+    // server's writers' lock.
+    const bool server = TestDatabase::onServer();
+    db.exec(server ? QStringLiteral("SET lock_timeout = 50") : QStringLiteral("PRAGMA busy_timeout = 50"));
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-station"));
-        other.setDatabaseName(db.path());
-        ASSERT_TRUE(other.open());
+        QSqlDatabase other = db.openAnother(QStringLiteral("other-station"));
+        ASSERT_TRUE(other.isOpen());
         QSqlQuery hold(other);
-        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(hold.exec(server ? QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Sql::WriterLock)
+                                     : QStringLiteral("BEGIN IMMEDIATE")));
         reader.startRun();
         const QString path = writeFile(importDir, QStringLiteral("LOCK.TXT"), "1000042PED1\r\n2000000000012300001\r\n");
         EXPECT_EQ(reader.readOrderFile(path), OrderFileReader::Stopped);
-        hold.exec(QStringLiteral("ROLLBACK"));
+        hold.exec(server ? QStringLiteral("SELECT pg_advisory_unlock_all()") : QStringLiteral("ROLLBACK"));
         other.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other-station"));

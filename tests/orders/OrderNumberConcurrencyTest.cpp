@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-// Several installations sharing one database file take order numbers at the
-// same time: no number may be given twice and none may be lost.
+// Several installations sharing one database (a file, or the test server's
+// database) take order numbers at the same time: no number may be given twice and none may be lost.
 TEST(OrderNumberConcurrency, ProcessesSharingTheFileNeverGetTheSameNumber)
 {
     vesk::test::TestDatabase data;
@@ -50,9 +50,7 @@ TEST(OrderNumberConcurrency, ProcessesSharingTheFileNeverGetTheSameNumber)
     for (int n = 101; n <= 100 + Processes * PerProcess; ++n)
         EXPECT_TRUE(seen.contains(QString("%1").arg(n, 11, 10, QChar('0')))) << n;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "numbering-check");
-        db.setDatabaseName(data.path());
-        ASSERT_TRUE(db.open());
+        QSqlDatabase db = data.openAnother("numbering-check");
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("SELECT SIS_SEQPED FROM TPD_SISTEM"));
         ASSERT_TRUE(q.next());

@@ -1,7 +1,9 @@
-// Takes COUNT order numbers from the database at PATH and prints each on
+// Takes COUNT order numbers from the database at PATH (a file or a server
+// address) and prints each on
 // its own line; several copies run at once in the numbering test.
 #include "common/OrderNumber.h"
 #include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -15,11 +17,13 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() != 3)
         return 2;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(args.at(1));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-    if (!db.open())
+    QSqlDatabase db;
+    try {
+        db = vesk::DatabaseAddress::parse(args.at(1)).open(QStringLiteral("taker"), 30000);
+    } catch (const vesk::VeskError &e) {
+        QTextStream(stderr) << e.message() << '\n';
         return 3;
+    }
     QTextStream out(stdout);
     const int count = args.at(2).toInt();
     for (int i = 0; i < count; ++i) {

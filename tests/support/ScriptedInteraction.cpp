@@ -5,6 +5,9 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifdef VESK_TEST_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 namespace vesk::test {
 
@@ -15,9 +18,20 @@ bool anyConnectionInTransaction(const QStringList &except)
         if (except.contains(name))
             continue;
         const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE") || !db.driver())
+        if (!db.isOpen() || !db.driver())
             continue;
         const QVariant handle = db.driver()->handle();
+#ifdef VESK_TEST_LIBPQ
+        if (db.driverName() == QLatin1String("QPSQL") && handle.isValid()
+            && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+            PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+            if (conn && PQtransactionStatus(conn) != PQTRANS_IDLE)
+                return true;
+            continue;
+        }
+#endif
+        if (db.driverName() != QLatin1String("QSQLITE"))
+            continue;
         if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
             continue;
         sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());

@@ -1,5 +1,5 @@
 // vesk-screenshots-admin: shows the report, settings, users, cleaning,
-// "Sobre" and "Contatos" screens on an installation (a program folder with
+// "Sobre", "Contatos" and information panel screens on an installation (a program folder with
 // its database), and the layout-file library's "Compra por Arquivo" and
 // "Exportação" as the main window opens them, and saves each as a PNG, for
 // the documentation.
@@ -10,6 +10,7 @@
 #include "admin/UContato.h"
 #include "admin/ULimpaBase.h"
 #include "admin/USobre.h"
+#include "shell/UInfo.h"
 #include "common/ui/MessageBoxInteraction.h"
 #include "reports/UBaseRel.h"
 #include "reports/UImpFaltas.h"
@@ -152,6 +153,13 @@ int main(int argc, char *argv[])
     {
         TfrmSobre about(programDir, dm.config());
         save(&about, QStringLiteral("frmSobre"));
+    }
+    {
+        // The information panel as the main window shows it, with the
+        // database the installation uses at its foot.
+        TfrmInfo info(dm);
+        info.resize(1000, 560);
+        save(&info, QStringLiteral("frmInfo"));
     }
     {
         // The first start of an installed program, in a person's data folder.

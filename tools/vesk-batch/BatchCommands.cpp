@@ -108,6 +108,34 @@ QString lockWaitOption()
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs());
 }
 
+DatabaseAddress databaseAt(const QString &location)
+{
+    DatabaseAddress a = DatabaseAddress::parse(location);
+    if (a.onServer() && a.password.isEmpty())
+        a.password = qEnvironmentVariable(DatabaseAddress::PasswordVariable);
+    return a;
+}
+
+bool databaseExists(const QString &location)
+{
+    const DatabaseAddress a = databaseAt(location);
+    return a.onServer() || QFileInfo::exists(a.file);
+}
+
+QSqlDatabase openDatabase(const QString &location, const QString &name, const QStringList &sqliteOptions)
+{
+    return databaseAt(location).open(name, lockWaitMs(), sqliteOptions);
+}
+
+QSqlDatabase openIfPossible(const QString &location, const QString &name, const QStringList &sqliteOptions)
+{
+    try {
+        return openDatabase(location, name, sqliteOptions);
+    } catch (const VeskError &) {
+        return QSqlDatabase();
+    }
+}
+
 BatchCommand::BatchCommand(const char *name, const char *usageText, CommandFn fn)
 {
     registry()[QString::fromLatin1(name)] = Entry{QString::fromUtf8(usageText), std::move(fn)};

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "database/DatabaseAddress.h"
+
 #include <QHash>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +39,19 @@ int fail(const VeskError &error, const QString &database);
 /// VESK_BATCH_LOCK_WAIT_MS gives it in milliseconds; it is read once, when
 /// the command starts.
 QString lockWaitOption();
+
+/// The database a command is given: a file path, or a server database's
+/// address "postgresql://user@host:port/database" whose password, when the
+/// address carries none, comes from VESK_DB_PASSWORD.
+DatabaseAddress databaseAt(const QString &location);
+/// Whether that database can be reached at all: the file exists (a server
+/// database is taken to exist; opening it tells).
+bool databaseExists(const QString &location);
+/// Opens it as connection `name` with the command's lock wait (and, for a
+/// file, `sqliteOptions` beside it). Throws VeskError.
+QSqlDatabase openDatabase(const QString &location, const QString &name, const QStringList &sqliteOptions = {});
+/// The same, giving a connection that is not open when it cannot be opened.
+QSqlDatabase openIfPossible(const QString &location, const QString &name, const QStringList &sqliteOptions = {});
 
 class Options;
 

@@ -89,15 +89,13 @@ QStringList openOrders(const QSqlDatabase &db, const QString &store)
 
 int runClose(const QString &path, const QStringList &requested, bool all, const QString &store, bool fast)
 {
-    if (!QFileInfo::exists(path))
+    if (!databaseExists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
     const QString name = QStringLiteral("close-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     int rc = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(lockWaitOption());
-        if (!db.open() || !DatabaseSchema::hasApplicationId(db))
+        QSqlDatabase db = openIfPossible(path, name);
+        if (!db.isOpen() || !DatabaseSchema::hasApplicationId(db))
             return fail(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
         try {
             // Closing writes: a database of another version, or one damaged

@@ -5,6 +5,7 @@
 #include "BatchCommands.h"
 
 #include "common/Clock.h"
+#include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
 #include "app/SupportAccount.h"
@@ -54,11 +55,9 @@ void storeSupportPassword(const QString &path, const QString &password)
     const QString name = QStringLiteral("support-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(lockWaitOption());
+        QSqlDatabase db = openIfPossible(path, name);
         try {
-            if (!db.open() || !DatabaseSchema::hasApplicationId(db))
+            if (!db.isOpen() || !DatabaseSchema::hasApplicationId(db))
                 throw VeskError(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
             DatabaseSchema::checkVersion(db);
             SupportAccount::setPassword(db, password, Clock::now());
@@ -66,6 +65,37 @@ void storeSupportPassword(const QString &path, const QString &password)
             error = e.message();
         }
         db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty())
+        throw VeskError(error);
+}
+
+// A server database gets its tables, base data and the support user's
+// password in one transaction: nothing half-made stays behind.
+void createOnServer(const DatabaseAddress &address, const QString &password)
+{
+    const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString error;
+    {
+        QSqlDatabase db;
+        try {
+            db = address.open(name);
+        } catch (const VeskError &e) {
+            error = QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(address.describe(), e.message());
+        }
+        if (db.isOpen()) {
+            try {
+                Sql::Transaction tx(db);
+                DatabaseSchema::applyTo(db);
+                if (!password.isEmpty())
+                    SupportAccount::setPassword(db, password, Clock::now());
+                tx.commit();
+            } catch (const VeskError &e) {
+                error = e.message();
+            }
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase(name);
     if (!error.isEmpty())
@@ -84,6 +114,12 @@ const BatchCommand createDb("create-db", CreateUsage, [](const QStringList &args
     const Source source = generated ? Source::Generated : typed ? Source::StandardInput : Source::None;
     try {
         const QString password = source == Source::None ? QString() : readPassword(source);
+        if (databaseAt(path).onServer()) {
+            createOnServer(databaseAt(path), password);
+            if (source == Source::Generated)
+                printGenerated(password);
+            return 0;
+        }
         DatabaseSchema::createDatabase(path);
         if (source == Source::None)
             return 0; // the program generates one at its first start
@@ -111,7 +147,7 @@ const BatchCommand setSupportPassword("set-support-password", SetUsage, [](const
     const Source source = o.has(QStringLiteral("generate")) ? Source::Generated : Source::StandardInput;
     try {
         const QString password = readPassword(source);
-        if (!QFileInfo::exists(path))
+        if (!databaseExists(path))
             throw VeskError(QStringLiteral("banco de dados não encontrado: %1").arg(path));
         storeSupportPassword(path, password);
         if (source == Source::Generated)

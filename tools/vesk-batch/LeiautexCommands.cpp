@@ -52,10 +52,8 @@ public:
     explicit Connection(const QString &path)
         : m_name(QStringLiteral("batch-leiautex-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(lockWaitOption());
-        if (!QFileInfo::exists(path) || !db.open())
+        QSqlDatabase db = databaseExists(path) ? openIfPossible(path, m_name) : QSqlDatabase();
+        if (!db.isOpen())
             m_error = QStringLiteral("não foi possível abrir o banco de dados: %1").arg(path);
         else if (!DatabaseSchema::hasApplicationId(db))
             m_error = QStringLiteral("o arquivo não é um banco de dados do Vesk: %1").arg(path);

@@ -472,16 +472,14 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
     if (requests.empty() && !o.has(QStringLiteral("kit")))
         return fail(QStringLiteral("informe ao menos um PRODUTO:QTD"));
     const QString path = databaseGiven ? first : databaseArgument(o, o.positional().size());
-    if (!QFileInfo::exists(path))
+    if (!databaseExists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
 
     const QString name = QStringLiteral("price-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     int rc = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(lockWaitOption());
-        if (!db.open() || !DatabaseSchema::hasApplicationId(db))
+        QSqlDatabase db = openIfPossible(path, name);
+        if (!db.isOpen() || !DatabaseSchema::hasApplicationId(db))
             return fail(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
         try {
             DatabaseSchema::checkVersion(db);

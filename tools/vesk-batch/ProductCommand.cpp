@@ -56,16 +56,14 @@ int exportProducts(const QStringList &args)
     if (order != QLatin1String("codigo") && order != QLatin1String("descricao"))
         return fail(QStringLiteral("ordem inválida: %1").arg(order));
     const QString path = databaseArgument(o);
-    if (!QFileInfo::exists(path))
+    if (!databaseExists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
 
     const QString name = QStringLiteral("products-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     int rc = 1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(lockWaitOption());
-        if (!db.open() || !DatabaseSchema::hasApplicationId(db))
+        QSqlDatabase db = openIfPossible(path, name);
+        if (!db.isOpen() || !DatabaseSchema::hasApplicationId(db))
             return fail(QStringLiteral("não é um banco de dados do Vesk: %1").arg(path));
         try {
             // A newer program's database may hold what this one cannot read.

@@ -81,10 +81,8 @@ int run(const QStringList &args)
     QString failure;
     int pages = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open() || !DatabaseSchema::hasApplicationId(db)) {
+        QSqlDatabase db = openIfPossible(path, name, {QStringLiteral("QSQLITE_OPEN_READONLY")});
+        if (!db.isOpen() || !DatabaseSchema::hasApplicationId(db)) {
             failure = QStringLiteral("não é um banco de dados do Vesk: %1").arg(path);
         } else {
             try {
