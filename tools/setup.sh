@@ -74,6 +74,9 @@ run_program() {
 # called and unloaded by the program many times in one process: its host
 # tests run with leak checking on; the rest without (Qt keeps caches to
 # the end of the process).
+# The sanitizers watch the program's own code: the second run of the engine
+# suites on the throw-away server and the package test (a release build's
+# matter) stay in the ordinary pass.
 sanitized_suite() {
   local asan="${VESK_ASAN_BUILD_DIR:-$here/build-asan}"
   local flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -87,7 +90,7 @@ sanitized_suite() {
     ctest --output-on-failure --timeout 900 -R '^(HostTest|LibraryExports)\.')
   (cd "$asan" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 \
-    ctest --output-on-failure -j "$(nproc)" --timeout 900 -E '^(HostTest|LibraryExports)\.')
+    ctest --output-on-failure -j "$(nproc)" --timeout 900 -E '^(HostTest|LibraryExports)\.|^pg\.|^InstalledPackage')
 }
 
 # Longer fuzzing by hand, with libFuzzer (clang), e.g. ten minutes a target:
