@@ -19,7 +19,7 @@ public:
     ScopedLibrary(const QString &installationDir, const QString &baseName)
     {
         QStringList folders{QDir(installationDir).absolutePath()};
-        for (const QString &f : DataFolder::libraryCandidates(DataFolder::programFolder(), QString()))
+        for (const QString &f : DataFolder::libraryCandidates(DataFolder::installedFilesFolder(), QString()))
             folders << QDir::cleanPath(f);
         folders.removeDuplicates();
         for (const QString &folder : folders) {

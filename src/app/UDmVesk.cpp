@@ -185,7 +185,7 @@ void TdmVesk::startUp()
     // installed with the program.
     const QString conf = QStringLiteral("vesk.conf");
     const QString shipped = DataFolder::firstExisting(
-        QStringList{QDir(m_programDir).filePath(conf)} + DataFolder::configurationCandidates(DataFolder::programFolder(), conf));
+        QStringList{QDir(m_programDir).filePath(conf)} + DataFolder::configurationCandidates(DataFolder::installedFilesFolder(), conf));
     m_password = IniFile(shipped).value(QStringLiteral("database"), QStringLiteral("Password"));
 
     try {

@@ -72,6 +72,25 @@ QString programFolder()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
+namespace {
+QString &installedFilesOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString installedFilesFolder()
+{
+    const QString &set = installedFilesOverride();
+    return set.isEmpty() ? programFolder() : set;
+}
+
+void setInstalledFilesFolder(const QString &folder)
+{
+    installedFilesOverride() = folder;
+}
+
 QStringList configurationCandidates(const QString &programFolder, const QString &fileName)
 {
     const QDir program(programFolder);

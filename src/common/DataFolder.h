@@ -46,6 +46,14 @@ QString current();
 /// The folder of the running program.
 QString programFolder();
 
+/// Where the files installed with the program (the layout library, the
+/// shipped configuration) are looked for after the installation's own
+/// folder: the program's folder unless a test host moved it away, so that
+/// a test installation without a library or configuration has none, as the
+/// program beside the build's own files would otherwise find them.
+QString installedFilesFolder();
+void setInstalledFilesFolder(const QString &folder);
+
 /// Where a program file shipped beside the program or into the system's
 /// configuration may be found, in the order to try: the program's folder,
 /// then "etc/vesk" of the installation prefix, then /etc/vesk.

@@ -34,7 +34,7 @@ for f in usr/bin/vesk usr/bin/vesk-batch usr/lib/vesk/libleiautex.so etc/vesk/ve
   [ -f "$root/$f" ] || fail "falta no pacote: /$f"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "dependências não calculadas: $(dpkg-deb -f "$deb" Depends)"
-dpkg-deb -f "$deb" Conffiles | grep -q '/etc/vesk/vesk.conf' || fail "vesk.conf não é arquivo de configuração"
+dpkg-deb --info "$deb" conffiles | grep -qx '/etc/vesk/vesk.conf' || fail "vesk.conf não é arquivo de configuração"
 grep -qx 'Exec=vesk' "$root/usr/share/applications/vesk.desktop" || fail "entrada de menu"
 grep -qx 'Categories=Office;' "$root/usr/share/applications/vesk.desktop" || fail "categoria do menu"
 if command -v desktop-file-validate >/dev/null; then

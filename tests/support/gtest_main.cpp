@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFile>
+#include "common/DataFolder.h"
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
     // data folder of the person running them.
     if (qEnvironmentVariableIsEmpty("VESK_HOME"))
         qputenv("VESK_HOME", QFile::encodeName(QCoreApplication::applicationDirPath()));
+    // A test installation has the library and configuration it installs
+    // itself, never the ones built beside the test programs.
+    vesk::DataFolder::setInstalledFilesFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/no-installed-files"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
