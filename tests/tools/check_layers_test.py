@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """The layer check fails on each kind of fault, on a small tree of its own."""
 import contextlib
-import importlib.util
 import io
 import os
 import sys
@@ -9,10 +8,9 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC = importlib.util.spec_from_file_location(
-    "check_layers", os.path.join(HERE, "..", "..", "tools", "check_layers.py"))
-check_layers = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(check_layers)
+sys.dont_write_bytecode = True  # leave no cache in the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import check_layers  # noqa: E402
 
 # A clean tree: every folder its own target, includes and links downward.
 CLEAN = {
