@@ -52,13 +52,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vesk")
 set(CPACK_PACKAGE_CONTACT "Suporte Vesk <suporte@vesk.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pedidos eletrônicos da farmácia ao distribuidor")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "pedidos eletrônicos da farmácia ao distribuidor
- Vesk guarda uma cópia local do catálogo, dos preços e das regras comerciais
- do distribuidor; a farmácia digita pedidos, compra o seu falteiro ou importa
- pedidos de arquivos texto, e cada item é calculado e conferido na hora.
- .
- O pacote traz o programa vesk, a ferramenta de linha de comando vesk-batch e
- a biblioteca de leiautes de arquivo.")
+# The long description only: CPack puts the summary above it, indents its
+# lines and marks its empty lines as paragraph breaks.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vesk guarda uma cópia local do catálogo, dos preços e das regras comerciais
+do distribuidor; a farmácia digita pedidos, compra o seu falteiro ou importa
+pedidos de arquivos texto, e cada item é calculado e conferido na hora.
+
+O pacote traz o programa vesk, a ferramenta de linha de comando vesk-batch e
+a biblioteca de leiautes de arquivo.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

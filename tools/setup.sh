@@ -128,7 +128,7 @@ build_package() {
   version="$(sed -n 's/^project(Vesk VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
   deb="$build/vesk_${version}_$(dpkg --print-architecture).deb"
   [ -f "$deb" ] || { echo "pacote não encontrado: $deb" >&2; exit 1; }
-  lintian --fail-on error --suppress-tags running-with-root-privileges "$deb"
+  lintian --fail-on error "$deb"
   echo "Pacote: $deb"
 }
 
