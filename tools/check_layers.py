@@ -23,12 +23,13 @@ LAYERS = {
     "rules": 2,
     "orders": 3,
     "app": 4,
-    "admin": 5,
-    "inquiries": 5,
-    "order_entry": 5,
-    "reports": 5,
-    "shortages": 5,
-    "shell": 6,
+    "screens": 5,
+    "admin": 6,
+    "inquiries": 6,
+    "order_entry": 6,
+    "reports": 6,
+    "shortages": 6,
+    "shell": 7,
 }
 # Folders that may use only the folders listed.
 ONLY = {

@@ -1,7 +1,7 @@
 #include "UPesqPedido.h"
 
-#include "InquiryGrid.h"
-#include "InquirySeams.h"
+#include "screens/InquiryGrid.h"
+#include "screens/InquirySeams.h"
 #include "UPesqPedido2.h"
 #include "UPesqPedido3.h"
 #include "UPesqRetPed.h"

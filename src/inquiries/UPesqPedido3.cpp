@@ -1,6 +1,6 @@
 #include "UPesqPedido3.h"
 
-#include "InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "TransferTargets.h"
 #include "common/FailureLog.h"
 #include "common/Interaction.h"

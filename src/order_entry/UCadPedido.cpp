@@ -21,7 +21,7 @@
 #include "orders/UDmPedido.h"
 #include "app/ExternalModules.h"
 #include "app/InfoNotices.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 #include "app/LogArchive.h"
 #include "app/UDmVesk.h"
 

@@ -4,7 +4,7 @@
 #include "common/ui/ElidedLabel.h"
 #include "common/ui/UBase.h"
 #include "orders/EngineModes.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 
 #include <QDateTime>
 #include <QPointer>

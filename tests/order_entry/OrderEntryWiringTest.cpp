@@ -1,10 +1,10 @@
 // The main window's order entries and the inquiries' seam open the order
 // screen.
 #include "DemoDesk.h"
-#include "inquiries/InquiryScreens.h"
-#include "inquiries/InquirySeams.h"
+#include "shell/InquiryWiring.h"
+#include "screens/InquirySeams.h"
 #include "inquiries/UPesqPedido.h"
-#include "order_entry/OrderEntryWiring.h"
+#include "shell/OrderEntryWiring.h"
 #include "order_entry/UCadPedido.h"
 #include "order_entry/ULOVClient.h"
 #include "order_entry/UPesqKit.h"

@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadPedido.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 #include "support/TimerDriver.h"
 #include "order_entry/UCadObsNot.h"
 #include "order_entry/UCadPedido2.h"
