@@ -1,6 +1,8 @@
 // Closing an order: the minimum and flex checks, the splits in their
 // order, the state change, and the automatic closing without a screen.
-#include "UDmPedido.h"
+#include "orders/OrderCloser.h"
+
+#include "orders/UDmPedido.h"
 
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -44,14 +46,19 @@ void lockForClosing(std::optional<Sql::Transaction> &tx, const QSqlDatabase &db,
 
 } // namespace
 
-void TdmPedido::requireClosable(const QString &number) const
+OrderCloser::OrderCloser(TdmPedido &engine, QSqlDatabase db, TGlobal &global, Interaction &ui)
+    : m_engine(engine), m_db(std::move(db)), m_global(global), m_ui(ui)
+{
+}
+
+void OrderCloser::requireClosable(const QString &number) const
 {
     // Read from the database, inside the closing's own transaction: another
     // station may have closed (or sent) the order since this one read it.
     CheckClosable(m_db, number);
 }
 
-void TdmPedido::CheckClosable(const QSqlDatabase &db, const QString &number)
+void OrderCloser::CheckClosable(const QSqlDatabase &db, const QString &number)
 {
     const QVariant stored = Sql::scalar(db, QStringLiteral("SELECT PED_STATUS FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"),
                                         {number});
@@ -62,23 +69,23 @@ void TdmPedido::CheckClosable(const QSqlDatabase &db, const QString &number)
         throw VeskError(QStringLiteral("Pedido %1 já está fechado (situação %2); nada foi alterado.").arg(number, status));
 }
 
-MinimumAnswer TdmPedido::checkMinimums() const
+MinimumAnswer OrderCloser::checkMinimums() const
 {
-    return m_rules->CheckMinimums(*m_ref, pricingContext(false));
+    return m_engine.m_rules->CheckMinimums(*m_engine.m_ref, m_engine.pricingContext(false));
 }
 
-FlexBalanceAnswer TdmPedido::checkFlexBalance() const
+FlexBalanceAnswer OrderCloser::checkFlexBalance() const
 {
     // The balance limits are those the order's items meet, whichever item
     // was priced last.
-    PricingContext ctx = pricingContext(false);
-    ctx.orderItems = &qryItePed;
-    return m_rules->CheckFlexBalance(*m_ref, ctx);
+    PricingContext ctx = m_engine.pricingContext(false);
+    ctx.orderItems = &m_engine.qryItePed;
+    return m_engine.m_rules->CheckFlexBalance(*m_engine.m_ref, ctx);
 }
 
-QString TdmPedido::MinimumText()
+QString OrderCloser::MinimumText()
 {
-    if (!m_hasOrder)
+    if (!m_engine.m_hasOrder)
         return {};
     try {
         m_minimum = checkMinimums().minimum;
@@ -88,35 +95,35 @@ QString TdmPedido::MinimumText()
     return m_minimum;
 }
 
-QString TdmPedido::orderTypeMode() const
+QString OrderCloser::orderTypeMode() const
 {
-    const OrderTypeRow *type = m_ref->orderTypeOf(qryPedido.PED_TIPPED);
+    const OrderTypeRow *type = m_engine.m_ref->orderTypeOf(m_engine.qryPedido.PED_TIPPED);
     return type ? type->DPA_PARCH1 : QString();
 }
 
-void TdmPedido::reloadCurrent(const QString &number)
+void OrderCloser::reloadCurrent(const QString &number)
 {
-    m_hasOrder = false;
-    m_edit.reset();
-    if (!locate(number))
+    m_engine.m_hasOrder = false;
+    m_engine.m_edit.reset();
+    if (!m_engine.locate(number))
         return;
-    copyHeaderToContext();
-    RefreshTotals(false);
-    reopenItems();
+    m_engine.copyHeaderToContext();
+    m_engine.RefreshTotals(false);
+    m_engine.reopenItems();
 }
 
-QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
+QString OrderCloser::CloseOrder(bool check, CloseOutcome *outcome)
 {
     CloseOutcome local;
     CloseOutcome &o = outcome ? *outcome : local;
-    if (!m_hasOrder)
+    if (!m_engine.m_hasOrder)
         return {};
-    const QString number = qryPedido.PED_PEDPAL;
+    const QString number = m_engine.qryPedido.PED_PEDPAL;
     o.number = number;
-    if (m_edit && m_edit->row.ITP_QTDPED < 1)
-        CancelItem();
-    if (qryItePed.empty()) {
-        o.status = qryPedido.PED_STATUS;
+    if (m_engine.m_edit && m_engine.m_edit->row.ITP_QTDPED < 1)
+        m_engine.CancelItem();
+    if (m_engine.qryItePed.empty()) {
+        o.status = m_engine.qryPedido.PED_STATUS;
         return {};
     }
 
@@ -127,11 +134,11 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
     std::optional<Sql::Transaction> tx;
     lockForClosing(tx, m_db, number);
     try {
-        FlagScope quiet(m_listQuiet, true);
+        FlagScope quiet(m_engine.m_listQuiet, true);
         ++m_closeDepth;
         // Only an order still open in the database closes: one another
         // station closed meanwhile is neither repriced nor closed again.
-        if (m_orderInDb)
+        if (m_engine.m_orderInDb)
             requireClosable(number);
         o.firstInactiveOrder = closeCurrent(check, o);
         tx->commit();
@@ -141,8 +148,8 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
         --m_closeDepth;
         tx.reset();
         reloadCurrent(number);
-        m_kits.clear();
-        OrderMode.clear();
+        m_engine.m_kits.clear();
+        m_engine.OrderMode.clear();
         if (Sql::isBusy(e))
             throw busyError(number, e);
         throw;
@@ -150,28 +157,28 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
         --m_closeDepth;
         tx.reset();
         reloadCurrent(number);
-        m_kits.clear();
-        OrderMode.clear();
+        m_engine.m_kits.clear();
+        m_engine.OrderMode.clear();
         throw;
     }
-    o.status = qryPedido.PED_STATUS;
-    if (m_modes.Interactive) {
+    o.status = m_engine.qryPedido.PED_STATUS;
+    if (m_engine.m_modes.Interactive) {
         for (const QString &e : std::as_const(m_deferredErrors))
             m_ui.error(e);
         if (!o.notices.isEmpty())
             m_ui.notices(QStringLiteral("Avisos sobre o fechamento"), o.notices);
     }
     m_deferredErrors.clear();
-    m_kits.clear();
-    OrderMode.clear();
+    m_engine.m_kits.clear();
+    m_engine.OrderMode.clear();
     return o.firstInactiveOrder;
 }
 
-QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
+QString OrderCloser::closeCurrent(bool check, CloseOutcome &o)
 {
-    const QString number = qryPedido.PED_PEDPAL;
-    SaveOrDiscardOrder();
-    if (!m_hasOrder || qryPedido.PED_PEDPAL != number)
+    const QString number = m_engine.qryPedido.PED_PEDPAL;
+    m_engine.SaveOrDiscardOrder();
+    if (!m_engine.m_hasOrder || m_engine.qryPedido.PED_PEDPAL != number)
         return {};
 
     QString flexMessage;
@@ -188,7 +195,7 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
     QStringList notices;
     QString firstInactive;
     if (passed) {
-        if (!m_modes.AutoClosing) {
+        if (!m_engine.m_modes.AutoClosing) {
             const QStringList inactive = SplitInactiveItems(false, false);
             if (!inactive.isEmpty()) {
                 firstInactive = inactive.first();
@@ -226,7 +233,7 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
             notices << QStringLiteral("O pedido foi separado pois excedeu o limite de itens. Pedido(s): ") << excess << QString();
         o.splitOrders << excess;
 
-        if (!m_hasOrder || qryPedido.PED_PEDPAL != number)
+        if (!m_engine.m_hasOrder || m_engine.qryPedido.PED_PEDPAL != number)
             reloadCurrent(number);
 
         bool close = true;
@@ -237,29 +244,29 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
             flexMessage = flex.message;
             close = minimum.ok && flex.ok;
         }
-        const bool kitOrder = OrderMode == QLatin1String("PREPEDIDO") || qryPedido.PED_KCB_IDENTI >= 1;
-        const bool kitMissing = qryPedido.PED_KCB_IDENTI == 0
-            || (qryPedido.PED_KCP_IDENTI == 0 && m_rules->KitHasPaymentTerms(*m_ref, qryPedido.PED_KCB_IDENTI));
+        const bool kitOrder = m_engine.OrderMode == QLatin1String("PREPEDIDO") || m_engine.qryPedido.PED_KCB_IDENTI >= 1;
+        const bool kitMissing = m_engine.qryPedido.PED_KCB_IDENTI == 0
+            || (m_engine.qryPedido.PED_KCP_IDENTI == 0 && m_engine.m_rules->KitHasPaymentTerms(*m_engine.m_ref, m_engine.qryPedido.PED_KCB_IDENTI));
         if (close && kitOrder && kitMissing) {
             // A pre-order closes with the kit chosen on its screen; without
             // one it stays open and says why.
-            const bool termNeeded = m_kits.kit() != 0 && m_rules->KitHasPaymentTerms(*m_ref, m_kits.kit());
-            if (m_kits.kit() == 0 || (termNeeded && m_kits.term() == 0)) {
+            const bool termNeeded = m_engine.m_kits.kit() != 0 && m_engine.m_rules->KitHasPaymentTerms(*m_engine.m_ref, m_engine.m_kits.kit());
+            if (m_engine.m_kits.kit() == 0 || (termNeeded && m_engine.m_kits.term() == 0)) {
                 close = false;
                 notices.prepend(QString());
                 notices.prepend(QStringLiteral("Escolha o kit e a condição do kit para fechar o pré-pedido."));
             } else {
-                qryPedido.PED_KCB_IDENTI = m_kits.kit();
-                qryPedido.PED_KCP_IDENTI = m_kits.term();
+                m_engine.qryPedido.PED_KCB_IDENTI = m_engine.m_kits.kit();
+                m_engine.qryPedido.PED_KCP_IDENTI = m_engine.m_kits.term();
             }
         }
         // The save rules fill the kit on every post, so the kit is seldom
         // still missing here: a kit order that closes with its kit is one.
-        if (close && kitOrder && qryPedido.PED_KCB_IDENTI >= 1)
-            qryPedido.PED_MODDIG = QStringLiteral("8");
+        if (close && kitOrder && m_engine.qryPedido.PED_KCB_IDENTI >= 1)
+            m_engine.qryPedido.PED_MODDIG = QStringLiteral("8");
         if (close) {
-            qryPedido.PED_STATUS = QStringLiteral("2");
-            PostOrder();
+            m_engine.qryPedido.PED_STATUS = QStringLiteral("2");
+            m_engine.PostOrder();
         }
     }
 
@@ -272,7 +279,7 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
     return firstInactive;
 }
 
-QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome)
+QString OrderCloser::CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome)
 {
     // The screens offer this to administrators only; a caller that skipped
     // that check is refused here too.
@@ -281,9 +288,9 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
     CloseOutcome local;
     CloseOutcome &o = outcome ? *outcome : local;
     o.number = number;
-    ModeScope silent(*this, m_modes.silent());
-    ModeScope automatic(*this, m_modes.automaticClosing());
-    FlagScope quiet(m_listQuiet, true);
+    ModeScope silent(m_engine, m_engine.m_modes.silent());
+    ModeScope automatic(m_engine, m_engine.m_modes.automaticClosing());
+    FlagScope quiet(m_engine.m_listQuiet, true);
 
     // Repricing, splits and the state change are one step: an order that
     // fails to close is neither repriced nor split. The write lock comes
@@ -294,38 +301,38 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
     lockForClosing(tx, m_db, number);
     try {
         requireClosable(number);
-        if (m_hasOrder && qryPedido.PED_PEDPAL == number) {
+        if (m_engine.m_hasOrder && m_engine.qryPedido.PED_PEDPAL == number) {
             // What this engine holds of the order may be older than the
             // database: read it again.
-            m_hasOrder = false;
-            m_edit.reset();
+            m_engine.m_hasOrder = false;
+            m_engine.m_edit.reset();
         }
-        if (!locate(number))
+        if (!m_engine.locate(number))
             throw VeskError(QStringLiteral("Pedido %1 não encontrado").arg(number));
-        copyHeaderToContext();
-        CheckHeader(false);
-        if (qryPedido.PED_PEDIMP == QLatin1String("S")) {
-            ModeScope batch(*this, m_modes.batch());
-            qryPedido.PED_MODDIG = QStringLiteral("3");
-            PostOrder();
+        m_engine.copyHeaderToContext();
+        m_engine.CheckHeader(false);
+        if (m_engine.qryPedido.PED_PEDIMP == QLatin1String("S")) {
+            ModeScope batch(m_engine, m_engine.m_modes.batch());
+            m_engine.qryPedido.PED_MODDIG = QStringLiteral("3");
+            m_engine.PostOrder();
         }
-        RefreshTotals(false);
+        m_engine.RefreshTotals(false);
         if (refresh) {
-            RefreshItemsFromProducts(number);
-            reopenItems();
+            m_engine.RefreshItemsFromProducts(number);
+            m_engine.reopenItems();
             CloseOrder(false, &o);
             o.result = QStringLiteral("Fechado com sucesso");
         } else {
-            LoadApplicableMethods();
-            reopenItems();
-            RecalculateOrder();
+            m_engine.LoadApplicableMethods();
+            m_engine.reopenItems();
+            m_engine.RecalculateOrder();
             CloseOrder(false, &o);
             const MinimumAnswer minimum = checkMinimums();
             o.result = minimum.ok && minimum.message.isEmpty() ? QStringLiteral("Fechado com sucesso")
                                                                : QStringLiteral("Fechou mas não atingiu o mínimo");
         }
         // An order the close left open is no success to report.
-        if (qryPedido.PED_STATUS != QLatin1String("2")) {
+        if (m_engine.qryPedido.PED_STATUS != QLatin1String("2")) {
             const QString why = o.notices.isEmpty() ? QStringLiteral("o pedido não tem itens") : o.notices.first();
             throw VeskError(QStringLiteral("Pedido %1 não foi fechado: %2").arg(number, why));
         }
@@ -342,7 +349,7 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
         reloadCurrent(number);
         throw;
     }
-    o.status = qryPedido.PED_STATUS;
+    o.status = m_engine.qryPedido.PED_STATUS;
     return o.result;
 }
 

@@ -1,6 +1,8 @@
 // Splitting an order: the items a condition selects move into new orders
 // of the same store, each new order written in one step.
-#include "UDmPedido.h"
+#include "orders/OrderCloser.h"
+
+#include "orders/UDmPedido.h"
 
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
@@ -41,28 +43,28 @@ using ItemFilter = std::function<bool(const OrderItem &)>;
 
 } // namespace
 
-void TdmPedido::movePass(const Order &source, const std::vector<int> &products, bool close, int term,
+void OrderCloser::movePass(const Order &source, const std::vector<int> &products, bool close, int term,
                          QStringList &result)
 {
-    ModeScope batch(*this, m_modes.batch());
+    ModeScope batch(m_engine, m_engine.m_modes.batch());
     Sql::Transaction tx(m_db);
     try {
-        CreateOrder(source.PED_CLI_IDENTI);
+        m_engine.CreateOrder(source.PED_CLI_IDENTI);
     } catch (const VeskError &) {
         // A header problem of the store's defaults does not matter: the new
         // order takes the source's header below.
-        if (!m_hasOrder || qryPedido.PED_PEDPAL == source.PED_PEDPAL)
+        if (!m_engine.m_hasOrder || m_engine.qryPedido.PED_PEDPAL == source.PED_PEDPAL)
             throw;
     }
-    const QString number = qryPedido.PED_PEDPAL;
-    Order &o = qryPedido;
+    const QString number = m_engine.qryPedido.PED_PEDPAL;
+    Order &o = m_engine.qryPedido;
     o.PED_CLI_IDENTI = source.PED_CLI_IDENTI;
     o.PED_UNI_IDENTI = source.PED_UNI_IDENTI;
     o.PED_MODDIG = source.PED_MODDIG;
     o.PED_TIPPED = source.PED_TIPPED;
     o.PED_ORIGEM = source.PED_ORIGEM;
     o.PED_CPG_IDENTI = term;
-    const PaymentTermRow *termRow = m_ref->paymentTermOf(term);
+    const PaymentTermRow *termRow = m_engine.m_ref->paymentTermOf(term);
     o.PED_CPG_CODEXT = termRow ? termRow->CPG_CODEXT : source.PED_CPG_CODEXT;
     o.PED_PEDIMP = source.PED_PEDIMP;
     o.PED_DATIMP = source.PED_DATIMP;
@@ -73,12 +75,12 @@ void TdmPedido::movePass(const Order &source, const std::vector<int> &products, 
     o.PED_GENER3 = source.PED_GENER3;
     o.PED_GENER4 = source.PED_GENER4;
     try {
-        PostOrder();
+        m_engine.PostOrder();
     } catch (const EPedidoInvalido &) {
         // Kept with PED_VALIDO "N", as the source's header allows.
     }
     // The new order exists before its items move in.
-    writeOrderRow();
+    m_engine.writeOrderRow();
 
     QSqlQuery moveItem(m_db);
     QSqlQuery moveDiscounts(m_db);
@@ -91,32 +93,32 @@ void TdmPedido::movePass(const Order &source, const std::vector<int> &products, 
         run(moveItem, {number, source.PED_PEDPAL, productId});
         run(moveDiscounts, {number, source.PED_PEDPAL, productId});
     }
-    reopenItems();
-    RefreshTotals(false);
+    m_engine.reopenItems();
+    m_engine.RefreshTotals(false);
     // Items priced for the source's term are priced again for the new
     // order's own term before its minimum is judged.
     if (term != source.PED_CPG_IDENTI)
-        RecalculateOrder();
-    RefreshTotals(true);
+        m_engine.RecalculateOrder();
+    m_engine.RefreshTotals(true);
     if (close && checkMinimums().ok) {
-        qryPedido.PED_STATUS = QStringLiteral("2");
-        PostOrder();
+        m_engine.qryPedido.PED_STATUS = QStringLiteral("2");
+        m_engine.PostOrder();
     }
     tx.commit();
     result << number;
 }
 
-void TdmPedido::MoveItemsToNewOrder(const ItemFilter &filter, bool close, int paymentTermOverride, QStringList &result)
+void OrderCloser::MoveItemsToNewOrder(const ItemFilter &filter, bool close, int paymentTermOverride, QStringList &result)
 {
-    if (!m_hasOrder)
+    if (!m_engine.m_hasOrder)
         return;
-    const Order source = qryPedido;
+    const Order source = m_engine.qryPedido;
     const size_t max = size_t(std::max(1, m_global.MaxItems));
     std::vector<int> selected;
-    for (const OrderItem &item : qryItePed)
+    for (const OrderItem &item : m_engine.qryItePed)
         if (!filter || filter(item))
             selected.push_back(item.ITP_PRO_IDENTI);
-    const size_t n = qryItePed.size();
+    const size_t n = m_engine.qryItePed.size();
     if (selected.empty())
         return;
     if (selected.size() == n) {
@@ -138,10 +140,10 @@ void TdmPedido::MoveItemsToNewOrder(const ItemFilter &filter, bool close, int pa
         throw;
     }
     reloadCurrent(source.PED_PEDPAL);
-    RefreshTotals(true);
+    m_engine.RefreshTotals(true);
 }
 
-QStringList TdmPedido::SplitInactiveItems(bool force, bool close)
+QStringList OrderCloser::SplitInactiveItems(bool force, bool close)
 {
     QStringList made;
     if (!m_global.SplitInactive && !force)
@@ -150,7 +152,7 @@ QStringList TdmPedido::SplitInactiveItems(bool force, bool close)
     return made;
 }
 
-QStringList TdmPedido::SplitControlledItems()
+QStringList OrderCloser::SplitControlledItems()
 {
     QStringList made;
     if (!m_global.SplitSpecial)
@@ -162,29 +164,29 @@ QStringList TdmPedido::SplitControlledItems()
         // Shown once the close that runs this split is written.
         if (m_closeDepth > 0)
             m_deferredErrors << FailureLog::shown(e);
-        else if (m_modes.Interactive)
+        else if (m_engine.m_modes.Interactive)
             m_ui.error(FailureLog::shown(e));
     }
     return made;
 }
 
-QStringList TdmPedido::SplitBySupplier()
+QStringList OrderCloser::SplitBySupplier()
 {
     return splitByTerms(true);
 }
 
-QStringList TdmPedido::SplitByPaymentTerm()
+QStringList OrderCloser::SplitByPaymentTerm()
 {
     return splitByTerms(false);
 }
 
-QStringList TdmPedido::splitByTerms(bool bySupplier)
+QStringList OrderCloser::splitByTerms(bool bySupplier)
 {
     QStringList result;
-    if (!m_hasOrder)
+    if (!m_engine.m_hasOrder)
         return result;
-    const QString sourceNumber = qryPedido.PED_PEDPAL;
-    const int orderTerm = qryPedido.PED_CPG_IDENTI;
+    const QString sourceNumber = m_engine.qryPedido.PED_PEDPAL;
+    const int orderTerm = m_engine.qryPedido.PED_CPG_IDENTI;
 
     // The groups in item order: each supplier with the term of its first
     // item, or each term that items negotiated.
@@ -193,7 +195,7 @@ QStringList TdmPedido::splitByTerms(bool bySupplier)
         int term;
     };
     std::vector<Group> groups;
-    for (const OrderItem &item : qryItePed) {
+    for (const OrderItem &item : m_engine.qryItePed) {
         Group g{};
         if (bySupplier) {
             g.key = item.ITP_FOR_IDENTI;
@@ -224,15 +226,15 @@ QStringList TdmPedido::splitByTerms(bool bySupplier)
             // Nothing moved: the order itself stands for this group.
             const QStringList orders = made.isEmpty() ? QStringList{sourceNumber} : made;
             for (const QString &number : orders) {
-                if (qryPedido.PED_PEDPAL != number)
+                if (m_engine.qryPedido.PED_PEDPAL != number)
                     reloadCurrent(number);
-                RefreshTotals(false);
+                m_engine.RefreshTotals(false);
                 if (bySupplier)
-                    qryPedido.PED_FOR_IDENTI = g.key;
-                qryPedido.PED_CPG_IDENTI = g.term;
-                if (const PaymentTermRow *t = m_ref->paymentTermOf(g.term))
-                    qryPedido.PED_CPG_CODEXT = t->CPG_CODEXT;
-                PostOrder();
+                    m_engine.qryPedido.PED_FOR_IDENTI = g.key;
+                m_engine.qryPedido.PED_CPG_IDENTI = g.term;
+                if (const PaymentTermRow *t = m_engine.m_ref->paymentTermOf(g.term))
+                    m_engine.qryPedido.PED_CPG_CODEXT = t->CPG_CODEXT;
+                m_engine.PostOrder();
                 if (number != sourceNumber) {
                     reloadCurrent(sourceNumber);
                     result << number;
@@ -240,7 +242,7 @@ QStringList TdmPedido::splitByTerms(bool bySupplier)
             }
         }
     }
-    if (qryPedido.PED_PEDPAL != sourceNumber)
+    if (m_engine.qryPedido.PED_PEDPAL != sourceNumber)
         reloadCurrent(sourceNumber);
     return result;
 }

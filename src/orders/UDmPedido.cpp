@@ -30,7 +30,12 @@ ModeScope::~ModeScope()
 
 TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::unique_ptr<CommercialRules> rules)
     : m_db(std::move(db)), m_global(global), m_ui(ui), m_store(m_db), m_rules(std::move(rules)),
-      m_catalogue(m_db, m_global)
+      m_closer(*this, m_db, m_global, m_ui), m_orderList(*this, m_db, m_global, m_ui),
+      methodList(m_orderList.methodList), methodLog(m_orderList.methodLog),
+      PromotionFilterAvailable(m_orderList.PromotionFilterAvailable), LaunchFilterAvailable(m_orderList.LaunchFilterAvailable),
+      PromotionRequest(m_orderList.PromotionRequest), LaunchRequest(m_orderList.LaunchRequest),
+      PromotionFilterOn(m_orderList.PromotionFilterOn), LaunchFilterOn(m_orderList.LaunchFilterOn),
+      ListBuiltAt(m_orderList.ListBuiltAt)
 {
     if (!m_rules)
         m_rules = std::make_unique<DistributorRules>([this](const QString &error) { reportRuleError(error); });
@@ -122,12 +127,8 @@ void TdmPedido::CreateOrder(int storeId)
     if (!kept.isEmpty())
         throw VeskError(kept);
     LoadApplicableMethods();
-    if (!m_modes.BatchMode && m_list) {
-        m_similarTo.reset();
-        m_optionIs.reset();
-        m_supplierFilter = 0;
-        applyListFilter();
-    }
+    if (!m_modes.BatchMode && m_orderList.list())
+        m_orderList.ClearScreenFilters(true);
 }
 
 // ---------------------------------------------------------------- opening
@@ -157,9 +158,7 @@ void TdmPedido::OpenOrder(const QString &number, bool reopen)
         // The list is made for the order once its changes are written.
         if (tx.owns() && !IsOrderLocked() && !m_modes.BatchMode && !m_listQuiet) {
             m_listStale = false;
-            m_similarTo.reset();
-            m_optionIs.reset();
-            m_supplierFilter = 0;
+            m_orderList.ClearScreenFilters(false);
             BuildProductList();
             SyncListWithItems();
         }
@@ -399,7 +398,7 @@ void TdmPedido::onHeaderChange()
         || qryPedido.PED_VALIDO != CurrentValid;
     m_global.HeaderChanged = headerDiffers;
     // The first post of an order also makes its product list.
-    const bool noList = !m_list && !m_ref->products.empty();
+    const bool noList = !m_orderList.list() && !m_ref->products.empty();
     if (!differs && !noList)
         return;
     CurrentUnitId = qryPedido.PED_UNI_IDENTI;

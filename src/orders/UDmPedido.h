@@ -7,6 +7,8 @@
 #include "model/OrderItem.h"
 #include "orders/EngineModes.h"
 #include "orders/KitSelection.h"
+#include "orders/OrderCloser.h"
+#include "orders/OrderList.h"
 #include "orders/OrderStore.h"
 #include "orders/ProductCatalogue.h"
 #include "orders/ProductList.h"
@@ -36,26 +38,6 @@ struct ShortageRow {
     int FAL_PRO_IDENTI = 0;
     QString FAL_PRO_CODEXT;
     double FAL_QTDFAL = 0;
-};
-
-/// A discount method of the order's method list (`TPD_METDES`).
-struct DiscountMethodRow {
-    QString MDE_IDENTI;
-    int MDE_SEQUEN = 0;
-    QString MDE_TIPMET;
-    QString MDE_FILTRA;
-    QString MDE_SITREG;
-};
-
-/// What closing an order did: its state afterwards, the orders split off
-/// and the notices of the close, in the order they are shown.
-struct CloseOutcome {
-    QString number;
-    QString status;
-    QString firstInactiveOrder;
-    QStringList splitOrders;
-    QStringList notices;
-    QString result; // automatic closing: "Fechado com sucesso" or the other
 };
 
 /// The order engine: keeps one order current and owns everything that
@@ -196,92 +178,56 @@ public:
     void RefreshItemsFromProducts(const QString &number);
     void ReturnItemToShortages(const OrderItem &item);
 
-    // ---- Product list ----
+    // ---- Product list (OrderList) ----
     /// The product list (`qryItePedCache`); null until first built.
-    ProductList *qryItePedCache() { return m_list.get(); }
-    const ProductList *qryItePedCache() const { return m_list.get(); }
-    void BuildProductList();
-    void ReloadProductList();
-    void SearchProductList(const QString &text);
-    void SyncListWithItems();
-    void LoadApplicableMethods();
-    void SwitchPromotionFilter();
-    void SwitchLaunchFilter();
-    /// Only products whose similar column holds `value`; none: all again.
-    void SetSimilarFilter(const std::optional<QString> &value);
-    /// Only products whose filter-option column holds `value`; none: all
-    /// again.
-    void SetOptionFilter(const std::optional<QString> &value);
-    /// Only one supplier's products; 0: all again.
-    void SetSupplierFilter(int supplierId);
-    /// The unit condition as the screens show it ("PRO_SITP3 <> 'S' "),
-    /// empty when inactive products are shown.
-    QString UnitFilter() const;
-    /// A row as shown: priced when its cached prices are stale and the
-    /// order is valid, with the order's quantities.
-    OrderItem ShowListRow(int index);
-    /// Every row of the product list as shown, in list order, with every
-    /// filter off while it is read (the unit's, the store's `CLI_FILAUT`
-    /// and the screen's): the product file of an order holds the whole
-    /// list. The filters are as they were afterwards, also on failure.
-    /// `progress` gets (rows read, rows) every 100 rows and at the end.
-    QList<OrderItem> ShowWholeList(const std::function<void(int, int)> &progress = {});
-    /// A quantity typed beside a row; false when refused (the row then
-    /// shows its previous quantity).
-    bool SetListQuantity(int index, double quantity);
-    /// Deletes the smart search's files (the order screen opens).
-    void DiscardSearchCaches();
-    /// Deletes the list saved before a smart search.
-    void DiscardOrderCache();
-    void MarkListedProducts(const QString &kind);
-
-    std::vector<DiscountMethodRow> methodList;
-    QStringList methodLog;
-    bool PromotionFilterAvailable = false;
-    bool LaunchFilterAvailable = false;
-    bool PromotionRequest = false;
-    bool LaunchRequest = false;
-    bool PromotionFilterOn = false;
-    bool LaunchFilterOn = false;
-    QDateTime ListBuiltAt;
+    ProductList *qryItePedCache() { return m_orderList.list(); }
+    const ProductList *qryItePedCache() const { return m_orderList.list(); }
+    void BuildProductList() { m_orderList.BuildProductList(); }
+    void ReloadProductList() { m_orderList.ReloadProductList(); }
+    void SearchProductList(const QString &text) { m_orderList.SearchProductList(text); }
+    void SyncListWithItems() { m_orderList.SyncListWithItems(); }
+    void LoadApplicableMethods() { m_orderList.LoadApplicableMethods(); }
+    void SwitchPromotionFilter() { m_orderList.SwitchPromotionFilter(); }
+    void SwitchLaunchFilter() { m_orderList.SwitchLaunchFilter(); }
+    void SetSimilarFilter(const std::optional<QString> &value) { m_orderList.SetSimilarFilter(value); }
+    void SetOptionFilter(const std::optional<QString> &value) { m_orderList.SetOptionFilter(value); }
+    void SetSupplierFilter(int supplierId) { m_orderList.SetSupplierFilter(supplierId); }
+    QString UnitFilter() const { return m_orderList.UnitFilter(); }
+    OrderItem ShowListRow(int index) { return m_orderList.ShowListRow(index); }
+    QList<OrderItem> ShowWholeList(const std::function<void(int, int)> &progress = {})
+    {
+        return m_orderList.ShowWholeList(progress);
+    }
+    bool SetListQuantity(int index, double quantity) { return m_orderList.SetListQuantity(index, quantity); }
+    void DiscardSearchCaches() { m_orderList.DiscardSearchCaches(); }
+    void DiscardOrderCache() { m_orderList.DiscardOrderCache(); }
+    void MarkListedProducts(const QString &kind) { m_orderList.MarkListedProducts(kind); }
     /// Whether a discount method applies to the current order; unset, the
     /// rules' restrictions of the order (level "C") decide.
     std::function<RuleAnswer(const DiscountMethodRow &, const PricingContext &)> MethodRestriction;
     /// The engine's clock (delivery dates, list times, method validity).
     std::function<QDateTime()> Now = [] { return Clock::now(); };
 
-    // ---- Totals, closing, shortages and splits ----
-    /// The minimum the order must reach, as text, for "Mínimo para o
-    /// pedido: "; empty when the check fails with an error.
-    QString MinimumText();
-    /// Closes the current order; with `check` the minimum and the flex
-    /// balance must pass. Returns the first order made of inactive items.
-    QString CloseOrder(bool check, CloseOutcome *outcome = nullptr);
-    /// Closes an order without a screen: "Fechado com sucesso" or "Fechou
-    /// mas não atingiu o mínimo".
-    QString CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome = nullptr);
-    /// Refuses an order that does not exist ("Pedido %1 não encontrado") or
-    /// is no longer open, "0" or "1" ("Pedido %1 já está fechado ..."): only
-    /// those close. The closings check again under their own lock.
-    static void CheckClosable(const QSqlDatabase &db, const QString &number);
-    bool HasShortages() const { return !qryFaltas.empty(); }
-    /// Buys the store's shortage list into the order; returns the lines of
-    /// the products that could not be bought.
-    QStringList BuyShortages();
 
-    /// Moves the items the filter selects (all when it is empty) into new
-    /// orders of the same store, at most `MaxItems` each, adding their
-    /// numbers to `result`. When the filter selects the whole order, the
-    /// order keeps its first `MaxItems` items and only the excess moves.
-    /// With `close`, a new order that reaches its minimum is closed. A new
-    /// order gets `paymentTermOverride` (when not 0) before its minimum is
-    /// checked, and is repriced when that term differs from the source's.
+    // ---- Closing, shortages and splits (OrderCloser) ----
+    QString MinimumText() { return m_closer.MinimumText(); }
+    QString CloseOrder(bool check, CloseOutcome *outcome = nullptr) { return m_closer.CloseOrder(check, outcome); }
+    QString CloseOrderAutomatically(const QString &number, bool refresh, CloseOutcome *outcome = nullptr)
+    {
+        return m_closer.CloseOrderAutomatically(number, refresh, outcome);
+    }
+    static void CheckClosable(const QSqlDatabase &db, const QString &number) { OrderCloser::CheckClosable(db, number); }
+    bool HasShortages() const { return !qryFaltas.empty(); }
+    QStringList BuyShortages() { return m_closer.BuyShortages(); }
     void MoveItemsToNewOrder(const std::function<bool(const OrderItem &)> &filter, bool close,
-                             int paymentTermOverride, QStringList &result);
-    QStringList SplitInactiveItems(bool force, bool close);
-    QStringList SplitControlledItems();
-    QStringList SplitBySupplier();
-    QStringList SplitByPaymentTerm();
+                             int paymentTermOverride, QStringList &result)
+    {
+        m_closer.MoveItemsToNewOrder(filter, close, paymentTermOverride, result);
+    }
+    QStringList SplitInactiveItems(bool force, bool close) { return m_closer.SplitInactiveItems(force, close); }
+    QStringList SplitControlledItems() { return m_closer.SplitControlledItems(); }
+    QStringList SplitBySupplier() { return m_closer.SplitBySupplier(); }
+    QStringList SplitByPaymentTerm() { return m_closer.SplitByPaymentTerm(); }
 
     // ---- Pricing ----
     PricingContext pricingContext(bool inserting) const;
@@ -296,6 +242,8 @@ public:
 
 private:
     friend class ModeScope;
+    friend class OrderCloser;
+    friend class OrderList;
 
     struct ItemEdit {
         OrderItem row;
@@ -370,27 +318,10 @@ private:
     /// for the order and again only when the snapshot or what the
     /// order-level checks read of the order changes.
     const std::vector<RuleAnswer> &orderMethods(const PricingContext &ctx) const;
-    // Product list.
-    std::unique_ptr<ProductList> readCatalogue(const QString *search);
-    void prepareList(bool preferFile, bool showNotice);
-    void applyListFilter();
     void rebuildListAfterPost();
-    void mirrorItemToList(const OrderItem &item);
-    void mirrorDeleteToList(int productId);
 
     void buildProductPriceTable(const PricingContext &ctx);
 
-    // Closing.
-    MinimumAnswer checkMinimums() const;
-    FlexBalanceAnswer checkFlexBalance() const;
-    QString orderTypeMode() const;
-    QStringList splitByTerms(bool bySupplier);
-    void reloadCurrent(const QString &number);
-    void movePass(const Order &source, const std::vector<int> &products, bool close, int term, QStringList &result);
-    QString closeCurrent(bool check, CloseOutcome &o);
-    /// Refuses, inside the closing's transaction, an order that is gone or
-    /// no longer open ("0" or "1") in the database.
-    void requireClosable(const QString &number) const;
     void notify(const QString &text);
 
     QSqlDatabase m_db;
@@ -407,22 +338,29 @@ private:
     int m_locatedProduct = 0;
     int m_priceTableDone = 0;
     QString m_paymentTermKey;
-    std::unique_ptr<ProductList> m_list;
     bool m_listStale = false;
     bool m_listQuiet = false;
     QString m_codeRefusal;
-    ProductCatalogue m_catalogue;
-    std::optional<QString> m_similarTo;
-    std::optional<QString> m_optionIs;
-    int m_supplierFilter = 0;
-    QString m_minimum;
-    int m_closeDepth = 0;
-    QStringList m_deferredErrors;
     // The order's method decisions (`orderMethods`) and what they were made for.
     mutable std::vector<RuleAnswer> m_orderMethods;
     mutable std::weak_ptr<const ReferenceData> m_orderMethodsRef;
     mutable QString m_orderMethodsKey;
     mutable bool m_quietRuleErrors = false;
+    OrderCloser m_closer;
+    OrderList m_orderList;
+
+public:
+    // The order's discount methods and the list's promotion and launch
+    // filters, kept by the product list.
+    std::vector<DiscountMethodRow> &methodList;
+    QStringList &methodLog;
+    bool &PromotionFilterAvailable;
+    bool &LaunchFilterAvailable;
+    bool &PromotionRequest;
+    bool &LaunchRequest;
+    bool &PromotionFilterOn;
+    bool &LaunchFilterOn;
+    QDateTime &ListBuiltAt;
 };
 
 } // namespace vesk

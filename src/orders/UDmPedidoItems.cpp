@@ -221,7 +221,7 @@ bool TdmPedido::PostItem(PostOrigin origin)
     const int productId = row.ITP_PRO_IDENTI;
     commitEdit();
     if (const OrderItem *posted = findItem(productId))
-        mirrorItemToList(*posted);
+        m_orderList.MirrorItem(*posted);
     if (m_modes.BatchMode)
         return true;
     try {
@@ -322,7 +322,7 @@ bool TdmPedido::DeleteItem(int productId)
         ItemBefore = ItemContribution::of(item, 1);
         totals.add(ItemBefore, -1);
         removeItem(productId);
-        mirrorDeleteToList(productId);
+        m_orderList.MirrorDelete(productId);
         if (!m_modes.BatchMode) {
             Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?"),
                       {qryPedido.PED_PEDPAL, productId});
@@ -408,7 +408,7 @@ bool TdmPedido::DeleteAllItems()
         }
         for (int productId : products) {
             removeItem(productId);
-            mirrorDeleteToList(productId);
+            m_orderList.MirrorDelete(productId);
         }
         if (!m_modes.BatchMode && m_orderInDb) {
             Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});

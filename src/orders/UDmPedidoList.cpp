@@ -2,7 +2,9 @@
 // its cache file (ProductCatalogue), the smart search, its filters, the per-row prices and how
 // it follows the order's items; and the discount methods that apply to the
 // order.
-#include "UDmPedido.h"
+#include "orders/OrderList.h"
+
+#include "orders/UDmPedido.h"
 
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
@@ -16,37 +18,42 @@
 
 namespace vesk {
 
-std::unique_ptr<ProductList> TdmPedido::readCatalogue(const QString *search)
+OrderList::OrderList(TdmPedido &engine, QSqlDatabase db, TGlobal &global, Interaction &ui)
+    : m_engine(engine), m_db(std::move(db)), m_global(global), m_ui(ui), m_catalogue(m_db, m_global)
+{
+}
+
+std::unique_ptr<ProductList> OrderList::readCatalogue(const QString *search)
 {
     std::function<void(int, int)> progress;
-    if (m_modes.Interactive)
+    if (m_engine.m_modes.Interactive)
         progress = [this](int read, int total) {
             m_ui.progress(QStringLiteral("Por favor aguarde, preparando o sistema..."), read, total);
         };
-    return m_catalogue.read(m_ref, search, progress);
+    return m_catalogue.read(m_engine.m_ref, search, progress);
 }
 
-void TdmPedido::DiscardSearchCaches()
+void OrderList::DiscardSearchCaches()
 {
     m_catalogue.discardSearchFiles();
 }
 
-void TdmPedido::DiscardOrderCache()
+void OrderList::DiscardOrderCache()
 {
     m_catalogue.discardBeforeSearchFile();
 }
 
-void TdmPedido::prepareList(bool preferFile, bool showNotice)
+void OrderList::prepareList(bool preferFile, bool showNotice)
 {
     // Filters that the screen set (similar products, supplier) go with the
     // list that is replaced.
-    const ProductListStamp stamp = m_catalogue.stamp(m_ref);
+    const ProductListStamp stamp = m_catalogue.stamp(m_engine.m_ref);
     // Without the database's id a file cannot be told from another
     // database's: the list is made from the catalogue and kept in memory.
     const QString path = stamp.databaseId.isEmpty() ? QString() : m_catalogue.path(ProductCatalogue::File::Whole);
     std::unique_ptr<ProductList> list;
     if (preferFile && !path.isEmpty()) {
-        if (showNotice && m_modes.Interactive)
+        if (showNotice && m_engine.m_modes.Interactive)
             m_ui.progress(QStringLiteral("Aguarde enquanto a lista de produtos é carregada..."), 0, 0);
         // The list being replaced goes first: the new one is read into the
         // memory it leaves, still in the processor's cache. A damaged,
@@ -58,40 +65,40 @@ void TdmPedido::prepareList(bool preferFile, bool showNotice)
     if (!list) {
         list = readCatalogue(nullptr);
         if (!path.isEmpty()) {
-            if (m_modes.Interactive)
+            if (m_engine.m_modes.Interactive)
                 m_ui.progress(QStringLiteral("Aguarde, salvando dados do sistema..."), 0, 0);
             list->save(path, stamp);
         }
-        if (m_modes.Interactive)
+        if (m_engine.m_modes.Interactive)
             m_ui.progress(QStringLiteral("Por favor aguarde, preparando o sistema..."), 1, 1);
     }
     m_list = std::move(list);
-    ListBuiltAt = Now();
-    applyListFilter();
+    ListBuiltAt = m_engine.Now();
+    ApplyListFilter();
 }
 
-void TdmPedido::BuildProductList()
+void OrderList::BuildProductList()
 {
     // An empty catalogue has no list to show.
-    if (m_ref->products.empty())
+    if (m_engine.m_ref->products.empty())
         return;
     prepareList(true, false);
 }
 
-void TdmPedido::ReloadProductList()
+void OrderList::ReloadProductList()
 {
-    if (m_ref->products.empty())
+    if (m_engine.m_ref->products.empty())
         return;
     prepareList(true, true);
 }
 
-void TdmPedido::SearchProductList(const QString &text)
+void OrderList::SearchProductList(const QString &text)
 {
     const QString t = text.trimmed();
-    if (m_modes.Interactive)
+    if (m_engine.m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde, carregando lista de produtos..."), 0, 0);
     DiscardSearchCaches();
-    const ProductListStamp stamp = m_catalogue.stamp(m_ref);
+    const ProductListStamp stamp = m_catalogue.stamp(m_engine.m_ref);
     const QString before = m_catalogue.path(ProductCatalogue::File::BeforeSearch);
     if (m_list && !before.isEmpty())
         m_list->save(before, stamp, true);
@@ -99,21 +106,21 @@ void TdmPedido::SearchProductList(const QString &text)
     const QString found = m_catalogue.path(ProductCatalogue::File::Search);
     if (!found.isEmpty())
         m_list->save(found, stamp);
-    applyListFilter();
+    ApplyListFilter();
     SyncListWithItems();
-    if (m_modes.Interactive)
+    if (m_engine.m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde, carregando lista de produtos..."), 1, 1);
 }
 
-QString TdmPedido::UnitFilter() const
+QString OrderList::UnitFilter() const
 {
     if (m_global.ShowInactive)
         return {};
-    const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
+    const StoreUnitRow *unit = m_engine.qryClient.unitOf(m_engine.qryPedido.PED_UNI_IDENTI);
     return QStringLiteral("PRO_SITP%1 <> 'S' ").arg(unit ? unit->CUN_UNI_COLLOG : 0);
 }
 
-void TdmPedido::applyListFilter()
+void OrderList::ApplyListFilter()
 {
     if (!m_list)
         return;
@@ -133,11 +140,11 @@ void TdmPedido::applyListFilter()
         f.mark = PromotionRequest ? 'S' : 'L';
     }
     if (!m_global.ShowInactive) {
-        const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
+        const StoreUnitRow *unit = m_engine.qryClient.unitOf(m_engine.qryPedido.PED_UNI_IDENTI);
         f.unitColumn = unit ? unit->CUN_UNI_COLLOG : 0;
     }
-    if (qryClient.store)
-        f.autoFilter = qryClient.store->CLI_FILAUT;
+    if (m_engine.qryClient.store)
+        f.autoFilter = m_engine.qryClient.store->CLI_FILAUT;
     f.similarTo = m_similarTo;
     f.optionIs = m_optionIs;
     f.supplierId = m_supplierFilter;
@@ -145,25 +152,34 @@ void TdmPedido::applyListFilter()
     m_list->setFilter(f);
 }
 
-void TdmPedido::SetSimilarFilter(const std::optional<QString> &value)
+void OrderList::ClearScreenFilters(bool refilter)
+{
+    m_similarTo.reset();
+    m_optionIs.reset();
+    m_supplierFilter = 0;
+    if (refilter)
+        ApplyListFilter();
+}
+
+void OrderList::SetSimilarFilter(const std::optional<QString> &value)
 {
     m_similarTo = value;
-    applyListFilter();
+    ApplyListFilter();
 }
 
-void TdmPedido::SetOptionFilter(const std::optional<QString> &value)
+void OrderList::SetOptionFilter(const std::optional<QString> &value)
 {
     m_optionIs = value;
-    applyListFilter();
+    ApplyListFilter();
 }
 
-void TdmPedido::SetSupplierFilter(int supplierId)
+void OrderList::SetSupplierFilter(int supplierId)
 {
     m_supplierFilter = supplierId;
-    applyListFilter();
+    ApplyListFilter();
 }
 
-void TdmPedido::MarkListedProducts(const QString &kind)
+void OrderList::MarkListedProducts(const QString &kind)
 {
     if (!m_list)
         return;
@@ -190,11 +206,11 @@ void TdmPedido::MarkListedProducts(const QString &kind)
 
 // ---------------------------------------------------------------- following the items
 
-void TdmPedido::SyncListWithItems()
+void OrderList::SyncListWithItems()
 {
     if (!m_list)
         return;
-    if (m_modes.Interactive)
+    if (m_engine.m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 0, 0);
     // A list just read or built holds no quantities: nothing to reset.
     for (int i = 0; m_list->anyStateSet() && i < m_list->rowCount(); ++i) {
@@ -206,7 +222,7 @@ void TdmPedido::SyncListWithItems()
             m_list->markStale(i);
         }
     }
-    for (const OrderItem &item : qryItePed) {
+    for (const OrderItem &item : m_engine.qryItePed) {
         const int index = m_list->indexOfProduct(item.ITP_PRO_IDENTI);
         if (index < 0)
             continue;
@@ -218,13 +234,13 @@ void TdmPedido::SyncListWithItems()
         s.ITP_IFLAPL = item.ITP_IFLAPL;
         m_list->markStale(index);
     }
-    if (m_modes.Interactive)
+    if (m_engine.m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 1, 1);
 }
 
-void TdmPedido::mirrorItemToList(const OrderItem &item)
+void OrderList::MirrorItem(const OrderItem &item)
 {
-    if (!m_list || !m_modes.ProductListSync)
+    if (!m_list || !m_engine.m_modes.ProductListSync)
         return;
     const int index = m_list->indexOfProduct(item.ITP_PRO_IDENTI);
     if (index < 0)
@@ -238,9 +254,9 @@ void TdmPedido::mirrorItemToList(const OrderItem &item)
     m_list->markStale(index);
 }
 
-void TdmPedido::mirrorDeleteToList(int productId)
+void OrderList::MirrorDelete(int productId)
 {
-    if (!m_list || !m_modes.ProductListSync)
+    if (!m_list || !m_engine.m_modes.ProductListSync)
         return;
     const int index = m_list->indexOfProduct(productId);
     if (index < 0)
@@ -266,16 +282,16 @@ void TdmPedido::rebuildListAfterPost()
     SyncListWithItems();
 }
 
-OrderItem TdmPedido::ShowListRow(int index)
+OrderItem OrderList::ShowListRow(int index)
 {
     if (!m_list || index < 0 || index >= m_list->rowCount())
         return {};
     OrderItem row = m_list->itemOf(index);
     const OrderItem *cached = m_list->cachedPrices(index);
-    if (!cached && !m_modes.BatchMode && m_hasOrder && qryPedido.PED_VALIDO == QLatin1String("S")) {
+    if (!cached && !m_engine.m_modes.BatchMode && m_engine.m_hasOrder && m_engine.qryPedido.PED_VALIDO == QLatin1String("S")) {
         OrderItem priced = row;
         try {
-            RecalculateItem(priced, false, nullptr);
+            m_engine.RecalculateItem(priced, false, nullptr);
             m_list->storePrices(index, priced);
             cached = m_list->cachedPrices(index);
         } catch (const VeskError &) {
@@ -294,7 +310,7 @@ OrderItem TdmPedido::ShowListRow(int index)
     return shown;
 }
 
-QList<OrderItem> TdmPedido::ShowWholeList(const std::function<void(int, int)> &progress)
+QList<OrderItem> OrderList::ShowWholeList(const std::function<void(int, int)> &progress)
 {
     QList<OrderItem> rows;
     if (!m_list)
@@ -318,15 +334,15 @@ QList<OrderItem> TdmPedido::ShowWholeList(const std::function<void(int, int)> &p
     return rows;
 }
 
-bool TdmPedido::SetListQuantity(int index, double quantity)
+bool OrderList::SetListQuantity(int index, double quantity)
 {
     if (!m_list || index < 0 || index >= m_list->rowCount())
         return false;
     OrderItem row = ShowListRow(index);
     row.ITP_QTDPED = quantity;
-    const bool ok = PostListQuantity(row);
+    const bool ok = m_engine.PostListQuantity(row);
     ProductListState &s = m_list->state(index);
-    if (const OrderItem *item = findItem(row.ITP_PRO_IDENTI)) {
+    if (const OrderItem *item = m_engine.findItem(row.ITP_PRO_IDENTI)) {
         s.ITP_QTDPED = item->ITP_QTDPED;
         s.ITP_COMFAL = item->ITP_COMFAL;
         s.ITP_AJTFLX = item->ITP_AJTFLX;
@@ -344,23 +360,23 @@ bool TdmPedido::SetListQuantity(int index, double quantity)
 
 // ---------------------------------------------------------------- discount methods
 
-void TdmPedido::LoadApplicableMethods()
+void OrderList::LoadApplicableMethods()
 {
-    if (!m_hasOrder || qryPedido.PED_VALIDO == QLatin1String("N"))
+    if (!m_engine.m_hasOrder || m_engine.qryPedido.PED_VALIDO == QLatin1String("N"))
         return;
     QElapsedTimer timer;
     timer.start();
     methodList.clear();
     methodLog.clear();
-    const QString today = DbDateTime::toText(Now().date());
+    const QString today = DbDateTime::toText(m_engine.Now().date());
     QSqlQuery q = Sql::exec(m_db, QStringLiteral(
         "SELECT MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_FILTRA, MDE_SITREG FROM TPD_METDES "
         "WHERE (MDE_DATINI IS NULL OR substr(MDE_DATINI, 1, 10) <= ?) AND (MDE_DATFIM IS NULL OR substr(MDE_DATFIM, 1, 10) >= ?) "
         "ORDER BY MDE_SEQUEN, MDE_IDENTI"),
         {today, today});
-    const OrderTypeRow *type = m_ref->orderTypeOf(qryPedido.PED_TIPPED);
+    const OrderTypeRow *type = m_engine.m_ref->orderTypeOf(m_engine.qryPedido.PED_TIPPED);
     const bool restrictedType = type && type->DPA_PARCH3 == QLatin1String("RESTRITO");
-    const PricingContext ctx = pricingContext(false);
+    const PricingContext ctx = m_engine.pricingContext(false);
     auto log = [this](const QString &id, const char *state, const QString &reason) {
         methodLog << QStringLiteral("Método: %1 Situação: %2 Motivo: %3").arg(id, 6).arg(QLatin1String(state), reason);
     };
@@ -370,7 +386,7 @@ void TdmPedido::LoadApplicableMethods()
     while (q.next()) {
         DiscountMethodRow m{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
                             q.value(4).toString()};
-        const RuleAnswer answer = methodAnswer(m, ctx);
+        const RuleAnswer answer = m_engine.methodAnswer(m, ctx);
         if (!answer.allowed) {
             log(m.MDE_IDENTI, "INVALIDO", answer.reason);
             continue;
@@ -423,7 +439,7 @@ const std::vector<RuleAnswer> &TdmPedido::orderMethods(const PricingContext &ctx
     return m_orderMethods;
 }
 
-void TdmPedido::SwitchPromotionFilter()
+void OrderList::SwitchPromotionFilter()
 {
     if (!PromotionFilterAvailable)
         return;
@@ -438,7 +454,7 @@ void TdmPedido::SwitchPromotionFilter()
     PromotionRequest = false;
 }
 
-void TdmPedido::SwitchLaunchFilter()
+void OrderList::SwitchLaunchFilter()
 {
     if (!LaunchFilterAvailable)
         return;
