@@ -67,18 +67,17 @@ volatile std::size_t g_sink = 0;
 
 void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QString &code)
 {
-    std::size_t found = ref.productByRef.contains(code) ? 1 : 0;
-    const int index = ref.productByCode.value(code, -1);
-    const ProductRow &p = *ref.productOf(ref.products[size_t(index)].PRO_IDENTI);
+    std::size_t found = ref.productByRef(code) ? 1 : 0;
+    const ProductRow &p = *ref.productOf(ref.productByCode(code)->PRO_IDENTI);
     static const QString any = QStringLiteral("VAZIO");
     const QString &unitZone = ctx.unit->UNI_ZNTRIB;
     const QString &storeZone = ctx.store->CLI_ZNTRIB;
     found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(unitZone, storeZone, p.PRO_IDENTI, any));
-    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(unitZone, storeZone, 0, p.PRO_GRPITE));
+    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(unitZone, storeZone, 0, p.PRO_GRPITE()));
     found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(any, storeZone, p.PRO_IDENTI, any));
-    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(any, storeZone, 0, p.PRO_GRPITE));
+    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(any, storeZone, 0, p.PRO_GRPITE()));
     found += size_t(ref.priceGroupColumn.value(ctx.store->CLI_GRPPRC, 0));
-    found += ref.priceLists.contains(ReferenceData::priceListKey(p.PRO_IDENTI, ctx.store->CLI_LISPRE, p.PRO_EMBVEN));
+    found += ref.priceListOf(p.PRO_IDENTI, ctx.store->CLI_LISPRE, p.PRO_EMBVEN()) != nullptr;
     found += ref.orderTypeOf(ctx.order->PED_TIPPED) != nullptr;
 
     // The commercial rules: the product's and the term's restrictions; per
@@ -91,7 +90,7 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     for (const DiscountRule &rule : t.discountRules) {
         if (rule.hasRestrictions)
             found += t.ruleRestrictions.contains(rule.MDE_IDENTI);
-        found += t.details.contains(DetailKey{rule.MDE_IDENTI, QStringLiteral("*"), {id, p.PRO_GRPITE, QString(), QString(), QString()}});
+        found += t.details.contains(DetailKey{rule.MDE_IDENTI, QStringLiteral("*"), {id, p.PRO_GRPITE(), QString(), QString(), QString()}});
     }
     static const QString types[] = {QStringLiteral("DREP"), QStringLiteral("ICMS"), QStringLiteral("ICMR"),
                                     QStringLiteral("AJST"), QStringLiteral("MGST")};
@@ -99,7 +98,7 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     for (const QString &type : types) {
         const auto set = t.taxRules.constFind(TaxPrefix{type, ctx.store->CLI_REGTRB, unitZone, storeZone});
         if (set != t.taxRules.cend())
-            found += set->rules.contains(TaxSuffix{anyValue, anyValue, p.PRO_SITFIS, 0, anyValue});
+            found += set->rules.contains(TaxSuffix{anyValue, anyValue, p.PRO_SITFIS(), 0, anyValue});
     }
     g_sink = g_sink + found;
 }
@@ -203,7 +202,7 @@ std::vector<QString> sellableCodes(TdmPedido &engine, const QSqlDatabase &db, in
     std::vector<QString> codes;
     for (const ProductRow *p : candidates) {
         OrderItem item;
-        item.ITP_PRO_CODEXT = p->PRO_CODEXT;
+        item.ITP_PRO_CODEXT = p->PRO_CODEXT().toString();
         item.ITP_QTDPED = 1;
         try {
             engine.RecalculateItem(item, true, nullptr);
@@ -211,7 +210,7 @@ std::vector<QString> sellableCodes(TdmPedido &engine, const QSqlDatabase &db, in
             continue;
         }
         if (item.ITP_SITPRO != QLatin1String("S"))
-            codes.push_back(p->PRO_CODEXT);
+            codes.push_back(p->PRO_CODEXT().toString());
         if (int(codes.size()) == wanted)
             break;
     }
@@ -280,7 +279,7 @@ int run(const QString &path, int rounds)
     }
     const std::vector<QString> codes = sellableCodes(engine, db, OrderSize);
     std::printf("database %s: %zu products, %lld price lists\n", qPrintable(path), ref.products.size(),
-                static_cast<long long>(ref.priceLists.size()));
+                static_cast<long long>(ref.priceListCount()));
     std::printf("snapshot loaded in %.0f ms, floor (plain read of the same columns) %.0f ms, ratio %.2f\n", loadMs,
                 plainMs, plainMs > 0 ? loadMs / plainMs : 0.0);
     std::printf("resident memory %.1f MB before loading, %.1f MB after: snapshot %.1f MB\n", rssBefore, rssAfter,

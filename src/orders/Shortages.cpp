@@ -67,7 +67,7 @@ QStringList TdmPedido::BuyShortages()
                 } else {
                     CancelItem();
                     notBought << QStringLiteral("Produto: %1 - %2")
-                                     .arg(f.FAL_PRO_CODEXT, product ? product->PRO_DESCRI : QStringLiteral("SEM DESCRIÇÃO"))
+                                     .arg(f.FAL_PRO_CODEXT, product ? product->PRO_DESCRI().toString() : QStringLiteral("SEM DESCRIÇÃO"))
                               << QStringLiteral("  Motivo: ") + reason;
                 }
                 if (Interactive)

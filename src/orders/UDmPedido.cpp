@@ -20,11 +20,10 @@
 namespace vesk {
 
 TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::unique_ptr<CommercialRules> rules)
-    : m_db(std::move(db)), m_global(global), m_ui(ui), m_rules(std::move(rules))
+    : m_db(std::move(db)), m_global(global), m_ui(ui), m_rules(std::move(rules)), m_ref(ui, m_db, global.CompanyConfig)
 {
     if (!m_rules)
         m_rules = std::make_unique<DistributorRules>([this](const QString &error) { reportRuleError(error); });
-    LoadReferenceData(true);
     // The list saved before a smart search belongs to the run that made it.
     DiscardOrderCache();
 }
@@ -49,7 +48,7 @@ void TdmPedido::LoadReferenceData(bool force)
     const bool stale = !m_ref || !m_global.DataValidUntil.isValid() || m_ref->loadedAt < m_global.DataValidUntil
         || !m_hasOrder;
     if (force || stale)
-        m_ref = ReferenceData::Load(m_db, m_global.CompanyConfig, m_ui);
+        m_ref.load();
 }
 
 QString TdmPedido::NextOrderNumber()
@@ -898,9 +897,9 @@ void TdmPedido::buildProductPriceTable(const PricingContext &ctx)
     rows.reserve(m_ref->products.size());
     for (const ProductRow &p : m_ref->products) {
         OrderItem row;
-        row.ITP_EMBVEN = p.PRO_EMBVEN;
+        row.ITP_EMBVEN = p.PRO_EMBVEN();
         pricing.LoadBasePrice(row, ctx, p.PRO_IDENTI);
-        rows.push_back({p.PRO_IDENTI, p.PRO_EMBVEN, row.ITP_VLRTAB, row.ITP_PMAXIC});
+        rows.push_back({p.PRO_IDENTI, p.PRO_EMBVEN(), row.ITP_VLRTAB, row.ITP_PMAXIC});
         if (++m_priceTableDone % 100 == 0)
             m_ui.progress(QString(), m_priceTableDone, int(m_ref->products.size()));
     }
