@@ -4,6 +4,7 @@
 #   tools/setup.sh test   install, build, run every test through CTest
 #   tools/setup.sh build  install and build only
 #   tools/setup.sh fuzz [S]  libFuzzer runs of S seconds per fuzz target (clang)
+#   tools/setup.sh package  install, build, and make the Debian package build/vesk_<version>_amd64.deb
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,12 +23,13 @@ packages=(
   python3 python3-pyftpdlib sqlite3 libsqlite3-dev xvfb xauth xdotool fonts-dejavu-core xdg-utils
   clang libclang-rt-14-dev
   poppler-utils
+  dpkg-dev file
   qt6-translations-l10n
 )
 
 install_packages() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -114,10 +116,24 @@ run_tests() {
   echo "Testes concluídos em $(( (SECONDS - started) / 60 )) min."
 }
 
+# The Debian package, checked by lintian: errors fail the command.
+build_package() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+  (cd "$build" && cpack -G DEB >/dev/null)
+  local version deb
+  version="$(sed -n 's/^project(Vesk VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+  deb="$build/vesk_${version}_$(dpkg --print-architecture).deb"
+  [ -f "$deb" ] || { echo "pacote não encontrado: $deb" >&2; exit 1; }
+  lintian --fail-on error --suppress-tags running-with-root-privileges "$deb"
+  echo "Pacote: $deb"
+}
+
 case "${1:-}" in
   run)   install_packages; build_all; demo_database; run_program ;;
   test)  install_packages; build_all; run_tests ;;
   build) install_packages; build_all ;;
   fuzz)  install_packages; fuzz_by_hand "${2:-300}" ;;
-  *) echo "uso: $0 run|test|build|fuzz [segundos]" >&2; exit 2 ;;
+  package) install_packages lintian; build_package ;;
+  *) echo "uso: $0 run|test|build|fuzz [segundos]|package" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 #include "ExternalModules.h"
 
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,13 +12,22 @@ namespace vesk::ExternalModules {
 namespace {
 
 // Loads the library for one call and unloads it afterwards, also when the
-// call throws.
+// call throws. A library in the installation's folder comes first; then the
+// one installed with the program: beside it, or in the prefix's lib/vesk.
 class ScopedLibrary {
 public:
-    ScopedLibrary(const QString &programDir, const QString &baseName)
-        : m_library(QDir(programDir).absoluteFilePath(baseName))
+    ScopedLibrary(const QString &installationDir, const QString &baseName)
     {
-        m_loaded = m_library.load();
+        QStringList folders{QDir(installationDir).absolutePath()};
+        for (const QString &f : DataFolder::libraryCandidates(DataFolder::programFolder(), QString()))
+            folders << QDir::cleanPath(f);
+        folders.removeDuplicates();
+        for (const QString &folder : folders) {
+            m_library.setFileName(QDir(folder).absoluteFilePath(baseName));
+            m_loaded = m_library.load();
+            if (m_loaded)
+                break;
+        }
     }
     ~ScopedLibrary()
     {

@@ -9,8 +9,9 @@ class QWidget;
 
 namespace vesk {
 
-/// The two libraries the main window loads by absolute path from the
-/// program's folder, one call at a time: the layout-file library and the
+/// The two libraries the main window loads by absolute path, one call at a
+/// time, from the installation's folder or else where the program installed
+/// them (beside it, or the prefix's lib/vesk): the layout-file library and the
 /// send-and-receive module (outside the system). A missing library or entry
 /// point skips the call silently.
 namespace ExternalModules {

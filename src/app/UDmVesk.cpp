@@ -2,6 +2,7 @@
 
 #include "DatabaseMaintenance.h"
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "common/DbDateTime.h"
 #include "common/FailureLog.h"
 #include "common/FtpClient.h"
@@ -179,8 +180,12 @@ void TdmVesk::startUp()
     m_config = std::make_unique<IniFile>(QDir(m_programDir).filePath(QString::fromLatin1(ConfigFileName)));
     // The database password ships in the program's configuration, not in
     // the code; SQLite ignores it, servers use it.
-    m_password = IniFile(QDir(m_programDir).filePath(QStringLiteral("vesk.conf")))
-                     .value(QStringLiteral("database"), QStringLiteral("Password"));
+    // A copy in the installation's folder comes first, then the one
+    // installed with the program.
+    const QString conf = QStringLiteral("vesk.conf");
+    const QString shipped = DataFolder::firstExisting(
+        QStringList{QDir(m_programDir).filePath(conf)} + DataFolder::configurationCandidates(DataFolder::programFolder(), conf));
+    m_password = IniFile(shipped).value(QStringLiteral("database"), QStringLiteral("Password"));
 
     try {
         waitForOtherCompaction();

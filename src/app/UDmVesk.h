@@ -94,8 +94,10 @@ public:
     static constexpr const char *ConfigSection = "VESK";
     static constexpr const char *ConnectionName = "vesk-main";
 
-    /// `programDir` holds "ConfDb.ini", the shipped "vesk.conf" and, by
-    /// default, the database and the data folder.
+    /// `programDir` is the installation's writable folder (DataFolder): it
+    /// holds "ConfDb.ini" and, by default, the database and the data
+    /// folder. The shipped "vesk.conf" is read from there when a copy lies
+    /// there, else from where the program was installed.
     TdmVesk(const QString &programDir, Interaction &ui);
     ~TdmVesk();
     TdmVesk(const TdmVesk &) = delete;

@@ -1,11 +1,18 @@
 #include "Sql.h"
 
+#include "BatchStatement.h"
 #include "Interaction.h"
 #include "VeskError.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace vesk::Sql {
 
@@ -26,13 +33,61 @@ DbError describe(const QSqlQuery &q, const QString &sql)
     return failure(q.lastError().text(), sql);
 }
 
+// The statements of the savepoints of one nesting level, and the probe for
+// a transaction the database ended on its own, prepared once for the
+// outermost transaction and used by every step inside it: an order file
+// opens a savepoint per item, and preparing these per item would cost more
+// than the item's own insert.
+struct SavepointStatements {
+    QSqlQuery open, release, rollbackTo;
+};
+
+struct StatementCache {
+    std::vector<std::unique_ptr<SavepointStatements>> levels; // index: depth - 1
+    std::optional<QSqlQuery> probe, probeUndo;
+};
+
 // Connections opened by the application track their own transaction depth,
 // since QSqlDatabase does not say whether one is open, and whether the
 // database undid the outer transaction under a nested step.
 struct ConnectionState {
     int depth = 0;
     QString lost; // why the outer transaction is gone; empty while it stands
+    // Lives from the outermost BEGIN to its COMMIT or ROLLBACK: a connection
+    // cannot be closed or reopened while a transaction is open on it.
+    std::shared_ptr<StatementCache> cache;
 };
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw DbError(userMessage(q.lastError().text()), q.lastError().text() + QStringLiteral(" [") + sql + u']');
+    return q;
+}
+
+StatementCache &cacheOf(ConnectionState &st)
+{
+    if (!st.cache)
+        st.cache = std::make_shared<StatementCache>();
+    return *st.cache;
+}
+
+SavepointStatements &savepointStatements(const QSqlDatabase &db, ConnectionState &st, int depth, const QString &name)
+{
+    StatementCache &c = cacheOf(st);
+    if (c.levels.size() < size_t(depth))
+        c.levels.resize(size_t(depth));
+    auto &level = c.levels[size_t(depth - 1)];
+    if (!level) {
+        auto made = std::make_unique<SavepointStatements>();
+        made->open = prepared(db, QStringLiteral("SAVEPOINT ") + name);
+        made->release = prepared(db, QStringLiteral("RELEASE SAVEPOINT ") + name);
+        made->rollbackTo = prepared(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        level = std::move(made);
+    }
+    return *level;
+}
 
 ConnectionState &state(const QSqlDatabase &db)
 {
@@ -51,14 +106,30 @@ bool isSqlite(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
-// SQLite refuses BEGIN inside a transaction: a BEGIN that succeeds shows
-// the outer transaction was undone by the database.
+// Whether the database undid the outer transaction on its own. SQLite says
+// so itself (it is back in autocommit mode) when its library may be called
+// directly; otherwise a BEGIN tells: SQLite refuses it inside a transaction,
+// so one that succeeds shows the outer transaction is gone.
 bool sqliteTransactionGone(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN")))
+    if (sqlite3 *handle = BatchStatement::directHandle(db))
+        return sqlite3_get_autocommit(handle) != 0;
+    ConnectionState &st = state(db);
+    if (st.depth == 0) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN")))
+            return false;
+        q.exec(QStringLiteral("ROLLBACK"));
+        return true;
+    }
+    StatementCache &c = cacheOf(st);
+    if (!c.probe) {
+        c.probe = prepared(db, QStringLiteral("BEGIN"));
+        c.probeUndo = prepared(db, QStringLiteral("ROLLBACK"));
+    }
+    if (!c.probe->exec())
         return false;
-    q.exec(QStringLiteral("ROLLBACK"));
+    c.probeUndo->exec();
     return true;
 }
 
@@ -144,9 +215,10 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(std::move(db))
             throw lostError(st.lost);
         // A step inside a larger transaction gets a savepoint, so that its
         // failure undoes only its own writes.
-        m_savepoint = QStringLiteral("vesk_sp%1").arg(st.depth);
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SAVEPOINT ") + m_savepoint))
+        m_level = st.depth;
+        m_savepoint = QStringLiteral("vesk_sp%1").arg(m_level);
+        QSqlQuery &q = savepointStatements(m_db, st, m_level, m_savepoint).open;
+        if (!q.exec())
             throw failure(q.lastError().text(), QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
     ++st.depth;
@@ -161,29 +233,66 @@ void Transaction::finish()
     ConnectionState &st = state(m_db);
     --st.depth;
     --openOnThread();
-    if (m_owns)
+    if (m_owns) {
         st.lost.clear();
+        st.cache.reset();
+    }
+}
+
+// Undoes what was written since this transaction began; false when a
+// savepoint could not be rolled back to because the database had already
+// undone the whole transaction (the connection then refuses further steps).
+bool Transaction::undo()
+{
+    ConnectionState &st = state(m_db);
+    if (m_owns) {
+        if (isSqlite(m_db)) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            m_db.rollback();
+        }
+        return true;
+    }
+    if (m_savepoint.isEmpty())
+        return true;
+    // The savepoint is gone when the database undid the whole transaction:
+    // the outer one must not go on as if it stood.
+    SavepointStatements &sp = savepointStatements(m_db, st, m_level, m_savepoint);
+    if (!sp.rollbackTo.exec()) {
+        if (st.lost.isEmpty())
+            st.lost = userMessage(sp.rollbackTo.lastError().text());
+        return false;
+    }
+    sp.release.exec();
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    const bool undone = undo();
+    const QString why = state(m_db).lost;
+    finish();
+    if (m_owns && openOnThread() == 0)
+        Interaction::releaseHeld();
+    if (!undone)
+        throw lostError(why);
 }
 
 Transaction::~Transaction()
 {
     if (!m_done) {
-        QSqlQuery q(m_db);
-        if (m_owns) {
-            if (isSqlite(m_db))
-                q.exec(QStringLiteral("ROLLBACK"));
-            else
-                m_db.rollback();
-        } else if (!m_savepoint.isEmpty()) {
-            // The savepoint is gone when the database undid the whole
-            // transaction: the outer one must not go on as if it stood.
-            if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
-                ConnectionState &st = state(m_db);
-                if (st.lost.isEmpty())
-                    st.lost = userMessage(q.lastError().text());
-            } else {
-                q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
-            }
+        try {
+            undo();
+        } catch (...) {
+            // Preparing the statement failed: the outer transaction is
+            // treated as gone, as when the rollback itself fails.
+            ConnectionState &st = state(m_db);
+            if (!m_owns && st.lost.isEmpty())
+                st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
         }
     }
     finish();
@@ -210,8 +319,8 @@ void Transaction::commit()
             st.lost = QStringLiteral("(transação encerrada por uma falha anterior)");
             throw lostError(st.lost);
         }
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint)) {
+        QSqlQuery &q = savepointStatements(m_db, st, m_level, m_savepoint).release;
+        if (!q.exec()) {
             const DbError e = failure(q.lastError().text(), QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
             if (st.lost.isEmpty())
                 st.lost = e.message();

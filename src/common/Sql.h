@@ -52,15 +52,22 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
+    /// Undoes this transaction's writes now (a nested one: back to its
+    /// savepoint) instead of at destruction. Throws DbError when the
+    /// database had already undone the whole outer transaction: the caller
+    /// cannot go on writing in it.
+    void rollback();
     bool owns() const { return m_owns; }
 
 private:
     void finish();
+    bool undo();
 
     QSqlDatabase m_db;
     bool m_owns = false;
     bool m_done = false;
     bool m_finished = false;
+    int m_level = 0; // nesting level of the savepoint; 0 for the outermost
     QString m_savepoint;
 };
 

@@ -2,9 +2,9 @@
 
 #include "common/Clock.h"
 #include "common/CodePage.h"
+#include "common/DataFolder.h"
 #include "common/VeskError.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -12,8 +12,9 @@ namespace vesk {
 
 TLogFile::TLogFile(QString programDir) : m_programDir(std::move(programDir))
 {
+    // Without a folder of its own, the log goes to the installation's.
     if (m_programDir.isEmpty())
-        m_programDir = QCoreApplication::applicationDirPath();
+        m_programDir = DataFolder::current();
 }
 
 QString TLogFile::folder() const

@@ -5,7 +5,7 @@
 
 namespace vesk {
 
-/// The daily application log: the program's folder + "LOG/", one file a day
+/// The daily application log: the installation's folder + "LOG/", one file a day
 /// ("Log" + ddMMyy + ".TXT"), one line an event. Each write opens, appends
 /// and closes, so a line is on disk when WriteLog returns and two
 /// installations sharing the folder do not lose each other's lines.

@@ -1,6 +1,6 @@
 #include "GridExport.h"
 
-#include "InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "common/Clock.h"
 #include "common/FailureLog.h"
 #include "common/Interaction.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/OrderReport.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -40,7 +42,7 @@ QString listSql(Kind kind, const Filter &filter, QVariantList &values);
 
 /// Which report prints an order: the orders report for states "0", "2"
 /// and "3", the invoices report for any other.
-enum class Report { Orders, Invoices };
+using Report = OrderReport;
 Report reportFor(const QString &state);
 
 /// An order number as the eleven-digit text the reports filter on; empty

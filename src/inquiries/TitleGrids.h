@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "UPesqPedido.h"
 
-#include "InquiryGrid.h"
-#include "InquirySeams.h"
+#include "screens/InquiryGrid.h"
+#include "screens/InquirySeams.h"
 #include "UPesqPedido2.h"
 #include "UPesqPedido3.h"
 #include "UPesqRetPed.h"
@@ -367,15 +367,8 @@ void TfrmPesqPedido::DeleteOrder()
         return;
     guarded([&] {
         WaitCursor wait;
-        const bool interactive = m_engine.Interactive;
-        m_engine.Interactive = true;
-        try {
-            m_engine.DeleteOrder(number);
-        } catch (...) {
-            m_engine.Interactive = interactive;
-            throw;
-        }
-        m_engine.Interactive = interactive;
+        const ModeScope attended = m_engine.attended();
+        m_engine.DeleteOrder(number);
     });
     guarded([this] { requery(true); });
 }

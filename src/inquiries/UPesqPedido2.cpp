@@ -1,7 +1,7 @@
 #include "UPesqPedido2.h"
 
 #include "AutomaticClosing.h"
-#include "InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"

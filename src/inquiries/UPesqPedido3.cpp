@@ -1,6 +1,6 @@
 #include "UPesqPedido3.h"
 
-#include "InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "TransferTargets.h"
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
@@ -105,8 +105,7 @@ void TfrmPesqPedido3::Transfer(bool toNew)
     g.OrderReloading = true;
     btnTransfere->setEnabled(false);
     btnNovo->setEnabled(false);
-    const bool interactive = m_engine.Interactive;
-    m_engine.Interactive = true;
+    std::optional<ModeScope> attended(std::in_place, m_engine, m_engine.modes().attended());
     bool done = false;
     const auto chooser = m_engine.ChooseTransferStore;
     m_engine.ChooseTransferStore = m_chooseStore;
@@ -118,7 +117,7 @@ void TfrmPesqPedido3::Transfer(bool toNew)
     } catch (const std::exception &e) {
         ui().error(QString::fromLocal8Bit(e.what()));
     }
-    m_engine.Interactive = interactive;
+    attended.reset();
     m_engine.ChooseTransferStore = chooser;
     g.OrderReloading = false;
     btnNovo->setEnabled(true);

@@ -1,7 +1,7 @@
 #include "UPesqRetPed.h"
 
-#include "InquiryGrid.h"
-#include "ReturnIcons.h"
+#include "screens/InquiryGrid.h"
+#include "screens/ReturnIcons.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -8,6 +8,7 @@
 #include "common/OrderNumber.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "model/OrderRows.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -48,6 +49,27 @@ const QStringList kPairParameters{
     QStringLiteral("RPD_EXTERN"), QStringLiteral("RPD_OBSNOT"), QStringLiteral("RPD_GENER1"),
     QStringLiteral("RPD_GENER2"), QStringLiteral("RPD_GENER3"), QStringLiteral("RPD_GENER4"),
 };
+
+// The order row of a file's order: the header the file and the control
+// table give, the rest left to the table's defaults. A store or payment term
+// the control table leaves empty stays empty (NULL), as does an empty text.
+RowWriter<Order> orderWriter(const QSqlDatabase &db)
+{
+    std::vector<Order::Column> cols = OrderRows::only(Order::columns(), {
+        QStringLiteral("PED_PEDPAL"), QStringLiteral("PED_TIPPED"), QStringLiteral("PED_CNPJ"),
+        QStringLiteral("PED_CLI_IDENTI"), QStringLiteral("PED_CPG_IDENTI"), QStringLiteral("PED_CPG_CODEXT"),
+        QStringLiteral("PED_UNI_IDENTI"), QStringLiteral("PED_UNI_CODEXT"), QStringLiteral("PED_EXTERN"),
+        QStringLiteral("PED_OBSNOT"), QStringLiteral("PED_GENER1"), QStringLiteral("PED_GENER2"),
+        QStringLiteral("PED_GENER3"), QStringLiteral("PED_GENER4"), QStringLiteral("PED_USUALT"),
+        QStringLiteral("PED_DATINI"), QStringLiteral("PED_DATIMP"), QStringLiteral("PED_DATALT"),
+        QStringLiteral("PED_MODDIG"), QStringLiteral("PED_ORIGEM"), QStringLiteral("PED_PEDIMP"),
+        QStringLiteral("PED_STATUS"), QStringLiteral("PED_SITDES")});
+    for (Order::Column &c : cols)
+        if (qstrcmp(c.name, "PED_CLI_IDENTI") == 0 || qstrcmp(c.name, "PED_CPG_IDENTI") == 0
+            || qstrcmp(c.name, "PED_UNI_IDENTI") == 0)
+            c.optionalLink = true;
+    return OrderRows::orders(db, OnKey::Fail, std::move(cols));
+}
 
 } // namespace
 
@@ -93,6 +115,13 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
         log.detail(QString(47, u' '));
         return Aborted;
     }
+    // The item statement lives for one file: none is left open on the
+    // connection between files.
+    struct DropItemWriter {
+        std::unique_ptr<RowWriter<OrderItem>> &writer;
+        ~DropItemWriter() { writer.reset(); }
+    } dropItemWriter{m_itemWriter};
+    m_itemWriter.reset();
     m_ordersCreated.clear();
     m_boughtAt.clear();
     m_recordedPath.clear();
@@ -615,21 +644,38 @@ bool OrderFileReader::createOrder()
             if (p.first == pair.first)
                 p.second = pair.second;
     }
-    QVariantList values;
-    for (const auto &p : params)
-        values << p.second;
+    const auto param = [&params](const char *name) {
+        for (const auto &p : params)
+            if (p.first == QLatin1String(name))
+                return p.second;
+        return QVariant();
+    };
     const QString now = DbDateTime::nowText();
     m_orderTime = now;
-    values << now << now << now;
+    Order order;
+    order.PED_PEDPAL = m_orderNumber;
+    order.PED_TIPPED = param("RPD_TIPPED").toString();
+    order.PED_CNPJ = param("CTR_CGCCLI").toString();
+    order.PED_CLI_IDENTI = param("CTR_CODCLI").toInt();
+    order.PED_CPG_IDENTI = param("CPG_IDENTI").toInt();
+    order.PED_CPG_CODEXT = param("CPG_CODEXT").toString();
+    order.PED_UNI_IDENTI = param("UNI_IDENTI").toInt();
+    order.PED_UNI_CODEXT = param("UNI_CODEXT").toString();
+    order.PED_EXTERN = param("RPD_EXTERN").toString();
+    order.PED_OBSNOT = param("RPD_OBSNOT").toString();
+    order.PED_GENER1 = param("RPD_GENER1").toString();
+    order.PED_GENER2 = param("RPD_GENER2").toString();
+    order.PED_GENER3 = param("RPD_GENER3").toString();
+    order.PED_GENER4 = param("RPD_GENER4").toString();
+    order.PED_USUALT = param("PED_CODUSU").toInt();
+    order.PED_DATINI = order.PED_DATIMP = order.PED_DATALT = now;
+    order.PED_MODDIG = QStringLiteral("2");
+    order.PED_ORIGEM = QStringLiteral("B2B");
+    order.PED_PEDIMP = QStringLiteral("S");
+    order.PED_STATUS = QStringLiteral("1");
+    order.PED_SITDES = QStringLiteral("AG. RECEBIMENTO");
     try {
-        Sql::exec(db, QStringLiteral(
-            "INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_TIPPED, PED_CNPJ, PED_CLI_IDENTI, PED_CPG_IDENTI, "
-            "  PED_CPG_CODEXT, PED_UNI_IDENTI, PED_UNI_CODEXT, PED_EXTERN, PED_OBSNOT, "
-            "  PED_GENER1, PED_GENER2, PED_GENER3, PED_GENER4, PED_USUALT, "
-            "  PED_DATINI, PED_DATIMP, PED_DATALT, "
-            "  PED_MODDIG, PED_ORIGEM, PED_PEDIMP, PED_STATUS, PED_SITDES) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "  '2', 'B2B', 'S', '1', 'AG. RECEBIMENTO')"), values);
+        orderWriter(db).writeOnce(order);
     } catch (const VeskError &e) {
         const QString head = QStringLiteral("Erro ao gravar tabela CMDPEDIDO.\r\nDescr.:") + e.message();
         // Shown once the file's transaction is over, never while it holds
@@ -656,52 +702,65 @@ bool OrderFileReader::createOrder()
 void OrderFileReader::insertItem(const TdmClient::Product &product, const QString &quantity)
 {
     ActivityLog &log = m_arq.log();
-    if (!m_insertItem) {
-        m_insertItem = std::make_unique<QSqlQuery>(m_arq.db());
+    if (!m_itemWriter) {
         // A product occurs once per order: the second line of it is
         // reported, the first one stays.
-        m_insertItem->prepare(QStringLiteral(
-            "INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_PRO_DESCRI, "
-            "  ITP_QTDPED, ITP_STATUS, ITP_USUALT, ITP_DATALT) VALUES (?, ?, ?, ?, ?, '1', ?, ?) "
-            "ON CONFLICT (ITP_PED_PEDPAL, ITP_PRO_IDENTI) DO NOTHING"));
-        m_itemSavepoint = std::make_unique<QSqlQuery>(m_arq.db());
-        m_itemSavepoint->prepare(QStringLiteral("SAVEPOINT LEIAUTEX_ITEM"));
-        m_itemRelease = std::make_unique<QSqlQuery>(m_arq.db());
-        m_itemRelease->prepare(QStringLiteral("RELEASE SAVEPOINT LEIAUTEX_ITEM"));
+        m_itemWriter = std::make_unique<RowWriter<OrderItem>>(OrderRows::items(
+            m_arq.db(), OnKey::Keep,
+            OrderRows::only(OrderItem::columns(),
+                            {QStringLiteral("ITP_PED_PEDPAL"), QStringLiteral("ITP_PRO_IDENTI"),
+                             QStringLiteral("ITP_PRO_CODEXT"), QStringLiteral("ITP_PRO_DESCRI"),
+                             QStringLiteral("ITP_QTDPED"), QStringLiteral("ITP_STATUS"),
+                             QStringLiteral("ITP_USUALT"), QStringLiteral("ITP_DATALT")})));
     }
-    // Each item has a savepoint of its own: a failed item is undone alone
-    // and the file goes on, as long as the file's transaction survives it.
-    if (!m_itemSavepoint->exec()) {
+    // Each item is a step of its own inside the file's transaction: a
+    // failed item is undone alone and the file goes on, as long as the
+    // file's transaction survives it.
+    std::optional<Sql::Transaction> step;
+    try {
+        step.emplace(m_arq.db());
+    } catch (const DbError &e) {
         log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
-        log.detail(QStringLiteral("Descr.erro: ") + m_itemSavepoint->lastError().text(), ActivityLog::Both);
+        log.detail(QStringLiteral("Descr.erro: ") + (e.detail().isEmpty() ? e.message() : e.detail()), ActivityLog::Both);
         stopFile();
         return;
     }
-    QSqlQuery &q = *m_insertItem;
-    q.bindValue(0, m_orderNumber);
-    q.bindValue(1, product.id);
-    q.bindValue(2, product.code);
-    q.bindValue(3, product.description);
-    q.bindValue(4, quantity.toLongLong());
-    q.bindValue(5, m_arq.userId);
-    q.bindValue(6, m_orderTime);
-    if (!q.exec()) {
+    OrderItem item;
+    item.ITP_PED_PEDPAL = m_orderNumber;
+    item.ITP_PRO_IDENTI = int(product.id);
+    item.ITP_PRO_CODEXT = product.code;
+    item.ITP_PRO_DESCRI = product.description;
+    item.ITP_QTDPED = double(quantity.toLongLong());
+    item.ITP_STATUS = QStringLiteral("1");
+    item.ITP_USUALT = m_arq.userId;
+    item.ITP_DATALT = m_orderTime;
+    bool written = false;
+    try {
+        written = m_itemWriter->write(item);
+    } catch (const DbError &e) {
         log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
         log.detail(QStringLiteral("Pedido....: ") + m_orderNumber, ActivityLog::Both);
         log.detail(QStringLiteral("Produto...: ") + QString::number(product.id), ActivityLog::Both);
-        log.detail(QStringLiteral("Descr.erro: ") + q.lastError().text(), ActivityLog::Both);
-        if (!undoItem())
+        log.detail(QStringLiteral("Descr.erro: ") + e.message(), ActivityLog::Both);
+        // The database may have undone the file's whole transaction (a full
+        // disk, for one): the file cannot go on, or the rest of it would be
+        // written outside its transaction.
+        try {
+            step->rollback();
+        } catch (const DbError &) {
             stopFile();
+        }
         return;
     }
-    const int affected = q.numRowsAffected();
-    if (!m_itemRelease->exec()) {
+    try {
+        step->commit();
+    } catch (const DbError &e) {
         log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
-        log.detail(QStringLiteral("Descr.erro: ") + m_itemRelease->lastError().text(), ActivityLog::Both);
+        log.detail(QStringLiteral("Descr.erro: ") + (e.detail().isEmpty() ? e.message() : e.detail()), ActivityLog::Both);
         stopFile();
         return;
     }
-    if (affected == 0) {
+    if (!written) {
         log.error(QStringLiteral("Produto ") + QString::number(product.id) + QStringLiteral(" com qtde ") + quantity
                       + QStringLiteral(" já cadastrado no pedido: ") + m_orderNumber,
                   ActivityLog::Both);
@@ -710,17 +769,6 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
     ++m_itemsRecorded;
     m_anyItemRecorded = true;
     m_accountWritten = false;
-}
-
-// False when the failure took the file's transaction with it (the
-// database rolls everything back on a full disk, for one): the file cannot
-// go on, or the rest of it would be written outside its transaction.
-bool OrderFileReader::undoItem()
-{
-    QSqlQuery q(m_arq.db());
-    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT LEIAUTEX_ITEM")))
-        return false;
-    return q.exec(QStringLiteral("RELEASE SAVEPOINT LEIAUTEX_ITEM"));
 }
 
 void OrderFileReader::reportProduct(const QString &failure, const QString &code, const QString &quantity)

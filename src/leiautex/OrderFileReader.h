@@ -2,6 +2,7 @@
 
 #include "LayoutModel.h"
 #include "UDmClient.h"
+#include "model/OrderRows.h"
 
 #include <QList>
 #include <QMap>
@@ -87,7 +88,6 @@ private:
     QString lookupByCode(const QString &line, const QString &code, TdmClient::Product &out);
     bool createOrder();
     void insertItem(const TdmClient::Product &product, const QString &quantity);
-    bool undoItem();
     void reportProduct(const QString &failure, const QString &code, const QString &quantity);
     void writeAccount(bool lineBelongsToNext = false);
     void storeChanged();
@@ -101,9 +101,7 @@ private:
 
     TDMArq &m_arq;
     TdmClient &m_client;
-    std::unique_ptr<QSqlQuery> m_insertItem;
-    std::unique_ptr<QSqlQuery> m_itemSavepoint;
-    std::unique_ptr<QSqlQuery> m_itemRelease;
+    std::unique_ptr<RowWriter<OrderItem>> m_itemWriter; // for the file being read
 
     // Kept for the whole run (or screen).
     QList<QPair<QString, QString>> m_headerPairs;

@@ -1,12 +1,12 @@
 #include "UDMArq.h"
 
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "common/FileNames.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QSqlQuery>
 
@@ -34,7 +34,8 @@ TDMArq::TDMArq(QSqlDatabase db, Interaction &ui, ActivityLog &log)
 
 QString TDMArq::programFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    // The installation's writable folder, which the program hands on.
+    return DataFolder::current();
 }
 
 bool TDMArq::openKindSettings(const QString &fileKind, const QString &dir)

@@ -74,7 +74,8 @@ public:
     /// MaskFormatter::MaxWidth; empty when every field is inside them.
     static QString boundsError(int layoutId, const QList<LayoutField> &fields);
 
-    /// The folder of the program (where the library lies).
+    /// The installation's folder for files it writes (TMP, PRODUTOS, the
+    /// inconsistency report): the one the program runs with.
     static QString programFolder();
 
 private:

@@ -1,6 +1,6 @@
 #include "OrderDiagnostics.h"
 
-#include "orders/RowBinding.h"
+#include "model/RowBinding.h"
 #include "orders/UDmPedido.h"
 
 namespace vesk {

@@ -1,8 +1,15 @@
 #include "OrderEntryPresenter.h"
 
+#include "app/InfoNotices.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+#include "orders/Kits.h"
+#include "orders/ProductList.h"
 #include "orders/UDmPedido.h"
 
 #include <QLocale>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -125,6 +132,138 @@ QString OrderEntryPresenter::countText(int rows, bool typingTab)
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows)
            + (typingTab ? QStringLiteral(" produto(s) encontrado(s)") : QStringLiteral(" produto(s) comprado(s)"));
+}
+
+QString OrderEntryPresenter::hintText(const OrderItem *row, HintPlace place)
+{
+    if (row && !row->ITP_MSGERR.isEmpty())
+        return QStringLiteral(" ") + row->ITP_MSGERR;
+    if (place == HintPlace::ItemCode)
+        return QStringLiteral(" Informe o código do produto");
+    if (place == HintPlace::ProductGrid)
+        return QStringLiteral(" Informe a quantidade e pressione <ENTER> para comprar ou <DELETE> para excluir");
+    return {};
+}
+
+bool OrderEntryPresenter::flexInstallation(const QString &installType)
+{
+    return installType == QLatin1String("2") || installType == QLatin1String("4") || installType == QLatin1String("5");
+}
+
+bool OrderEntryPresenter::madeFromKit() const
+{
+    return m_engine.qryPedido.PED_ORIGEM == QLatin1String("KIT");
+}
+
+bool OrderEntryPresenter::flexOffered(const QString &installType) const
+{
+    return !madeFromKit() && flexInstallation(installType);
+}
+
+bool OrderEntryPresenter::flexShown(const QString &installType, const OrderItem *row) const
+{
+    return flexOffered(installType) && row && (row->ITP_ACRFLX != 0 || row->ITP_DISFLX != 0);
+}
+
+bool OrderEntryPresenter::kitChoiceDue() const
+{
+    const bool preOrderWithoutKit = m_engine.OrderMode == QLatin1String("PREPEDIDO") && m_engine.qryPedido.PED_KCB_IDENTI <= 0;
+    return preOrderWithoutKit || m_engine.kits().reapply();
+}
+
+bool OrderEntryPresenter::quantityFixedByKit(int productId) const
+{
+    if (!kitOrder())
+        return false;
+    const int kit = m_engine.qryPedido.PED_KCB_IDENTI > 0 ? m_engine.qryPedido.PED_KCB_IDENTI : m_engine.kits().kit();
+    if (kit <= 0)
+        return false;
+    try {
+        return Kits::QuantityFixed(m_db, kit, productId);
+    } catch (const VeskError &) {
+        return false;
+    }
+}
+
+QString OrderEntryPresenter::kitText(const QString &prefix) const
+{
+    const int kitId = m_engine.qryPedido.PED_KCB_IDENTI;
+    if (kitId <= 0)
+        return prefix;
+    try {
+        return prefix + Kits::Kit(m_db, kitId).KCB_DESCRI;
+    } catch (const VeskError &) {
+        return prefix;
+    }
+}
+
+QStringList OrderEntryPresenter::messages(const QString &kind) const
+{
+    QStringList texts;
+    try {
+        for (const AdminMessage &m : InfoNotices::currentMessages(m_db, kind))
+            texts << m.text;
+    } catch (const VeskError &) {
+    }
+    return texts;
+}
+
+bool OrderEntryPresenter::filterOptionShown() const
+{
+    const QString autoFilter = m_engine.qryClient.store ? m_engine.qryClient.store->CLI_FILAUT : QString();
+    return !m_engine.reference().filterOptionColumn.isEmpty() && autoFilter.trimmed().isEmpty();
+}
+
+QStringList OrderEntryPresenter::filterOptionValues() const
+{
+    QStringList values;
+    const ProductList *list = m_engine.qryItePedCache();
+    if (!list || !filterOptionShown())
+        return values;
+    QSet<QString> seen;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        const QString v = list->text(list->record(i).OPTION_COLUMN);
+        if (!v.trimmed().isEmpty() && !seen.contains(v)) {
+            seen.insert(v);
+            values << v;
+        }
+    }
+    values.sort();
+    return values;
+}
+
+std::vector<std::pair<int, QString>> OrderEntryPresenter::suppliers() const
+{
+    std::vector<std::pair<int, QString>> rows;
+    try {
+        QSqlQuery q = Sql::exec(m_db, QStringLiteral(
+            "SELECT FOR_IDENTI, FOR_DESCRI FROM TPD_FORNEC WHERE FOR_STATUS IS NULL OR FOR_STATUS <> 'D' ORDER BY FOR_DESCRI"));
+        while (q.next())
+            rows.emplace_back(q.value(0).toInt(), q.value(1).toString());
+    } catch (const VeskError &) {
+    }
+    return rows;
+}
+
+bool OrderEntryPresenter::productFileLayoutExists() const
+{
+    try {
+        return Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) AS LAYOUTS FROM TPD_LAYPAR WHERE LPA_TIPARQ = '7'")).toInt() > 0;
+    } catch (const VeskError &) {
+        return false;
+    }
+}
+
+double OrderEntryPresenter::otherOrdersFlexBalance(const QString &number) const
+{
+    try {
+        return Sql::scalar(m_db, QStringLiteral(
+            "SELECT COALESCE(SUM(PED_SLDFLX), 0) FROM TPD_PEDIDO WHERE PED_PEDPAL <> ? AND PED_STATUS IN "
+            "(SELECT DPA_IDENTI FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = 'PED_STATUS' AND DPA_PARCH1 = 'S')"),
+            {number}).toDouble();
+    } catch (const VeskError &) {
+        return 0;
+    }
 }
 
 SearchStep OrderEntryPresenter::searchStep(const QString &text, const QDateTime &lastKeystroke, const QDateTime &now,

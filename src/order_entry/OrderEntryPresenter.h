@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 
 class ProductList;
 class TdmPedido;
+struct OrderItem;
 
 /// The digits typed into a quantity cell: at most four, so a quantity never
 /// exceeds 9999 ("123456" leaves "1234").
@@ -60,12 +64,20 @@ private:
     int m_ticks = 0;
 };
 
+/// Where the current cell of an order grid is, for the hint line.
+enum class HintPlace {
+    ItemCode,     // the code column of the item grid
+    ItemOther,    // any other column of the item grid
+    ProductGrid,  // the product grid
+};
+
 /// The order screen's decisions that need no widgets, over the order
-/// engine: what the state allows, what the texts read, when and how to
-/// search. The screen shows what these return.
+/// engine and its database: what the state allows, what the texts read,
+/// what the lists offer, when and how to search. The screen shows what
+/// these return.
 class OrderEntryPresenter {
 public:
-    explicit OrderEntryPresenter(TdmPedido &engine) : m_engine(engine) {}
+    OrderEntryPresenter(TdmPedido &engine, const QSqlDatabase &db) : m_engine(engine), m_db(db) {}
 
     QString status() const;
     bool locked() const;
@@ -83,6 +95,43 @@ public:
     /// refuses it without a message.
     QString typingRefusal() const;
     static QString countText(int rows, bool typingTab);
+    /// The hint line for the current row (null for none): its message, or
+    /// what to type where the cell is.
+    static QString hintText(const OrderItem *row, HintPlace place);
+
+    /// Whether the installation works with flex ("2", "4", "5").
+    static bool flexInstallation(const QString &installType);
+    /// The flex link on creation: a flex installation and no kit order.
+    bool flexOffered(const QString &installType) const;
+    /// The flex link for the current row: offered and the row has a flex
+    /// surcharge or discount.
+    bool flexShown(const QString &installType, const OrderItem *row) const;
+    /// An order made from a kit ("KIT" origin).
+    bool madeFromKit() const;
+    /// The kit choice is due: a pre-order without a kit yet, or the kit to
+    /// be put again after a header change.
+    bool kitChoiceDue() const;
+    /// Whether the product's quantity is the kit's own and may not be
+    /// typed over (the order's kit, or the kit chosen on the screen).
+    bool quantityFixedByKit(int productId) const;
+    /// The kit's description after `prefix`; just the prefix for none.
+    QString kitText(const QString &prefix) const;
+
+    /// The current messages of a kind ("3" the marquee, "4" the panel);
+    /// none when they cannot be read.
+    QStringList messages(const QString &kind) const;
+    /// The filter option is offered: the option exists and the store has
+    /// no automatic filter.
+    bool filterOptionShown() const;
+    /// The distinct values of the filter option in the product list,
+    /// sorted; none when the option is not shown.
+    QStringList filterOptionValues() const;
+    /// The suppliers in use (id, name), by name; none when unreadable.
+    std::vector<std::pair<int, QString>> suppliers() const;
+    /// Whether a product-file layout exists (the product export is offered).
+    bool productFileLayoutExists() const;
+    /// The flex balance of the other open orders, for the flex dialog.
+    double otherOrdersFlexBalance(const QString &number) const;
 
     static SearchStep searchStep(const QString &text, const QDateTime &lastKeystroke, const QDateTime &now, int delayMs);
     /// The first visible row of the list matching the text, column by
@@ -93,6 +142,7 @@ public:
 
 private:
     TdmPedido &m_engine;
+    QSqlDatabase m_db;
 };
 
 } // namespace vesk

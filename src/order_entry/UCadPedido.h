@@ -1,9 +1,13 @@
 #pragma once
 
 #include "OrderEntryPresenter.h"
+#include "OrderGridView.h"
+#include "OrderMarquee.h"
 #include "common/ui/ElidedLabel.h"
 #include "common/ui/UBase.h"
-#include "shell/UInfoDet.h"
+#include "model/OrderItem.h"
+#include "orders/EngineModes.h"
+#include "screens/UInfoDet.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -11,21 +15,23 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 class QTimer;
 
 namespace vesk {
 
 class Interaction;
 class ItemGridModel;
+class OrderFooter;
+class OrderHeaderPanel;
+class OrderSearchPanel;
 class ProductGridModel;
 class TdmPedido;
 class TdmVesk;
@@ -45,6 +51,11 @@ struct OrderEntrySeams {
 /// and closed, over the order engine. The item tab lists the order's items;
 /// the typing tab lists the whole catalogue with the order's quantities.
 /// Everything is reachable from the keyboard.
+///
+/// The screen is made of the header panel, the two grids with the search
+/// panel, the footer and the marquee (each a widget of its own); it keeps
+/// their controls by name, the key table and the order of the steps, and
+/// asks OrderEntryPresenter for the decisions.
 class TfrmCadPedido : public TfrmBase {
     Q_OBJECT
 public:
@@ -99,7 +110,7 @@ public:
     /// Where the marquee is (tests).
     QString marqueeText() const;
 
-    // Header.
+    // Header (the header panel's controls).
     QWidget *pnlPedido = nullptr;
     QLineEdit *dbPedPal = nullptr;
     QLineEdit *dbDatIni = nullptr;
@@ -119,8 +130,9 @@ public:
     QTabWidget *pgcpedido = nullptr;
     QWidget *tbspedido = nullptr;
     QWidget *tbsdigit = nullptr;
-    QTableView *grdItePed = nullptr;
-    QTableView *grdProdut = nullptr;
+    OrderGridView *grdItePed = nullptr;
+    OrderGridView *grdProdut = nullptr;
+    // The search panel's controls.
     QWidget *pnlBuscar = nullptr;
     QLineEdit *edtProcur = nullptr;
     QComboBox *cbxFornec = nullptr;
@@ -130,7 +142,7 @@ public:
     QPushButton *btnFiltro = nullptr;
     QPushButton *BtnLancamento = nullptr;
     ElidedLabel *lblPMaxiC = nullptr;
-    // Footer.
+    // Footer (the footer's controls).
     QLabel *lblFiltroSimilar = nullptr;
     QLabel *lblObsNot = nullptr;
     ElidedLabel *lblHint = nullptr;
@@ -167,11 +179,13 @@ protected:
 private:
     void showFilterButtons(); // the promotion and launch buttons as the engine's filters stand
     void showFilteredList();
+    /// The product list again from its first row, with its count.
+    void showProductsFromTop();
+    /// Runs an engine step; a failure is shown (the message between
+    /// `prefix` and `suffix`) and the screen goes on. False when it failed.
+    bool attempt(const std::function<void()> &step, const QString &prefix = QString(), const QString &suffix = QString());
     void build();
-    QWidget *buildHeader();
-    QWidget *buildSearchPanel();
-    QWidget *buildFooter();
-    QTableView *buildGrid(const QString &name, QAbstractItemModel *model);
+    void buildTabs();
     void prepare();
     void openOrCreate(const QString &number);
     bool dispatchKey(QWidget *target, QKeyEvent *key);
@@ -191,7 +205,8 @@ private:
     void afterItemsChanged(int focusProduct);
     void reopenIfClosed();
     bool mandatoryKitItem(int row) const;
-    QString kitDescription(int kitId) const;
+    /// The current row of the active grid, as shown (null for none).
+    std::optional<OrderItem> currentRow() const;
     void putGridsOnFirstRow();
     void searchTextChanged();
     void runSearch();
@@ -203,10 +218,11 @@ private:
     void refreshHeader();
     void refreshMinimum();
     void kitTick();
-    void onMarqueeHover();
+    /// Connects the controls to the screen's actions.
+    void connectControls();
     bool closeWindow();
     void showError(const QString &prefix, const QString &message);
-    QTableView *activeGrid() const;
+    OrderGridView *activeGrid() const;
     bool typingTabActive() const;
     bool locked() const;
     bool valid() const;
@@ -214,6 +230,7 @@ private:
 
     TdmVesk &m_dm;
     TdmPedido &m_engine;
+    std::optional<ModeScope> m_attended; // the engine is attended while the screen is open
     Interaction &m_ui;
     QString m_mode;
     bool m_buyShortages = false;
@@ -236,7 +253,10 @@ private:
     bool m_headerDialogDue = false;
     double m_otherFlexBalance = 0;
     OrderEntryPresenter m_presenter;
-    Marquee m_marquee;
+    OrderHeaderPanel *m_header = nullptr;
+    OrderSearchPanel *m_search = nullptr;
+    OrderFooter *m_footer = nullptr;
+    OrderMarquee *m_marqueeBar = nullptr;
     QPointer<TfrmInfoDet> m_messageWindow;
 };
 

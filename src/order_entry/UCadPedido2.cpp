@@ -292,23 +292,23 @@ void TfrmCadPedido2::Confirma()
     const bool changed = m_unit != m_shownUnit || m_type != m_shownType || m_term != m_shownTerm;
     const bool invalid = m_engine.qryPedido.PED_VALIDO != QLatin1String("S");
     if (!changed && !invalid) {
-        m_engine.ReapplyKit = 0;
+        m_engine.kits().setReapply(false);
         reject();
         return;
     }
     const bool kitOrder = m_engine.OrderMode == QLatin1String("PREPEDIDO") || m_engine.qryPedido.PED_KCB_IDENTI > 0;
-    m_engine.ReapplyKit = changed && kitOrder ? 1 : 0;
+    m_engine.kits().setReapply(changed && kitOrder);
     try {
         m_engine.ApplyHeader(m_unit, m_type, m_term, cbxPadrao->isChecked());
     } catch (const VeskError &) {
         // The engine has shown why; the dialog stays open with the choice.
-        m_engine.ReapplyKit = 0;
+        m_engine.kits().setReapply(false);
         return;
     }
     const Order &order = m_engine.qryPedido;
     if (order.PED_UNI_IDENTI != m_unit || order.PED_TIPPED != m_type || order.PED_CPG_IDENTI != m_term) {
         // The order refused the change (sent, or the data is out of date).
-        m_engine.ReapplyKit = 0;
+        m_engine.kits().setReapply(false);
         return;
     }
     accept();

@@ -165,7 +165,7 @@ void TfrmPesqKit::kitChanged()
     grpKitCpg->setTitle(QStringLiteral("Condições disponíveis para ") + name);
     btnOk->setEnabled(kit && kit->validOn(m_today));
     // Pricing reads the kit under the cursor while the screen is open.
-    m_engine.KitChoice = kit ? kit->KCB_IDENTI : 0;
+    m_engine.kits().preview(kit ? kit->KCB_IDENTI : 0);
 }
 
 void TfrmPesqKit::showEvent(QShowEvent *event)
@@ -176,7 +176,7 @@ void TfrmPesqKit::showEvent(QShowEvent *event)
     m_shown = true;
     m_global.KitScreenOpen = true;
     // Applying the order's kit again needs no choice.
-    if (m_engine.ReapplyKit != 0 && m_engine.hasOrder() && locateKit(m_engine.qryPedido.PED_KCB_IDENTI)) {
+    if (m_engine.kits().reapply() && m_engine.hasOrder() && locateKit(m_engine.qryPedido.PED_KCB_IDENTI)) {
         pnlConteudo->setEnabled(false);
         QTimer::singleShot(1, this, &TfrmPesqKit::confirm);
     }
@@ -192,8 +192,7 @@ void TfrmPesqKit::confirm()
         return;
     }
     const KitTermRow *term = currentTerm();
-    m_engine.KitChoice = kit->KCB_IDENTI;
-    m_engine.KitTermChoice = term ? term->KCP_IDENTI : 0;
+    m_engine.kits().choose(kit->KCB_IDENTI, term ? term->KCP_IDENTI : 0);
     accept();
 }
 
@@ -201,7 +200,7 @@ void TfrmPesqKit::done(int result)
 {
     m_global.KitScreenOpen = false;
     if (result != QDialog::Accepted)
-        m_engine.KitChoice = m_engine.KitTermChoice = 0;
+        m_engine.kits().clear();
     TfrmBase::done(result);
 }
 

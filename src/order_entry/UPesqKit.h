@@ -20,7 +20,7 @@ class TGlobal;
 /// products and payment terms of the current one. Confirming a kit within
 /// its validity accepts the screen; the order engine prices with the kit
 /// under the cursor while the screen is open. When the kit of a pre-order
-/// is applied again (`ReapplyKit`), the screen confirms the order's kit by
+/// is applied again (`KitSelection::reapply`), the screen confirms the order's kit by
 /// itself.
 class TfrmPesqKit : public TfrmBase {
     Q_OBJECT

@@ -18,10 +18,10 @@ bool PostFlexEntry(TdmPedido &engine, const OrderItem &confirmed)
     const double adjustment = RoundPrice(confirmed.ITP_VLRFAT - FlexReference(*item), 4, 2);
     // The flex mark first: the adjustment's pricing is the last one, and
     // the post keeps the flex (no maximum-quantity warning for it).
-    engine.LastActionFlex = true;
     const bool ok = engine.EditItem(confirmed.ITP_PRO_IDENTI) && engine.SetItemQuantity(confirmed.ITP_QTDPED)
         && engine.SetItemFlexField(QStringLiteral("ITP_IFLAPL"), 1)
-        && engine.SetItemFlexField(QStringLiteral("ITP_AJTFLX"), adjustment) && engine.PostItem();
+        && engine.SetItemFlexField(QStringLiteral("ITP_AJTFLX"), adjustment)
+        && engine.PostItem(TdmPedido::PostOrigin::FlexEntry);
     if (!ok)
         engine.CancelItem();
     return ok;

@@ -7,7 +7,6 @@
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
-#include "orders/FlagScope.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -124,7 +123,7 @@ KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::v
 {
     KitOrderOutcome out;
     const int firstTerm = terms.empty() ? 0 : terms.front().KCP_IDENTI;
-    engine.KitIncomplete = false;
+    engine.kits().setIncomplete(false);
     // The kit is one object: its items, or the emptying of an incomplete
     // kit, and its term are written in one transaction. A crash or an item
     // the database refuses leaves the order as it was before the kit.
@@ -133,8 +132,7 @@ KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::v
             for (const KitItemRow &product : items) {
                 // Pricing reads the kit (and its first term) from here while
                 // the order has none.
-                engine.KitChoice = kit.KCB_IDENTI;
-                engine.KitTermChoice = firstTerm;
+                engine.kits().choose(kit.KCB_IDENTI, firstTerm);
                 ++out.tried;
                 bool posted = false;
                 if (engine.InsertItem() && engine.SetItemCode(product.PRO_CODEXT)) {
@@ -152,27 +150,26 @@ KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::v
                 engine.CancelItem();
                 if (!engine.LastWriteError.isEmpty())
                     throw DbError(engine.LastWriteError);
-                if (engine.KitIncomplete) {
+                if (engine.kits().incomplete()) {
                     out.messages << QStringLiteral(
                         "Atenção - Existem item(ns) do kit não disponível(is) - Este kit não pode ter faltas !");
                     // No question under the write lock: an item bought from
                     // the shortage list goes back to it.
-                    FlagScope<bool> quiet(engine.Interactive, false);
+                    ModeScope quiet(engine, engine.modes().silent());
                     if (!engine.DeleteAllItems())
                         throw VeskError(QStringLiteral("Não foi possível excluir os itens do kit"));
                     break;
                 }
             }
-            if (engine.KitIncomplete)
+            if (engine.kits().incomplete())
                 return;
 
             // The kit's term, unless the kit is being applied again after a
             // header change (the term chosen there stays) or has none.
             int paymentTerm = engine.qryPedido.PED_CPG_IDENTI;
-            if (engine.ReapplyKit == 0 && term && term->KCP_CPG_IDENTI != 0)
+            if (!engine.kits().reapply() && term && term->KCP_CPG_IDENTI != 0)
                 paymentTerm = term->KCP_CPG_IDENTI;
-            engine.KitChoice = kit.KCB_IDENTI;
-            engine.KitTermChoice = term ? term->KCP_IDENTI : 0;
+            engine.kits().choose(kit.KCB_IDENTI, term ? term->KCP_IDENTI : 0);
             if (engine.hasOrder()) {
                 engine.qryPedido.PED_KCB_IDENTI = kit.KCB_IDENTI;
                 engine.qryPedido.PED_KCP_IDENTI = term ? term->KCP_IDENTI : 0;
@@ -181,16 +178,16 @@ KitOrderOutcome OrderKit(TdmPedido &engine, const KitOfferRow &kit, const std::v
             out.paymentTerm = paymentTerm;
         });
     } catch (...) {
-        engine.KitIncomplete = false;
+        engine.kits().setIncomplete(false);
         throw;
     }
-    if (engine.KitIncomplete) {
+    if (engine.kits().incomplete()) {
         out.incomplete = true;
-        engine.KitIncomplete = false;
+        engine.kits().setIncomplete(false);
         out.inserted = 0;
         return out;
     }
-    engine.ReapplyKit = 0;
+    engine.kits().setReapply(false);
     if (out.tried > 0 && out.inserted == 0)
         out.messages << QStringLiteral("Atenção - Ítens do kit não disponíveis !");
     return out;

@@ -84,8 +84,9 @@ bool QuantityFixed(const QSqlDatabase &db, int kitId, int productId);
 /// in `items` order becomes an item with the kit's quantity when it gets a
 /// net value; a product the kit may not miss empties the order. Then the
 /// kit's term (`term`, null for none) with `unitId` and `orderType` is
-/// applied to the order, or the order's own term when `engine.ReapplyKit`
-/// is set or the kit has none; `ReapplyKit` is cleared. An incomplete kit
+/// applied to the order, or the order's own term when the kit is applied
+/// again (`KitSelection::reapply`) or has none; the reapply mark is
+/// cleared. An incomplete kit
 /// leaves the order without items and the outcome says so: the screen
 /// then closes the order. All of it is written in one transaction; an item
 /// the database refused throws VeskError with the order as before the kit.

@@ -141,7 +141,7 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
         --m_closeDepth;
         tx.reset();
         reloadCurrent(number);
-        KitChoice = KitTermChoice = 0;
+        m_kits.clear();
         OrderMode.clear();
         if (Sql::isBusy(e))
             throw busyError(number, e);
@@ -150,19 +150,19 @@ QString TdmPedido::CloseOrder(bool check, CloseOutcome *outcome)
         --m_closeDepth;
         tx.reset();
         reloadCurrent(number);
-        KitChoice = KitTermChoice = 0;
+        m_kits.clear();
         OrderMode.clear();
         throw;
     }
     o.status = qryPedido.PED_STATUS;
-    if (Interactive) {
+    if (m_modes.Interactive) {
         for (const QString &e : std::as_const(m_deferredErrors))
             m_ui.error(e);
         if (!o.notices.isEmpty())
             m_ui.notices(QStringLiteral("Avisos sobre o fechamento"), o.notices);
     }
     m_deferredErrors.clear();
-    KitChoice = KitTermChoice = 0;
+    m_kits.clear();
     OrderMode.clear();
     return o.firstInactiveOrder;
 }
@@ -188,7 +188,7 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
     QStringList notices;
     QString firstInactive;
     if (passed) {
-        if (!AutoClosing) {
+        if (!m_modes.AutoClosing) {
             const QStringList inactive = SplitInactiveItems(false, false);
             if (!inactive.isEmpty()) {
                 firstInactive = inactive.first();
@@ -243,14 +243,14 @@ QString TdmPedido::closeCurrent(bool check, CloseOutcome &o)
         if (close && kitOrder && kitMissing) {
             // A pre-order closes with the kit chosen on its screen; without
             // one it stays open and says why.
-            const bool termNeeded = KitChoice != 0 && m_rules->KitHasPaymentTerms(*m_ref, KitChoice);
-            if (KitChoice == 0 || (termNeeded && KitTermChoice == 0)) {
+            const bool termNeeded = m_kits.kit() != 0 && m_rules->KitHasPaymentTerms(*m_ref, m_kits.kit());
+            if (m_kits.kit() == 0 || (termNeeded && m_kits.term() == 0)) {
                 close = false;
                 notices.prepend(QString());
                 notices.prepend(QStringLiteral("Escolha o kit e a condição do kit para fechar o pré-pedido."));
             } else {
-                qryPedido.PED_KCB_IDENTI = KitChoice;
-                qryPedido.PED_KCP_IDENTI = KitTermChoice;
+                qryPedido.PED_KCB_IDENTI = m_kits.kit();
+                qryPedido.PED_KCP_IDENTI = m_kits.term();
             }
         }
         // The save rules fill the kit on every post, so the kit is seldom
@@ -281,8 +281,8 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
     CloseOutcome local;
     CloseOutcome &o = outcome ? *outcome : local;
     o.number = number;
-    FlagScope silent(Interactive, false);
-    FlagScope automatic(AutoClosing, true);
+    ModeScope silent(*this, m_modes.silent());
+    ModeScope automatic(*this, m_modes.automaticClosing());
     FlagScope quiet(m_listQuiet, true);
 
     // Repricing, splits and the state change are one step: an order that
@@ -305,7 +305,7 @@ QString TdmPedido::CloseOrderAutomatically(const QString &number, bool refresh, 
         copyHeaderToContext();
         CheckHeader(false);
         if (qryPedido.PED_PEDIMP == QLatin1String("S")) {
-            FlagScope batch(BatchMode, true);
+            ModeScope batch(*this, m_modes.batch());
             qryPedido.PED_MODDIG = QStringLiteral("3");
             PostOrder();
         }

@@ -5,7 +5,6 @@
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
-#include "orders/FlagScope.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,7 +44,7 @@ using ItemFilter = std::function<bool(const OrderItem &)>;
 void TdmPedido::movePass(const Order &source, const std::vector<int> &products, bool close, int term,
                          QStringList &result)
 {
-    FlagScope batch(BatchMode, true);
+    ModeScope batch(*this, m_modes.batch());
     Sql::Transaction tx(m_db);
     try {
         CreateOrder(source.PED_CLI_IDENTI);
@@ -163,7 +162,7 @@ QStringList TdmPedido::SplitControlledItems()
         // Shown once the close that runs this split is written.
         if (m_closeDepth > 0)
             m_deferredErrors << FailureLog::shown(e);
-        else if (Interactive)
+        else if (m_modes.Interactive)
             m_ui.error(FailureLog::shown(e));
     }
     return made;

@@ -3,7 +3,6 @@
 
 #include "common/Interaction.h"
 #include "common/Sql.h"
-#include "orders/FlagScope.h"
 
 #include <cmath>
 
@@ -17,9 +16,9 @@ QStringList TdmPedido::BuyShortages()
     const Saved before = save();
     QString failure;
     {
-        FlagScope batch(BatchMode, true);
+        ModeScope batch(*this, m_modes.batch());
         int total = int(qryFaltas.size());
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.progress(QStringLiteral("Importando faltas..."), 0, total);
         try {
             // The items and the shortage rows they came from change together.
@@ -70,10 +69,10 @@ QStringList TdmPedido::BuyShortages()
                                      .arg(f.FAL_PRO_CODEXT, product ? product->PRO_DESCRI().toString() : QStringLiteral("SEM DESCRIÇÃO"))
                               << QStringLiteral("  Motivo: ") + reason;
                 }
-                if (Interactive)
+                if (m_modes.Interactive)
                     m_ui.progress(QStringLiteral("Importando faltas..."), ++done, total + 1);
             }
-            if (Interactive)
+            if (m_modes.Interactive)
                 m_ui.progress(QStringLiteral("Gravando faltas importadas..."), total, total + 1);
             // What was bought leaves the list; only that much, should the
             // row hold more by now.
@@ -92,23 +91,23 @@ QStringList TdmPedido::BuyShortages()
                           {qryPedido.PED_MODDIG, qryPedido.PED_PEDPAL});
             tx.commit();
         } catch (const VeskError &e) {
-            if (Interactive)
+            if (m_modes.Interactive)
                 m_ui.progress(QStringLiteral("Cancelando importação das faltas..."), total, total);
             restore(before);
             failure = e.message();
             notBought.clear();
         }
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.progress(QString(), total, total);
     }
     loadShortages();
     SyncListWithItems();
     if (!failure.isEmpty()) {
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.error(QStringLiteral("Erro ao importar as faltas: ") + failure);
         return notBought;
     }
-    if (Interactive && !notBought.isEmpty())
+    if (m_modes.Interactive && !notBought.isEmpty())
         m_ui.notices(QStringLiteral("Faltas não importadas"),
                      QStringList{QStringLiteral("Os produtos abaixo não puderam ser importados, acesse a opção \"Minhas Faltas\" "
                                                 "para consultá-los e caso necessário você pode excluí-los da lista de faltas.")}

@@ -7,8 +7,7 @@
 #include "common/OrderNumber.h"
 #include "common/Sql.h"
 #include "orders/DeliveryDate.h"
-#include "orders/FlagScope.h"
-#include "orders/RowBinding.h"
+#include "model/RowBinding.h"
 #include "rules/DistributorRules.h"
 #include "common/ULogFile.h"
 
@@ -19,8 +18,19 @@
 
 namespace vesk {
 
+ModeScope::ModeScope(TdmPedido &engine, const EngineModes &modes) : m_engine(engine), m_previous(engine.m_modes)
+{
+    m_engine.m_modes = modes;
+}
+
+ModeScope::~ModeScope()
+{
+    m_engine.m_modes = m_previous;
+}
+
 TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::unique_ptr<CommercialRules> rules)
-    : m_db(std::move(db)), m_global(global), m_ui(ui), m_rules(std::move(rules)), m_ref(ui, m_db, global.CompanyConfig)
+    : m_db(std::move(db)), m_global(global), m_ui(ui), m_store(m_db), m_rules(std::move(rules)),
+      m_ref(ui, m_db, global.CompanyConfig), m_catalogue(m_db, m_global)
 {
     if (!m_rules)
         m_rules = std::make_unique<DistributorRules>([this](const QString &error) { reportRuleError(error); });
@@ -32,7 +42,7 @@ TdmPedido::~TdmPedido() = default;
 
 void TdmPedido::notify(const QString &text)
 {
-    if (Interactive)
+    if (m_modes.Interactive)
         m_ui.warning(text);
 }
 
@@ -62,8 +72,8 @@ void TdmPedido::CreateOrder(int storeId)
 {
     m_edit.reset();
     // A kit chosen for another order is not this one's.
-    KitChoice = KitTermChoice = 0;
-    KitIncomplete = false;
+    m_kits.clear();
+    m_kits.setIncomplete(false);
     Order order;
     order.PED_PEDPAL = NextOrderNumber();
     order.PED_MODDIG = QStringLiteral("1");
@@ -111,7 +121,7 @@ void TdmPedido::CreateOrder(int storeId)
     if (!kept.isEmpty())
         throw VeskError(kept);
     LoadApplicableMethods();
-    if (!BatchMode && m_list) {
+    if (!m_modes.BatchMode && m_list) {
         m_similarTo.reset();
         m_optionIs.reset();
         m_supplierFilter = 0;
@@ -132,8 +142,8 @@ void TdmPedido::copyHeaderToContext()
 
 void TdmPedido::OpenOrder(const QString &number, bool reopen)
 {
-    KitChoice = KitTermChoice = 0;
-    KitIncomplete = false;
+    m_kits.clear();
+    m_kits.setIncomplete(false);
     if (!locate(number))
         throw VeskError(QStringLiteral("Pedido %1 não foi encontrado e não poderá ser alterado").arg(number));
     // Opening may rewrite the order (state, prices, totals): all of it or
@@ -144,7 +154,7 @@ void TdmPedido::OpenOrder(const QString &number, bool reopen)
         openCurrentOrder(reopen);
         tx.commit();
         // The list is made for the order once its changes are written.
-        if (tx.owns() && !IsOrderLocked() && !BatchMode && !m_listQuiet) {
+        if (tx.owns() && !IsOrderLocked() && !m_modes.BatchMode && !m_listQuiet) {
             m_listStale = false;
             m_similarTo.reset();
             m_optionIs.reset();
@@ -264,7 +274,7 @@ void TdmPedido::reportRuleError(const QString &error) const
         TLogFile().WriteLog(error);
     } catch (const VeskError &) {
     }
-    if (Interactive && !BatchMode && !m_quietRuleErrors)
+    if (m_modes.Interactive && !m_modes.BatchMode && !m_quietRuleErrors)
         m_ui.error(error);
 }
 
@@ -282,7 +292,7 @@ void TdmPedido::ApplyHeader(int unitId, const QString &orderType, int paymentTer
         if (saveAsDefault)
             SaveStoreDefaults(unitId, orderType, paymentTermId);
     } catch (const VeskError &e) {
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.error(FailureLog::shown(e));
         throw;
     }
@@ -301,14 +311,14 @@ void TdmPedido::SaveStoreDefaults(int unitId, const QString &orderType, int paym
         tx.commit();
         loadStore(qryPedido.PED_CLI_IDENTI);
     } catch (const VeskError &e) {
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.error(QStringLiteral("Erro ao definir padrões (") + FailureLog::shown(e) + u')');
     }
 }
 
 std::vector<PaymentTermRow> TdmPedido::ProbePaymentTerms(int unitId, const QString &orderType)
 {
-    FlagScope batch(BatchMode, true);
+    ModeScope batch(*this, m_modes.batch());
     const int oldUnit = qryPedido.PED_UNI_IDENTI;
     const QString oldType = qryPedido.PED_TIPPED;
     auto tryPost = [this] {
@@ -395,7 +405,7 @@ void TdmPedido::onHeaderChange()
     CurrentPaymentTermId = qryPedido.PED_CPG_IDENTI;
     CurrentOrderType = qryPedido.PED_TIPPED;
     CurrentAdjustPercent = qryPedido.PED_AJTPER;
-    if (BatchMode)
+    if (m_modes.BatchMode)
         return;
     CurrentValid = qryPedido.PED_VALIDO;
     LoadApplicableMethods();
@@ -451,9 +461,9 @@ void TdmPedido::applySaveRules(bool firstInsert)
     // A kit order takes the kit chosen on its screen until it has both the
     // kit and its term; without a choice the kit it has stays.
     const bool kitOrder = OrderMode == QLatin1String("PREPEDIDO") || qryPedido.PED_KCB_IDENTI >= 1;
-    if (kitOrder && (qryPedido.PED_KCB_IDENTI == 0 || qryPedido.PED_KCP_IDENTI == 0) && KitChoice != 0) {
-        qryPedido.PED_KCB_IDENTI = KitChoice;
-        qryPedido.PED_KCP_IDENTI = KitTermChoice;
+    if (kitOrder && (qryPedido.PED_KCB_IDENTI == 0 || qryPedido.PED_KCP_IDENTI == 0) && m_kits.kit() != 0) {
+        qryPedido.PED_KCB_IDENTI = m_kits.kit();
+        qryPedido.PED_KCP_IDENTI = m_kits.term();
     }
     qryPedido.PED_QTDITE = totals.ItemCount;
     qryPedido.PED_TOTBRT = totals.TotalGross;
@@ -550,7 +560,7 @@ void TdmPedido::deleteOrder(const QString &number, bool giveShortagesBack)
             if (item.ITP_COMFAL > 0)
                 fromShortages.push_back(item);
     const bool giveBack = !fromShortages.empty()
-        && (!Interactive
+        && (!m_modes.Interactive
             || m_ui.question(QStringLiteral("O pedido contem itens das faltas, deseja voltar esses itens a lista de faltas?"), true));
 
     Sql::Transaction tx(m_db);
@@ -617,7 +627,7 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
             return {};
         }
     } else {
-        FlagScope silent(Interactive, false);
+        ModeScope silent(*this, m_modes.silent());
         CreateOrder(storeId);
         qryPedido.PED_UNI_IDENTI = src->PED_UNI_IDENTI;
         qryPedido.PED_TIPPED = src->PED_TIPPED;
@@ -634,7 +644,7 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
     bool incomplete = false;
     QString failure;
     {
-        FlagScope batch(BatchMode, true);
+        ModeScope batch(*this, m_modes.batch());
         const int total = int(sourceItems.size());
         int done = 0;
         const Saved before = save();
@@ -662,7 +672,7 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
             Sql::Transaction tx(m_db);
             writeItemsBatch();
             if (removeSource) {
-                FlagScope silent(Interactive, false);
+                ModeScope silent(*this, m_modes.silent());
                 // The shortage quantities moved with the items into the
                 // target: giving them back to the list as well would count
                 // them twice.
@@ -680,7 +690,7 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
     if (!failure.isEmpty()) {
         const QString report = QStringLiteral("Não foi possível transferir os itens: ") + failure
             + QStringLiteral("\rNenhum pedido foi alterado.");
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.error(report);
         return report;
     }
@@ -797,7 +807,7 @@ PricingContext TdmPedido::pricingContext(bool inserting) const
     ctx.HeaderChanged = m_global.HeaderChanged;
     ctx.InstallType = m_global.InstallType;
     ctx.inserting = inserting;
-    ctx.kitScreenKit = KitChoice;
+    ctx.kitScreenKit = m_kits.kit();
     ctx.orderMethods = &orderMethods(ctx);
     return ctx;
 }
@@ -805,15 +815,15 @@ PricingContext TdmPedido::pricingContext(bool inserting) const
 void TdmPedido::RecalculateItem(OrderItem &item, bool inserting, DiscountMemory *memory)
 {
     PricingContext ctx = pricingContext(inserting);
-    ctx.kitIncomplete = &KitIncomplete;
+    ctx.kitIncomplete = m_kits.incompleteFlag();
     ItemPricing(*m_ref, *m_rules).RecalculateItem(item, ctx, memory);
 }
 
 void TdmPedido::RecalculateOrder()
 {
-    FlagScope batch(BatchMode, true);
+    ModeScope batch(*this, m_modes.batch());
     const int total = int(qryItePed.size());
-    if (Interactive)
+    if (m_modes.Interactive)
         m_ui.progress(QStringLiteral("Recalculando pedido..."), 0, total);
     std::vector<int> products;
     for (const OrderItem &item : qryItePed)
@@ -838,21 +848,21 @@ void TdmPedido::RecalculateOrder()
                     }
                 }
             } else {
-                FlagScope silent(Interactive, false);
+                ModeScope silent(*this, m_modes.silent());
                 DeleteItem(productId);
             }
-            if (Interactive)
+            if (m_modes.Interactive)
                 m_ui.progress(QStringLiteral("Recalculando pedido..."), ++done, total);
         }
     } catch (...) {
         CancelItem();
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.progress(QStringLiteral("Aguarde, gravando pedido..."), total, total);
         writeItemsBatch();
         m_global.HeaderChanged = false;
         throw;
     }
-    if (Interactive)
+    if (m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde, gravando pedido..."), total, total);
     writeItemsBatch();
     m_global.HeaderChanged = false;

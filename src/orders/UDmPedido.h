@@ -5,6 +5,10 @@
 #include "model/Order.h"
 #include "model/OrderErrors.h"
 #include "model/OrderItem.h"
+#include "orders/EngineModes.h"
+#include "orders/KitSelection.h"
+#include "orders/OrderStore.h"
+#include "orders/ProductCatalogue.h"
 #include "orders/ProductList.h"
 #include "orders/RunningTotals.h"
 #include "rules/CommercialRules.h"
@@ -62,7 +66,9 @@ struct CloseOutcome {
 /// engine's rows as they were before it.
 ///
 /// The engine speaks to the user only through `Interaction`, and only while
-/// `Interactive` is set.
+/// its modes say a person is there (`EngineModes::Interactive`). Its modes
+/// change only for a scope (`ModeScope`); the kit being ordered is kept in
+/// `kits()`.
 class TdmPedido {
 public:
     TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui,
@@ -78,21 +84,23 @@ public:
     double CurrentAdjustPercent = 0;
     QString CurrentValid;
     QString OrderMode;
-    bool Interactive = false;
-    bool BatchMode = false;
     /// The database's reason when the last item could not be written (a
     /// lock held too long, a full disk), as opposed to an item the rules
     /// refused; callers that must save all or nothing read it.
     QString LastWriteError;
-    bool AutoClosing = false;
-    bool ProductListSync = true;
     RunningTotals totals;
     ItemContribution ItemBefore;
-    /// Set by the order screen when its last action was the flex dialog.
-    bool LastActionFlex = false;
-    /// 1 when the header dialog changed the header of a kit order or a
-    /// pre-order, whose kit must then be applied again.
-    int ReapplyKit = 0;
+
+    // ---- Modes and the kit being ordered ----
+    const EngineModes &modes() const { return m_modes; }
+    /// A person works on the engine's order for the life of the scope: the
+    /// order screen while it is open, a screen's step run for a person.
+    [[nodiscard]] ModeScope attended(bool on = true) { return ModeScope(*this, m_modes.attended(on)); }
+    /// A series of whole orders (the demonstration data, a batch command)
+    /// for the life of the scope: no per-item side effects.
+    [[nodiscard]] ModeScope batch() { return ModeScope(*this, m_modes.batch()); }
+    KitSelection &kits() { return m_kits; }
+    const KitSelection &kits() const { return m_kits; }
 
     // ---- Cursors ----
     bool hasOrder() const { return m_hasOrder; }
@@ -164,8 +172,13 @@ public:
     const QString &codeRefusal() const { return m_codeRefusal; }
     bool SetItemQuantity(double quantity);
     bool SetItemFlexField(const QString &column, double value);
+    /// How an item reaches `PostItem`.
+    enum class PostOrigin {
+        Typed,     // typed on the screen or put in by an operation
+        FlexEntry, // confirmed on the flex screen: no warning about its quantity
+    };
     /// Runs the rules before posting and writes the item; false when refused.
-    bool PostItem();
+    bool PostItem(PostOrigin origin = PostOrigin::Typed);
     void CancelItem();
     bool DeleteItem(int productId);
     /// Deletes every item of the current order in one transaction (the
@@ -257,15 +270,6 @@ public:
     /// is no longer open, "0" or "1" ("Pedido %1 já está fechado ..."): only
     /// those close. The closings check again under their own lock.
     static void CheckClosable(const QSqlDatabase &db, const QString &number);
-    /// The kit and kit term chosen on the order screen (pre-orders): the
-    /// kit pricing reads while the order has none yet, and the kit term
-    /// row (`KCP_IDENTI`).
-    int KitChoice = 0;
-    int KitTermChoice = 0;
-    /// Set by pricing in a pre-order when a kit product cannot be sold and
-    /// the kit may not be bought with missing items.
-    bool KitIncomplete = false;
-
     bool HasShortages() const { return !qryFaltas.empty(); }
     /// Buys the store's shortage list into the order; returns the lines of
     /// the products that could not be bought.
@@ -297,6 +301,8 @@ public:
     int productPriceTableDone() const { return m_priceTableDone; }
 
 private:
+    friend class ModeScope;
+
     struct ItemEdit {
         OrderItem row;
         bool inserting = false;
@@ -355,7 +361,7 @@ private:
     bool dataUpToDate() const;
     void afterItemChange(const Saved &before, int productId);
     void repriceEdit();
-    bool applyMaximumQuantity(OrderItem &row);
+    bool applyMaximumQuantity(OrderItem &row, PostOrigin origin);
     void removeItem(int productId);
     void commitEdit();
     void returnToShortages(int storeId, const OrderItem &item);
@@ -371,16 +377,12 @@ private:
     /// order-level checks read of the order changes.
     const std::vector<RuleAnswer> &orderMethods(const PricingContext &ctx) const;
     // Product list.
-    std::pair<QVariant, QString> stampValues();
-    ProductListStamp listStamp();
-    QString cachePath(const char *name) const;
     std::unique_ptr<ProductList> readCatalogue(const QString *search);
     void prepareList(bool preferFile, bool showNotice);
     void applyListFilter();
     void rebuildListAfterPost();
     void mirrorItemToList(const OrderItem &item);
     void mirrorDeleteToList(int productId);
-    QString checkedProductColumn(const QString &name) const;
 
     void buildProductPriceTable(const PricingContext &ctx);
 
@@ -400,6 +402,9 @@ private:
     QSqlDatabase m_db;
     TGlobal &m_global;
     Interaction &m_ui;
+    OrderStore m_store;
+    EngineModes m_modes;
+    KitSelection m_kits;
     std::unique_ptr<CommercialRules> m_rules;
     ReferenceSnapshot m_ref;
     bool m_hasOrder = false;
@@ -412,12 +417,7 @@ private:
     bool m_listStale = false;
     bool m_listQuiet = false;
     QString m_codeRefusal;
-    QString m_stampDateText; // the catalogue date as last read, and parsed
-    QDateTime m_stampDate;
-    std::shared_ptr<QSqlQuery> m_dateQuery; // reads the catalogue date and the database's id
-    std::weak_ptr<const ReferenceData> m_stampRef; // snapshot the checked option columns belong to
-    QString m_optionColumn;
-    QString m_similarColumn;
+    ProductCatalogue m_catalogue;
     std::optional<QString> m_similarTo;
     std::optional<QString> m_optionIs;
     int m_supplierFilter = 0;

@@ -3,63 +3,22 @@
 
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
-#include "orders/BatchStatement.h"
-#include "orders/RowBinding.h"
 
 #include <QSqlQuery>
 
 namespace vesk {
 
-namespace {
-
-template <class Cols>
-QString upsertSql(const QString &table, const Cols &cols, const QStringList &key)
-{
-    QStringList sets;
-    for (const auto &c : cols) {
-        const QString name = QLatin1String(c.name);
-        if (!key.contains(name))
-            sets << name + QStringLiteral(" = excluded.") + name;
-    }
-    return RowBinding::insertSql(table, cols) + QStringLiteral(" ON CONFLICT (") + key.join(QStringLiteral(", "))
-        + QStringLiteral(") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
-}
-
-const QString &orderUpsert()
-{
-    static const QString sql = upsertSql(QStringLiteral("TPD_PEDIDO"), Order::columns(), {QStringLiteral("PED_PEDPAL")});
-    return sql;
-}
-
-const QString &itemUpsert()
-{
-    static const QString sql = upsertSql(QStringLiteral("TPD_ITEPED"), OrderItem::columns(),
-                                         {QStringLiteral("ITP_PED_PEDPAL"), QStringLiteral("ITP_PRO_IDENTI")});
-    return sql;
-}
-
-} // namespace
 
 std::optional<Order> TdmPedido::loadOrder(const QString &number) const
 {
     if (m_hasOrder && qryPedido.PED_PEDPAL == number)
         return qryPedido;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + RowBinding::columnList(Order::columns())
-                                     + QStringLiteral(" FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
-    if (!q.next())
-        return std::nullopt;
-    return RowBinding::read<Order>(q, Order::columns());
+    return m_store.order(number);
 }
 
 std::vector<OrderItem> TdmPedido::loadItems(const QString &number) const
 {
-    std::vector<OrderItem> items;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + RowBinding::columnList(OrderItem::columns())
-                                     + QStringLiteral(" FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? ORDER BY ITP_PRO_IDENTI"),
-                            {number});
-    while (q.next())
-        items.push_back(RowBinding::readInOrder<OrderItem>(q, OrderItem::columns()));
-    return items;
+    return m_store.items(number);
 }
 
 bool TdmPedido::locate(const QString &number)
@@ -94,12 +53,7 @@ void TdmPedido::reopenItems()
     qryIteMds.clear();
     if (!m_orderInDb)
         return;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + RowBinding::columnList(ItemDiscount::columns())
-                                     + QStringLiteral(" FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? "
-                                                      "ORDER BY IMD_ITP_PRO_IDENTI, IMD_SEQUEN"),
-                            {qryPedido.PED_PEDPAL});
-    while (q.next())
-        qryIteMds.push_back(RowBinding::readInOrder<ItemDiscount>(q, ItemDiscount::columns()));
+    qryIteMds = m_store.discounts(qryPedido.PED_PEDPAL);
 }
 
 void TdmPedido::loadStore(int storeId)
@@ -120,7 +74,7 @@ void TdmPedido::loadShortages()
 
 void TdmPedido::writeOrderRow()
 {
-    Sql::exec(m_db, orderUpsert(), RowBinding::values(qryPedido, Order::columns()));
+    m_store.writeOrder(qryPedido);
     m_orderInDb = true;
 }
 
@@ -128,35 +82,17 @@ void TdmPedido::writeOrderTotals()
 {
     if (!m_orderInDb)
         return;
-    Sql::exec(m_db, QStringLiteral(
-        "UPDATE TPD_PEDIDO SET PED_QTDITE = ?, PED_TOTBRT = ?, PED_TOTDES = ?, PED_TOTLIQ = ?, PED_TOTREP = ?, "
-        "PED_SLDFLX = ? WHERE PED_PEDPAL = ?"),
-        {totals.ItemCount, totals.TotalGross, totals.TotalDiscount, totals.TotalNet, totals.TotalPassOn,
-         totals.TotalFlex, qryPedido.PED_PEDPAL});
-    qryPedido.PED_QTDITE = totals.ItemCount;
-    qryPedido.PED_TOTBRT = totals.TotalGross;
-    qryPedido.PED_TOTDES = totals.TotalDiscount;
-    qryPedido.PED_TOTLIQ = totals.TotalNet;
-    qryPedido.PED_TOTREP = totals.TotalPassOn;
-    qryPedido.PED_SLDFLX = totals.TotalFlex;
+    m_store.writeTotals(qryPedido, totals);
 }
 
 void TdmPedido::writeItem(const OrderItem &item)
 {
-    const QString bad = item.FirstNonFiniteColumn();
-    if (!bad.isEmpty())
-        throw VeskError(QStringLiteral("Valor inválido (%1) no item %2").arg(bad, item.ITP_PRO_CODEXT));
-    Sql::exec(m_db, itemUpsert(), RowBinding::values(item, OrderItem::columns()));
+    m_store.writeItem(item);
 }
 
 void TdmPedido::writeItemDiscounts(int productId)
 {
-    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?"),
-              {qryPedido.PED_PEDPAL, productId});
-    const QString insert = RowBinding::insertSql(QStringLiteral("TPD_ITEMDS"), ItemDiscount::columns());
-    for (const ItemDiscount &d : qryIteMds)
-        if (d.IMD_ITP_PRO_IDENTI == productId)
-            Sql::exec(m_db, insert, RowBinding::values(d, ItemDiscount::columns()));
+    m_store.writeItemDiscounts(qryPedido.PED_PEDPAL, productId, qryIteMds);
 }
 
 void TdmPedido::writeItemsBatch()
@@ -166,28 +102,14 @@ void TdmPedido::writeItemsBatch()
     Sql::Transaction tx(m_db);
     if (!m_orderInDb && !qryItePed.empty())
         writeOrderRow();
-    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
-    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
-    // One prepared statement per table for the whole batch.
-    BatchStatement items(m_db, itemUpsert());
-    for (const OrderItem &item : qryItePed) {
-        const QString bad = item.FirstNonFiniteColumn();
-        if (!bad.isEmpty())
-            throw VeskError(QStringLiteral("Valor inválido (%1) no item %2").arg(bad, item.ITP_PRO_CODEXT));
-        items.run(RowBinding::values(item, OrderItem::columns()));
-    }
-    BatchStatement discounts(m_db, RowBinding::insertSql(QStringLiteral("TPD_ITEMDS"), ItemDiscount::columns()));
-    for (const ItemDiscount &d : qryIteMds)
-        discounts.run(RowBinding::values(d, ItemDiscount::columns()));
+    m_store.replaceItems(qryPedido.PED_PEDPAL, qryItePed, qryIteMds);
     writeOrderTotals();
     tx.commit();
 }
 
 void TdmPedido::deleteOrderRows(const QString &number)
 {
-    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {number});
-    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {number});
-    Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_PEDIDO WHERE PED_PEDPAL = ?"), {number});
+    m_store.deleteOrder(number);
 }
 
 TdmPedido::Saved TdmPedido::save() const

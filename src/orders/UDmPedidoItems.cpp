@@ -6,7 +6,6 @@
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
-#include "orders/FlagScope.h"
 #include "rules/RoundPrice.h"
 
 #include <algorithm>
@@ -88,7 +87,7 @@ bool TdmPedido::SetItemCode(const QString &code)
         return false;
     }
     if (m_edit->inserting && m_edit->row.ITP_SITPRO == QLatin1String("S") && OrderMode != QLatin1String("PREPEDIDO")) {
-        if (Interactive && !m_edit->row.ITP_MSGERR.isEmpty())
+        if (m_modes.Interactive && !m_edit->row.ITP_MSGERR.isEmpty())
             m_ui.warning(m_edit->row.ITP_MSGERR);
         CancelItem();
         return false;
@@ -140,7 +139,7 @@ bool TdmPedido::SetItemFlexField(const QString &column, double value)
     return true;
 }
 
-bool TdmPedido::applyMaximumQuantity(OrderItem &row)
+bool TdmPedido::applyMaximumQuantity(OrderItem &row, PostOrigin origin)
 {
     const ProductRow *product = m_ref->productOf(row.ITP_PRO_IDENTI);
     if (!product)
@@ -159,21 +158,20 @@ bool TdmPedido::applyMaximumQuantity(OrderItem &row)
                      + QStringLiteral("). A quantidade será ajustada."));
         row.ITP_QTDPED = max;
     } else if (mode == QLatin1String("A")) {
-        if (!LastActionFlex)
+        if (origin != PostOrigin::FlexEntry)
             m_ui.warning(QStringLiteral("Atenção! Foram selecionadas ") + QString::number(row.ITP_QTDPED)
                          + QStringLiteral(" unidades deste produto."));
-        LastActionFlex = false;
     }
     return true;
 }
 
-bool TdmPedido::PostItem()
+bool TdmPedido::PostItem(PostOrigin origin)
 {
     if (!m_edit)
         return false;
     OrderItem &row = m_edit->row;
     if (row.ITP_PRO_IDENTI == 0) {
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.warning(QStringLiteral("Cód. produto não pode ficar em branco"));
         return false;
     }
@@ -186,14 +184,14 @@ bool TdmPedido::PostItem()
             DeleteItem(productId);
         return false;
     }
-    if (!BatchMode)
-        applyMaximumQuantity(row);
+    if (!m_modes.BatchMode)
+        applyMaximumQuantity(row, origin);
     if (row.ITP_SITPRO != QLatin1String("S")) {
         if ((row.ITP_ACRFLX != 0 || row.ITP_DISFLX != 0) && row.ITP_AJTFLX == 0) {
             try {
                 m_rules->ApplyFlexValue(*m_ref, pricingContext(m_edit->inserting), row, RoundPrice(row.ITP_VLRFAT, 4, 2));
             } catch (const EFlexInvalido &e) {
-                if (Interactive)
+                if (m_modes.Interactive)
                     m_ui.warning(FailureLog::shown(e));
                 return false;
             }
@@ -203,14 +201,14 @@ bool TdmPedido::PostItem()
     }
     const QString bad = row.FirstNonFiniteColumn();
     if (!bad.isEmpty()) {
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.warning(QStringLiteral("Valor inválido (%1) no item %2").arg(bad, row.ITP_PRO_CODEXT));
         return false;
     }
 
     // Whole-order operations write once at their end and keep no undo copy
     // per item (copying the order for each of its items would cost n²).
-    const Saved before = BatchMode ? Saved{} : save();
+    const Saved before = m_modes.BatchMode ? Saved{} : save();
     totals.change(ItemBefore, ItemContribution::of(row, 0));
     row.ITP_DATALT = DbDateTime::nowText();
     row.ITP_USUALT = m_global.UserId;
@@ -224,7 +222,7 @@ bool TdmPedido::PostItem()
     commitEdit();
     if (const OrderItem *posted = findItem(productId))
         mirrorItemToList(*posted);
-    if (BatchMode)
+    if (m_modes.BatchMode)
         return true;
     try {
         afterItemChange(before, productId);
@@ -287,7 +285,7 @@ void TdmPedido::afterItemChange(const Saved &before, int productId)
         writeOrderTotals();
         tx.commit();
     } catch (const VeskError &e) {
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.error(FailureLog::shown(e));
         restore(before);
         throw;
@@ -314,9 +312,9 @@ bool TdmPedido::DeleteItem(int productId)
     // The question comes before the transaction: the database stays free
     // for the other stations while the box is open.
     const bool giveBack = item.ITP_COMFAL > 0
-        && (!Interactive
+        && (!m_modes.Interactive
             || m_ui.question(QStringLiteral("Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"), true));
-    const Saved before = BatchMode ? Saved{} : save();
+    const Saved before = m_modes.BatchMode ? Saved{} : save();
     try {
         Sql::Transaction tx(m_db);
         if (giveBack)
@@ -325,7 +323,7 @@ bool TdmPedido::DeleteItem(int productId)
         totals.add(ItemBefore, -1);
         removeItem(productId);
         mirrorDeleteToList(productId);
-        if (!BatchMode) {
+        if (!m_modes.BatchMode) {
             Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?"),
                       {qryPedido.PED_PEDPAL, productId});
             Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ? AND ITP_PRO_IDENTI = ?"),
@@ -334,9 +332,9 @@ bool TdmPedido::DeleteItem(int productId)
         }
         tx.commit();
     } catch (const VeskError &e) {
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.error(FailureLog::shown(e));
-        if (!BatchMode)
+        if (!m_modes.BatchMode)
             restore(before);
         loadShortages();
         return false;
@@ -346,8 +344,8 @@ bool TdmPedido::DeleteItem(int productId)
 
 bool TdmPedido::PostListQuantity(OrderItem &row)
 {
-    FlagScope sync(ProductListSync, false);
-    FlagScope silent(Interactive, false);
+    ModeScope sync(*this, m_modes.withoutListSync());
+    ModeScope silent(*this, m_modes.silent());
     const double q = row.ITP_QTDPED;
     const OrderItem *existing = findItem(row.ITP_PRO_IDENTI);
     const double previous = existing ? existing->ITP_QTDPED : 0;
@@ -396,7 +394,7 @@ bool TdmPedido::DeleteAllItems()
     std::vector<OrderItem> giveBack;
     for (const OrderItem &item : qryItePed) {
         if (item.ITP_COMFAL > 0
-            && (!Interactive
+            && (!m_modes.Interactive
                 || m_ui.question(QStringLiteral("Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"), true)))
             giveBack.push_back(item);
     }
@@ -412,7 +410,7 @@ bool TdmPedido::DeleteAllItems()
             removeItem(productId);
             mirrorDeleteToList(productId);
         }
-        if (!BatchMode && m_orderInDb) {
+        if (!m_modes.BatchMode && m_orderInDb) {
             Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
             Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {qryPedido.PED_PEDPAL});
             writeOrderTotals();

@@ -1,5 +1,5 @@
 // The product list of the order screen: building it from the catalogue or
-// its cache file, the smart search, its filters, the per-row prices and how
+// its cache file (ProductCatalogue), the smart search, its filters, the per-row prices and how
 // it follows the order's items; and the discount methods that apply to the
 // order.
 #include "UDmPedido.h"
@@ -7,197 +7,46 @@
 #include "common/DbDateTime.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
-#include "database/DatabaseSchema.h"
 #include "orders/FlagScope.h"
 #include "rules/RoundPrice.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSet>
 #include <QSqlQuery>
 #include <QTime>
 
 namespace vesk {
 
-namespace {
-
-const char *const CacheFile = "CACHE.DAT";
-const char *const FilterFile = "CACHEFILTER.DAT";
-const char *const OrderFile = "CACHEORDER.DAT";
-
-// A text searched for as typed: LIKE's wildcards in it are plain characters.
-QString likeContaining(const QString &text)
+std::unique_ptr<ProductList> TdmPedido::readCatalogue(const QString *search)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
-}
-
-} // namespace
-
-// ---------------------------------------------------------------- files and stamp
-
-QString TdmPedido::cachePath(const char *name) const
-{
-    // Without a cache folder (tests, tools) the list lives in memory only.
-    if (m_global.CacheDir.isEmpty())
-        return {};
-    return m_global.CacheDir + QLatin1String(name);
-}
-
-QString TdmPedido::checkedProductColumn(const QString &name) const
-{
-    // Option columns come from the parameter table: only a plain name that
-    // the catalogue table really has may reach the statement.
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_]{0,29}$"));
-    const QString n = name.trimmed().toUpper();
-    if (n.isEmpty() || !plain.match(n).hasMatch() || !Sql::columnExists(m_db, QStringLiteral("TPD_PRODUT"), n))
-        return {};
-    return n;
-}
-
-std::pair<QVariant, QString> TdmPedido::stampValues()
-{
-    // Asked on every opening of an order: the statement is prepared once
-    // and let go of after each read, so it holds no lock between reads.
-    const QString sql = QStringLiteral(
-        "SELECT SIS_DATATU, (SELECT DPA_PARCH1 FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ? AND DPA_IDENTI = '1') "
-        "FROM TPD_SISTEM");
-    const QVariantList values{QString::fromLatin1(DatabaseSchema::IdentityGroup)};
-    if (!m_dateQuery) {
-        auto q = std::make_shared<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql))
-            return {Sql::scalar(m_db, sql, values), QString()}; // says what went wrong
-        q->addBindValue(values.first());
-        m_dateQuery = std::move(q);
-    }
-    if (!m_dateQuery->exec()) {
-        m_dateQuery.reset();
-        return {Sql::scalar(m_db, sql, values), QString()};
-    }
-    std::pair<QVariant, QString> found;
-    if (m_dateQuery->next())
-        found = {m_dateQuery->value(0), m_dateQuery->value(1).toString()};
-    m_dateQuery->finish();
-    return found;
-}
-
-ProductListStamp TdmPedido::listStamp()
-{
-    ProductListStamp stamp;
-    // The date is read every time (a data update moves it) but parsed only
-    // when its text changed (no text at all is no date, as at the start).
-    const auto [date, databaseId] = stampValues();
-    const QString dateText = date.toString();
-    if (dateText != m_stampDateText) {
-        m_stampDate = DbDateTime::fromValue(date);
-        m_stampDateText = dateText;
-    }
-    stamp.catalogueDate = m_stampDate;
-    // An older database gets its id the first time its list is made.
-    stamp.databaseId = databaseId.isEmpty() ? DatabaseSchema::identity(m_db) : databaseId;
-    stamp.installType = m_global.InstallType;
-    // The option columns change only with the reference data.
-    if (m_stampRef.lock() != m_ref) {
-        m_optionColumn = checkedProductColumn(m_ref->filterOptionColumn);
-        m_similarColumn = checkedProductColumn(m_ref->similarColumn);
-        m_stampRef = m_ref;
-    }
-    stamp.optionColumn = m_optionColumn;
-    stamp.similarColumn = m_similarColumn;
-    return stamp;
+    std::function<void(int, int)> progress;
+    if (m_modes.Interactive)
+        progress = [this](int read, int total) {
+            m_ui.progress(QStringLiteral("Por favor aguarde, preparando o sistema..."), read, total);
+        };
+    return m_catalogue.read(m_ref, search, progress);
 }
 
 void TdmPedido::DiscardSearchCaches()
 {
-    const QString filter = cachePath(FilterFile);
-    if (!filter.isEmpty())
-        QFile::remove(filter);
-    DiscardOrderCache();
+    m_catalogue.discardSearchFiles();
 }
 
 void TdmPedido::DiscardOrderCache()
 {
-    const QString order = cachePath(OrderFile);
-    if (!order.isEmpty())
-        QFile::remove(order);
-}
-
-// ---------------------------------------------------------------- building
-
-std::unique_ptr<ProductList> TdmPedido::readCatalogue(const QString *search)
-{
-    const ProductListStamp stamp = listStamp();
-    QString columns = QStringLiteral(
-        "PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_DESDET, PRO_CODREF, PRO_SIGPOR, PRO_FOR_IDENTI, PRO_EMBVEN, "
-        "PRO_QTDEMB, PRO_SITPRO, PRO_FILAUT, PRO_FARPOP");
-    const bool hasOption = !stamp.optionColumn.isEmpty();
-    const bool hasSimilar = !stamp.similarColumn.isEmpty();
-    if (hasOption)
-        columns += QStringLiteral(", ") + stamp.optionColumn;
-    if (hasSimilar)
-        columns += QStringLiteral(", ") + stamp.similarColumn;
-    columns += QStringLiteral(", PRO_SITREG");
-    const int sitregColumn = 12 + int(hasOption) + int(hasSimilar);
-
-    // An operator buys only from the suppliers it represents.
-    const bool operatorInstall = m_global.InstallType == QLatin1String("3");
-    QSet<int> suppliers;
-    if (operatorInstall) {
-        QSqlQuery s = Sql::exec(m_db, QStringLiteral("SELECT DISTINCT OFO_FOR_IDENTI FROM TPD_OPLFOR"));
-        while (s.next())
-            suppliers.insert(s.value(0).toInt());
-    }
-
-    QSqlQuery q(m_db);
-    if (search) {
-        // The typed text is bound, never part of the statement. A product
-        // is found once, however many of its barcodes match; one without
-        // any barcode is not found.
-        const QString like = likeContaining(*search);
-        q = Sql::exec(m_db, QStringLiteral("SELECT ") + columns + QStringLiteral(
-            " FROM TPD_PRODUT WHERE EXISTS (SELECT 1 FROM TPD_CODBAR WHERE BAR_PRO_IDENTI = PRO_IDENTI) AND ("
-            "EXISTS (SELECT 1 FROM TPD_CODBAR WHERE BAR_PRO_IDENTI = PRO_IDENTI AND BAR_CODBAR LIKE ? ESCAPE '\\') "
-            "OR PRO_DESDET LIKE ? ESCAPE '\\' OR PRO_DESCRI LIKE ? ESCAPE '\\' OR PRO_CODEXT = ?) "
-            "ORDER BY PRO_DESCRI, PRO_IDENTI"),
-            {like, like, like, *search});
-    } else {
-        q = Sql::exec(m_db, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM TPD_PRODUT ORDER BY PRO_DESCRI, PRO_IDENTI"));
-    }
-
-    ProductList::Builder builder;
-    const int total = search ? 0 : int(m_ref->products.size());
-    int read = 0;
-    while (q.next()) {
-        if (Interactive && !search && ++read % 2000 == 0)
-            m_ui.progress(QStringLiteral("Por favor aguarde, preparando o sistema..."), read, total + 1);
-        if (q.value(sitregColumn).toString() == QLatin1String("D"))
-            continue;
-        if (operatorInstall && !suppliers.contains(q.value(6).toInt()))
-            continue;
-        builder.append(q, hasOption, hasSimilar);
-    }
-    return builder.finish();
+    m_catalogue.discardBeforeSearchFile();
 }
 
 void TdmPedido::prepareList(bool preferFile, bool showNotice)
 {
     // Filters that the screen set (similar products, supplier) go with the
     // list that is replaced.
-    const ProductListStamp stamp = listStamp();
+    const ProductListStamp stamp = m_catalogue.stamp(m_ref);
     // Without the database's id a file cannot be told from another
     // database's: the list is made from the catalogue and kept in memory.
-    const QString path = stamp.databaseId.isEmpty() ? QString() : cachePath(CacheFile);
+    const QString path = stamp.databaseId.isEmpty() ? QString() : m_catalogue.path(ProductCatalogue::File::Whole);
     std::unique_ptr<ProductList> list;
     if (preferFile && !path.isEmpty()) {
-        if (showNotice && Interactive)
+        if (showNotice && m_modes.Interactive)
             m_ui.progress(QStringLiteral("Aguarde enquanto a lista de produtos é carregada..."), 0, 0);
         // The list being replaced goes first: the new one is read into the
         // memory it leaves, still in the processor's cache. A damaged,
@@ -209,11 +58,11 @@ void TdmPedido::prepareList(bool preferFile, bool showNotice)
     if (!list) {
         list = readCatalogue(nullptr);
         if (!path.isEmpty()) {
-            if (Interactive)
+            if (m_modes.Interactive)
                 m_ui.progress(QStringLiteral("Aguarde, salvando dados do sistema..."), 0, 0);
             list->save(path, stamp);
         }
-        if (Interactive)
+        if (m_modes.Interactive)
             m_ui.progress(QStringLiteral("Por favor aguarde, preparando o sistema..."), 1, 1);
     }
     m_list = std::move(list);
@@ -239,18 +88,20 @@ void TdmPedido::ReloadProductList()
 void TdmPedido::SearchProductList(const QString &text)
 {
     const QString t = text.trimmed();
-    if (Interactive)
+    if (m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde, carregando lista de produtos..."), 0, 0);
     DiscardSearchCaches();
-    const ProductListStamp stamp = listStamp();
-    if (m_list && !cachePath(OrderFile).isEmpty())
-        m_list->save(cachePath(OrderFile), stamp, true);
+    const ProductListStamp stamp = m_catalogue.stamp(m_ref);
+    const QString before = m_catalogue.path(ProductCatalogue::File::BeforeSearch);
+    if (m_list && !before.isEmpty())
+        m_list->save(before, stamp, true);
     m_list = readCatalogue(&t);
-    if (!cachePath(FilterFile).isEmpty())
-        m_list->save(cachePath(FilterFile), stamp);
+    const QString found = m_catalogue.path(ProductCatalogue::File::Search);
+    if (!found.isEmpty())
+        m_list->save(found, stamp);
     applyListFilter();
     SyncListWithItems();
-    if (Interactive)
+    if (m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde, carregando lista de produtos..."), 1, 1);
 }
 
@@ -343,7 +194,7 @@ void TdmPedido::SyncListWithItems()
 {
     if (!m_list)
         return;
-    if (Interactive)
+    if (m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 0, 0);
     // A list just read or built holds no quantities: nothing to reset.
     for (int i = 0; m_list->anyStateSet() && i < m_list->rowCount(); ++i) {
@@ -367,13 +218,13 @@ void TdmPedido::SyncListWithItems()
         s.ITP_IFLAPL = item.ITP_IFLAPL;
         m_list->markStale(index);
     }
-    if (Interactive)
+    if (m_modes.Interactive)
         m_ui.progress(QStringLiteral("Aguarde... sincronizando Itens do Pedido..."), 1, 1);
 }
 
 void TdmPedido::mirrorItemToList(const OrderItem &item)
 {
-    if (!m_list || !ProductListSync)
+    if (!m_list || !m_modes.ProductListSync)
         return;
     const int index = m_list->indexOfProduct(item.ITP_PRO_IDENTI);
     if (index < 0)
@@ -389,7 +240,7 @@ void TdmPedido::mirrorItemToList(const OrderItem &item)
 
 void TdmPedido::mirrorDeleteToList(int productId)
 {
-    if (!m_list || !ProductListSync)
+    if (!m_list || !m_modes.ProductListSync)
         return;
     const int index = m_list->indexOfProduct(productId);
     if (index < 0)
@@ -408,7 +259,7 @@ void TdmPedido::rebuildListAfterPost()
 {
     // A header change rebuilds the list once the post is written, so no
     // catalogue read holds the write transaction open.
-    if (!m_listStale || m_listQuiet || BatchMode)
+    if (!m_listStale || m_listQuiet || m_modes.BatchMode)
         return;
     m_listStale = false;
     BuildProductList();
@@ -421,7 +272,7 @@ OrderItem TdmPedido::ShowListRow(int index)
         return {};
     OrderItem row = m_list->itemOf(index);
     const OrderItem *cached = m_list->cachedPrices(index);
-    if (!cached && !BatchMode && m_hasOrder && qryPedido.PED_VALIDO == QLatin1String("S")) {
+    if (!cached && !m_modes.BatchMode && m_hasOrder && qryPedido.PED_VALIDO == QLatin1String("S")) {
         OrderItem priced = row;
         try {
             RecalculateItem(priced, false, nullptr);

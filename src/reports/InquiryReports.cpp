@@ -9,11 +9,11 @@ namespace vesk {
 
 namespace {
 
-std::unique_ptr<TfrmBaseRel> reportFor(const QSqlDatabase &db, OrderInquiry::Report report, const QString &number)
+std::unique_ptr<TfrmBaseRel> reportFor(const QSqlDatabase &db, OrderReport report, const QString &number)
 {
     ReportRequest request;
     request.orderNumber = number;
-    if (report == OrderInquiry::Report::Orders)
+    if (report == OrderReport::Orders)
         return std::make_unique<TfrmRelPedido>(db, request);
     return std::make_unique<TfrmRelPreNot>(db, request);
 }
@@ -25,12 +25,12 @@ InquiryReportPrinter::InquiryReportPrinter(std::function<QSqlDatabase()> connect
 {
 }
 
-void InquiryReportPrinter::preview(QWidget *parent, OrderInquiry::Report report, const QString &number)
+void InquiryReportPrinter::preview(QWidget *parent, OrderReport report, const QString &number)
 {
     reportFor(m_connection(), report, number)->Preview(parent);
 }
 
-void InquiryReportPrinter::savePdf(OrderInquiry::Report report, const QString &number, const QString &path)
+void InquiryReportPrinter::savePdf(OrderReport report, const QString &number, const QString &path)
 {
     reportFor(m_connection(), report, number)->ExportToPdf(path);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inquiries/InquirySeams.h"
+#include "screens/InquirySeams.h"
 
 #include <functional>
 
@@ -18,8 +18,8 @@ public:
     /// may reopen it between uses).
     explicit InquiryReportPrinter(std::function<QSqlDatabase()> connection);
 
-    void preview(QWidget *parent, OrderInquiry::Report report, const QString &number) override;
-    void savePdf(OrderInquiry::Report report, const QString &number, const QString &path) override;
+    void preview(QWidget *parent, OrderReport report, const QString &number) override;
+    void savePdf(OrderReport report, const QString &number, const QString &path) override;
 
 private:
     std::function<QSqlDatabase()> m_connection;

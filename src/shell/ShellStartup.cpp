@@ -6,10 +6,12 @@
 #include "orders/UDmPedido.h"
 #include "common/ULogFile.h"
 #include "ULogon.h"
+#include "UPrimeiraInicializacao.h"
+#include "common/DataFolder.h"
 #include "UMain.h"
 #include "common/ui/MessageBoxInteraction.h"
-#include "inquiries/InquiryScreens.h"
-#include "order_entry/OrderEntryWiring.h"
+#include "InquiryWiring.h"
+#include "OrderEntryWiring.h"
 #include "reports/InquiryReports.h"
 #include "admin/UCompactaBD.h"
 #include "common/Portuguese.h"
@@ -29,18 +31,29 @@ int runProgram(QApplication &app)
     // dates, and Qt's own buttons and dialogs.
     installPortuguese(app);
 
-    const QString programDir = QApplication::applicationDirPath();
     QStringList commandLine{QApplication::applicationFilePath()};
     commandLine << QApplication::arguments().mid(1);
     if (!StartupRules::hasRunWord(commandLine)
-        && StartupRules::handOverToSync(programDir, QApplication::applicationFilePath())) {
+        && StartupRules::handOverToSync(QApplication::applicationDirPath(), QApplication::applicationFilePath())) {
         return 0;
     }
 
+    MessageBoxInteraction ui;
+    // What the installation writes goes to its own folder: beside the
+    // program when it runs from a folder of its own, else the person's.
+    QString programDir;
+    try {
+        programDir = DataFolder::establish().folder;
+    } catch (const VeskError &e) {
+        ui.error(e.message());
+        return 1;
+    }
     // Database failures shown to the desk leave their statement in the
     // daily log.
     FailureLog::setWriter([programDir](const QString &detail) { TLogFile(programDir).WriteLog(detail); });
-    MessageBoxInteraction ui;
+    // An installation without a database yet is set up by the person first.
+    if (FirstStart::needed(programDir) && !RunFirstStart(programDir, ui))
+        return 0;
     // The database maintenance at start and exit shows its own window.
     DatabaseMaintenance::waitDisplayFactory = [] { return std::make_unique<TfrmCompactaBD>(); };
     // A start that failed ends with a status that says so.

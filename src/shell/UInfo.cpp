@@ -2,7 +2,7 @@
 
 #include "app/MarketingPictures.h"
 #include "app/UDmVesk.h"
-#include "UInfoDet.h"
+#include "screens/UInfoDet.h"
 #include "common/FailureLog.h"
 #include "common/ui/WindowPlacement.h"
 #include "common/Interaction.h"

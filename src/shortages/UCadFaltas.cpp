@@ -7,8 +7,8 @@
 #include "common/VeskError.h"
 #include "common/ui/TesLib.h"
 #include "database/UVeskConst.h"
-#include "inquiries/InquiryGrid.h"
-#include "inquiries/ReturnIcons.h"
+#include "screens/InquiryGrid.h"
+#include "screens/ReturnIcons.h"
 #include "common/ui/UBaseLOV.h"
 #include "app/UDmVesk.h"
 

@@ -59,6 +59,40 @@ TEST(SqlTransaction, AFailedNestedStepUndoesOnlyItsOwnWrites)
     EXPECT_EQ(Sql::scalar(t.db, "SELECT SUM(A) FROM T").toInt(), 5);
 }
 
+// Steps inside a transaction reuse their savepoint statements; those belong
+// to the transaction they were made in, so a connection closed and opened
+// again between two transactions still keeps and undoes its steps.
+TEST(SqlTransaction, StepsKeepOrUndoTheirWritesAfterTheConnectionIsReopened)
+{
+    Db t;
+    const auto run = [&t](int value) {
+        Sql::Transaction outer(t.db);
+        for (int i = 0; i < 3; ++i) {
+            {
+                Sql::Transaction kept(t.db);
+                Sql::exec(t.db, "INSERT INTO T VALUES (?)", {value + i});
+                kept.commit();
+            }
+            Sql::Transaction undone(t.db);
+            Sql::exec(t.db, "INSERT INTO T VALUES (?)", {-1});
+            {
+                Sql::Transaction inner(t.db);
+                Sql::exec(t.db, "INSERT INTO T VALUES (?)", {-2});
+                inner.commit();
+            }
+            undone.rollback();
+            EXPECT_EQ(Sql::writeTransactionsOpen(), 1);
+        }
+        outer.commit();
+    };
+    run(10);
+    t.db.close();
+    ASSERT_TRUE(t.db.open());
+    run(20);
+    EXPECT_EQ(Sql::scalar(t.db, "SELECT GROUP_CONCAT(A) FROM (SELECT A FROM T ORDER BY A)").toString(),
+              "10,11,12,20,21,22");
+}
+
 TEST(SqlTransaction, OuterRollbackUndoesCommittedNestedSteps)
 {
     Db t;

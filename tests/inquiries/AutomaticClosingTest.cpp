@@ -1,7 +1,7 @@
 #include "common/Clock.h"
 #include "common/Sql.h"
 #include "inquiries/AutomaticClosing.h"
-#include "inquiries/InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "inquiries/UPesqPedido2.h"
 #include "orders/OrderFixture.h"
 

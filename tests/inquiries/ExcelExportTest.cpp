@@ -1,6 +1,6 @@
 #include "inquiries/ExcelExport.h"
 #include "inquiries/GridExport.h"
-#include "inquiries/InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "support/ScriptedInteraction.h"
 
 #include <QMap>

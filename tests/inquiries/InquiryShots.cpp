@@ -3,9 +3,9 @@
 //   vesk-inquiry-shots DEMO.db OUTPUT-FOLDER
 #include "common/Clock.h"
 #include "common/Interaction.h"
-#include "inquiries/InquiryScreens.h"
+#include "shell/InquiryWiring.h"
 #include "inquiries/UPesqExpTab.h"
-#include "inquiries/InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "inquiries/UPesqPedido2.h"
 #include "inquiries/UPesqPedido3.h"
 #include "inquiries/UPesqPendTitulos.h"

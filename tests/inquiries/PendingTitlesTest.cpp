@@ -1,6 +1,6 @@
 #include "InquiryFixture.h"
 #include "StoreListDriver.h"
-#include "inquiries/InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "inquiries/PendingTitles.h"
 #include "inquiries/UPesqPendTitulos.h"
 #include "inquiries/UPesqPendTitulos2.h"

@@ -1,5 +1,5 @@
 #include "InquiryFixture.h"
-#include "inquiries/InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "inquiries/OrderReturns.h"
 #include "inquiries/UPesqRetPed.h"
 

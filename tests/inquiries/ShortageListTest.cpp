@@ -1,7 +1,7 @@
 #include "InquiryFixture.h"
 #include "StoreListDriver.h"
 #include "common/Sql.h"
-#include "inquiries/InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "shortages/ShortageList.h"
 #include "shortages/UCadFaltas.h"
 

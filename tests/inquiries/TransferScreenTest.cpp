@@ -1,6 +1,6 @@
 #include "common/Sql.h"
 #include "inquiries/AutomaticClosing.h"
-#include "inquiries/InquiryGrid.h"
+#include "screens/InquiryGrid.h"
 #include "inquiries/TransferTargets.h"
 #include "inquiries/UPesqPedido3.h"
 #include "orders/OrderFixture.h"

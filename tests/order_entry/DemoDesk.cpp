@@ -55,7 +55,7 @@ DemoDesk::DemoDesk(std::unique_ptr<CommercialRules> rules)
     dm->global().DataValidUntil = vesk::Clock::now().addDays(3);
     dm->global().UserId = 1;
     engine = std::make_unique<TdmPedido>(dm->connection(), dm->global(), ui, std::move(rules));
-    engine->Interactive = true;
+    attended.emplace(*engine, engine->modes().attended());
 }
 
 void DemoDesk::exec(const QString &sql, const QVariantList &values)

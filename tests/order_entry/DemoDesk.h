@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace vesk::test {
 
@@ -24,6 +25,9 @@ struct DemoDesk {
     ScriptedInteraction ui;
     std::unique_ptr<TdmVesk> dm;
     std::unique_ptr<TdmPedido> engine;
+    /// The engine is attended from the start; a test without a person
+    /// resets this.
+    std::optional<ModeScope> attended;
 
 private:
     QTemporaryDir m_dir;

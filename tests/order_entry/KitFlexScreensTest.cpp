@@ -57,14 +57,14 @@ TEST(KitScreen, ListsTheStoresKitsAndFollowsTheCurrentKit)
     EXPECT_EQ(screen.grpKitCpg->title(), "Condições disponíveis para KIT GRIPE E RESFRIADO");
     EXPECT_EQ(screen.items().size(), 5u);
     EXPECT_EQ(screen.terms().size(), 2u);
-    EXPECT_EQ(desk.engine->KitChoice, 1);
+    EXPECT_EQ(desk.engine->kits().kit(), 1);
     ASSERT_TRUE(screen.locateKit(4));
     EXPECT_TRUE(screen.terms().empty());
     EXPECT_EQ(screen.currentTerm(), nullptr);
     EXPECT_TRUE(screen.btnOk->isEnabled());
     QTest::mouseClick(screen.btnOk, Qt::LeftButton);
     EXPECT_EQ(screen.result(), QDialog::Accepted);
-    EXPECT_EQ(desk.engine->KitChoice, 4);
+    EXPECT_EQ(desk.engine->kits().kit(), 4);
     EXPECT_FALSE(desk.dm->global().KitScreenOpen);
     // Another store off the non-global kit's list is not offered it.
     const int other = desk.scalar("SELECT MIN(CLI_IDENTI) FROM TPD_CLIENT WHERE CLI_IDENTI NOT IN "
@@ -90,7 +90,7 @@ TEST(KitScreen, AKitThatExpiredWhileOpenIsRefusedOnConfirm)
     screen.confirm();
     EXPECT_EQ(screen.result(), QDialog::Rejected);
     EXPECT_EQ(desk.ui.warnings, QStringList({"Atenção, kit indisponível. Período de validade expirado."}));
-    EXPECT_EQ(desk.engine->KitChoice, 0);
+    EXPECT_EQ(desk.engine->kits().kit(), 0);
 }
 
 TEST(KitScreen, ConfirmedKitBecomesThePreOrderAndIsReappliedWithoutAChoice)
@@ -119,7 +119,7 @@ TEST(KitScreen, ConfirmedKitBecomesThePreOrderAndIsReappliedWithoutAChoice)
         }
     }
     // The header changed: the screen confirms the order's kit by itself.
-    e.ReapplyKit = 1;
+    e.kits().setReapply(true);
     TfrmPesqKit again(e, desk.dm->global(), desk.db(), store);
     again.setInteraction(&desk.ui);
     again.show();
@@ -129,7 +129,7 @@ TEST(KitScreen, ConfirmedKitBecomesThePreOrderAndIsReappliedWithoutAChoice)
 
     // A kit that may not miss its product out of the catalogue makes no
     // order.
-    e.ReapplyKit = 0;
+    e.kits().setReapply(false);
     for (const OrderItem &item : std::vector<OrderItem>(e.qryItePed))
         e.DeleteItem(item.ITP_PRO_IDENTI);
     TfrmPesqKit third(e, desk.dm->global(), desk.db(), store);

@@ -229,7 +229,7 @@ TEST(HeaderDialog, AnInvalidNewOrderAsksForTheHeaderAndConfirmingMakesItValid)
     EXPECT_EQ(desk.engine->qryPedido.PED_UNI_IDENTI, 2);
     EXPECT_EQ(desk.engine->qryPedido.PED_VALIDO, "S");
     EXPECT_FALSE(TfrmCadPedido2::mustAsk(*desk.engine));
-    EXPECT_EQ(desk.engine->ReapplyKit, 0);
+    EXPECT_FALSE(desk.engine->kits().reapply());
 }
 
 TEST(HeaderDialog, ConfirmingAppliesOnlyAChangedHeaderAndAsksForTheKitAgainOnPreOrders)
@@ -254,7 +254,8 @@ TEST(HeaderDialog, ConfirmingAppliesOnlyAChangedHeaderAndAsksForTheKitAgainOnPre
         desk.engine->CreateOrder(1);
         ASSERT_EQ(desk.engine->qryPedido.PED_VALIDO, "S");
         const int before = desk.engine->qryPedido.PED_CPG_IDENTI;
-        desk.engine->ReapplyKit = -1;
+        // The opposite of what is expected: the dialog must set it.
+        desk.engine->kits().setReapply(c.reapplyKit == 0);
 
         TfrmCadPedido2 dlg(*desk.engine);
         dlg.setInteraction(&desk.ui);
@@ -266,7 +267,7 @@ TEST(HeaderDialog, ConfirmingAppliesOnlyAChangedHeaderAndAsksForTheKitAgainOnPre
         dlg.cbxPadrao->setChecked(c.asDefault);
         dlg.btnConfirma->click();
         EXPECT_EQ(dlg.result(), c.result);
-        EXPECT_EQ(desk.engine->ReapplyKit, c.reapplyKit);
+        EXPECT_EQ(desk.engine->kits().reapply(), c.reapplyKit != 0);
         EXPECT_EQ(desk.engine->qryPedido.PED_CPG_IDENTI, c.term ? c.term : before);
         EXPECT_EQ(desk.scalar("SELECT CTR_CPG_IDENTI FROM TPD_CONTRO WHERE CTR_CODCLI = '10007'").toInt(),
                   c.asDefault ? c.term : before);

@@ -1,10 +1,10 @@
 // The main window's order entries and the inquiries' seam open the order
 // screen.
 #include "DemoDesk.h"
-#include "inquiries/InquiryScreens.h"
-#include "inquiries/InquirySeams.h"
+#include "shell/InquiryWiring.h"
+#include "screens/InquirySeams.h"
 #include "inquiries/UPesqPedido.h"
-#include "order_entry/OrderEntryWiring.h"
+#include "shell/OrderEntryWiring.h"
 #include "order_entry/UCadPedido.h"
 #include "order_entry/ULOVClient.h"
 #include "order_entry/UPesqKit.h"
@@ -60,7 +60,7 @@ TEST(OrderEntryWiring, TheMainWindowsEntriesOpenTheOrderScreenAndTheirHintsFollo
     SeamsReset reset;
     test::DemoDesk desk;
     desk.dm->global().UserType = "2";
-    desk.engine->Interactive = false;
+    desk.attended.reset();
     // One store: the screen takes it without the pick list.
     const std::vector<StoreListRow> all = desk.dm->qryClient;
     TfrmMain main(*desk.dm, desk.ui);
@@ -123,7 +123,7 @@ TEST(OrderEntryWiring, APreOrderFromTheMainWindowAsksForItsKit)
     SeamsReset reset;
     test::DemoDesk desk;
     desk.dm->global().UserType = "2";
-    desk.engine->Interactive = false;
+    desk.attended.reset();
     TfrmMain main(*desk.dm, desk.ui);
     wireOrderEntry(main, *desk.dm, *desk.engine, desk.ui);
     ASSERT_TRUE(OrderEntrySeams::chooseKit != nullptr);
@@ -160,7 +160,7 @@ TEST(OrderEntryWiring, BuyingTheShortageListSaysOnceWhatWasNotBoughtAndThenLists
     SeamsReset reset;
     test::DemoDesk desk;
     desk.dm->global().UserType = "0";
-    desk.engine->Interactive = false;
+    desk.attended.reset();
     std::vector<int> stores;
     for (const StoreListRow &s : desk.dm->qryClient)
         if (s.CLI_IDENTI > 0)

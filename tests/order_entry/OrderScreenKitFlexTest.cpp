@@ -2,7 +2,7 @@
 // pre-order, the flex dialog and the product file, on the demo data.
 #include "DemoDesk.h"
 #include "common/Sql.h"
-#include "order_entry/OrderEntryWiring.h"
+#include "order_entry/KitAndFlexScreens.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadFlex.h"
 #include "order_entry/UCadPedido.h"

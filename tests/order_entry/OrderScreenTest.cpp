@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadPedido.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 #include "support/TimerDriver.h"
 #include "order_entry/UCadObsNot.h"
 #include "order_entry/UCadPedido2.h"
@@ -703,7 +703,7 @@ TEST(OrderScreen, ANewHeaderOnAKitOrderClearsAllItsItemsOrNone)
     EXPECT_TRUE(desk.ui.errors.last().startsWith("Atenção - Erro ao apagar ítens do Pré-Pedido: ")
                 && desk.ui.errors.last().contains("disco cheio"))
         << desk.ui.errors.last().toStdString();
-    EXPECT_EQ(e.ReapplyKit, 0);
+    EXPECT_FALSE(e.kits().reapply());
 
     EXPECT_EQ(desk.ui.questions.size(), 1);
     desk.exec("DROP TRIGGER no_shortage");

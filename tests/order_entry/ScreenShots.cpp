@@ -5,7 +5,7 @@
 #include "common/Sql.h"
 #include "common/ui/UAviso.h"
 #include "order_entry/OrderDiagnostics.h"
-#include "order_entry/OrderEntryWiring.h"
+#include "order_entry/KitAndFlexScreens.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadObsNot.h"
 #include "order_entry/UCadPedido.h"
@@ -14,7 +14,7 @@
 #include "order_entry/UPesqCpgMet.h"
 #include "order_entry/UPesqKit.h"
 #include "order_entry/UPesqProdut.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 
 #include <QApplication>
 #include <QDir>

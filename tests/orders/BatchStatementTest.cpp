@@ -1,7 +1,8 @@
 // The batch writer: the direct path into SQLite and the QSqlQuery path it
 // falls back to write the same rows, value types included.
-#include "orders/BatchStatement.h"
+#include "common/BatchStatement.h"
 #include "common/VeskError.h"
+#include "model/OrderRows.h"
 #include "support/TestDatabase.h"
 
 #include <QDateTime>
@@ -69,4 +70,38 @@ TEST(BatchStatement, QueryPathWritesTheSameRowsAsTheDirectPath)
     EXPECT_EQ(fast.first(), QStringLiteral("1|text|DE NOVO|real|2.5|integer|1099511627776|blob|00017A|text|ATUALIZADO"));
     EXPECT_TRUE(fast[1].startsWith(QStringLiteral("2|null||integer|1|real|"))) << fast[1].toStdString();
     EXPECT_TRUE(fast[1].endsWith(QStringLiteral("|null||text|"))) << fast[1].toStdString();
+}
+
+// The row writers the engine and the order file reader share: a second row
+// of the same key is kept out (a product read twice for one order) or
+// replaces the first (the engine saving an item), on both paths; a column
+// left out keeps the table's default and an empty text is NULL.
+TEST(OrderRows, KeepOrReplaceARowOfTheSameKeyOnBothPaths)
+{
+    for (const bool forceQuery : {false, true}) {
+        SCOPED_TRACE(forceQuery ? "query path" : "direct path");
+        test::TestDatabase t;
+        ForcedQueryPath force(forceQuery);
+        OrderItem item;
+        item.ITP_PED_PEDPAL = QStringLiteral("00000000001");
+        item.ITP_PRO_IDENTI = 7;
+        item.ITP_QTDPED = 2;
+        item.ITP_STATUS = QStringLiteral("1");
+        item.ITP_VLRLIQ = 5;
+        RowWriter<OrderItem> imported = OrderRows::items(
+            t.db(), OnKey::Keep,
+            OrderRows::only(OrderItem::columns(), {QStringLiteral("ITP_PED_PEDPAL"), QStringLiteral("ITP_PRO_IDENTI"),
+                                                   QStringLiteral("ITP_QTDPED"), QStringLiteral("ITP_STATUS"),
+                                                   QStringLiteral("ITP_PRO_DESCRI")}));
+        EXPECT_TRUE(imported.write(item));
+        item.ITP_QTDPED = 9;
+        EXPECT_FALSE(imported.write(item));
+        const QString row = QStringLiteral("SELECT ITP_QTDPED || '|' || typeof(ITP_VLRLIQ) || '|' || typeof(ITP_PRO_DESCRI) "
+                                           "|| '|' || ITP_STATUS FROM TPD_ITEPED");
+        EXPECT_EQ(t.scalar(row).toString(), QStringLiteral("2.0|null|null|1"));
+
+        EXPECT_TRUE(OrderRows::items(t.db(), OnKey::Replace).writeOnce(item));
+        EXPECT_EQ(t.scalar(row).toString(), QStringLiteral("9.0|real|null|1"));
+        EXPECT_THROW(OrderRows::items(t.db(), OnKey::Fail).writeOnce(item), DbError);
+    }
 }

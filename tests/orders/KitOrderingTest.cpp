@@ -106,7 +106,7 @@ TEST(Kits, OrderingAKitInsertsItsProductsWithTheKitQuantitiesPartsAndTerm)
     // 10.00 less supplier 10 % and distributor 5 %.
     EXPECT_NEAR(f.data.scalar("SELECT ITP_VLRFAT FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toDouble(), 8.50, 1e-9);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_KITDFO FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 100").toDouble(), 10);
-    EXPECT_EQ(e.ReapplyKit, 0);
+    EXPECT_FALSE(e.kits().reapply());
     EXPECT_TRUE(Kits::QuantityFixed(f.data.db(), 1, 100));
 }
 
@@ -125,7 +125,7 @@ TEST(Kits, AKitThatMayNotMissAProductLeavesNoOrder)
     EXPECT_TRUE(out.incomplete);
     EXPECT_EQ(out.messages, QStringList({"Atenção - Existem item(ns) do kit não disponível(is) - Este kit não pode ter faltas !"}));
     EXPECT_TRUE(e.qryItePed.empty());
-    EXPECT_FALSE(e.KitIncomplete);
+    EXPECT_FALSE(e.kits().incomplete());
     e.SaveOrDiscardOrder();
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 0);
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 0);
@@ -143,10 +143,10 @@ TEST(Kits, ReapplyingAKitKeepsTheTermChosenInTheHeader)
     e.OrderMode = "PREPEDIDO";
     e.CreateOrder(1);
     const std::vector<KitTermRow> terms = Kits::Terms(f.data.db(), 1);
-    e.ReapplyKit = 1;
+    e.kits().setReapply(true);
     const KitOrderOutcome out = Kits::OrderKit(e, Kits::Kit(f.data.db(), 1), Kits::Items(f.data.db(), 1), terms, &terms.front());
     EXPECT_EQ(out.paymentTerm, 5);
-    EXPECT_EQ(e.ReapplyKit, 0);
+    EXPECT_FALSE(e.kits().reapply());
     // A kit whose products cannot be bought says so.
     const KitOrderOutcome none = Kits::OrderKit(e, Kits::Kit(f.data.db(), 2), Kits::Items(f.data.db(), 2), {}, nullptr);
     EXPECT_EQ(none.messages, QStringList({"Atenção - Ítens do kit não disponíveis !"}));
@@ -186,7 +186,7 @@ TEST(Kits, AKitIsWrittenWholeOrNotAtAll)
         EXPECT_TRUE(e.qryItePed.empty()) << c.why;
         EXPECT_EQ(e.totals.ItemCount, 0) << c.why;
         EXPECT_EQ(e.qryPedido.PED_KCB_IDENTI, 0) << c.why;
-        EXPECT_FALSE(e.KitIncomplete) << c.why;
+        EXPECT_FALSE(e.kits().incomplete()) << c.why;
     }
 }
 

@@ -121,7 +121,7 @@ TEST(OrderClosing, MinimumAndFlexDecideWhetherTheScreenCloses)
         f.closing->flexBlocks = c.flexBlocks;
         f.closing->flexMessage = c.flexMessage;
         const QString number = f.orderWith({{100, 1}, {200, 2}});
-        f.engine().Interactive = true;
+        const ModeScope attended = f.engine().attended();
         f.engine().OrderMode = "PEDIDO";
         CloseOutcome out;
         EXPECT_TRUE(f.engine().CloseOrder(true, &out).isEmpty()) << c.why;
@@ -336,9 +336,11 @@ TEST(OrderClosing, ShortagesAreBoughtInWholePackagesAndGoBackOnDelete)
                 "(1, 100, 'P100', 25), (1, 200, 'P200', 4), (1, 999, 'X999', 3)");
     e.OpenOrder(e.qryPedido.PED_PEDPAL, false);
     ASSERT_TRUE(e.HasShortages());
-    e.Interactive = true;
-    const QStringList notBought = e.BuyShortages();
-    e.Interactive = false;
+    QStringList notBought;
+    {
+        const ModeScope attended = e.attended();
+        notBought = e.BuyShortages();
+    }
     // What was not bought goes to the notice window, whole, after the write.
     EXPECT_EQ(f.ui.noticeTitles, QStringList{"Faltas não importadas"});
     EXPECT_TRUE(f.ui.warnings.value(0).endsWith("\nProduto: X999 - SEM DESCRIÇÃO\n" + notBought.value(1)));
@@ -404,14 +406,13 @@ TEST(OrderClosing, APreOrderClosesWithTheKitChosenOnItsScreenOrStaysOpen)
     EXPECT_EQ(out.notices.first(), "Escolha o kit e a condição do kit para fechar o pré-pedido.");
 
     e.OrderMode = "PREPEDIDO";
-    e.KitChoice = 3;
-    e.KitTermChoice = 4;
+    e.kits().choose(3, 4);
     e.CloseOrder(false, &out);
     EXPECT_EQ(f.status(number), "2");
     EXPECT_EQ(f.data.scalar("SELECT PED_KCB_IDENTI FROM TPD_PEDIDO").toInt(), 3);
     EXPECT_EQ(f.data.scalar("SELECT PED_KCP_IDENTI FROM TPD_PEDIDO").toInt(), 4);
     EXPECT_EQ(f.data.scalar("SELECT PED_MODDIG FROM TPD_PEDIDO").toString(), "8");
-    EXPECT_EQ(e.KitChoice, 0);
+    EXPECT_EQ(e.kits().kit(), 0);
 }
 
 // Two stations on one database: while the first one's closing notice is
@@ -441,7 +442,7 @@ TEST(OrderClosing, AnotherStationSavesWhileTheClosingNoticeIsOpen)
             saved = second.InsertItem() && second.SetItemCode("P200") && second.SetItemQuantity(3) && second.PostItem();
         };
         const QString number = f.orderWith({{100, 1}, {200, 2}});
-        f.engine().Interactive = true;
+        const ModeScope attended = f.engine().attended();
         f.engine().OrderMode = "PEDIDO";
         CloseOutcome out;
         EXPECT_TRUE(f.engine().CloseOrder(true, &out).isEmpty());

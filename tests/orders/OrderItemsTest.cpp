@@ -64,7 +64,7 @@ TEST(OrderItems, UnknownCodeIsDroppedWithItsReasonAndBlankProductRefusesThePost)
     OrderFixture f;
     f.orderWith({});
     TdmPedido &e = f.engine();
-    e.Interactive = true;
+    const ModeScope attended = e.attended();
     ASSERT_TRUE(e.InsertItem());
     EXPECT_FALSE(e.SetItemCode("NAOEXISTE"));
     EXPECT_EQ(e.editedItem(), nullptr);
@@ -88,10 +88,10 @@ TEST(OrderItems, UnavailableProductInTheListLeavesNoItemButAPreOrderKeepsIt)
     EXPECT_FALSE(e.PostListQuantity(row));
     EXPECT_DOUBLE_EQ(row.ITP_QTDPED, 0);
     EXPECT_EQ(itemCount(f), 0);
-    EXPECT_TRUE(e.Interactive == false && e.ProductListSync);
+    EXPECT_TRUE(e.modes().Interactive == false && e.modes().ProductListSync);
 
     // Typed by code in a normal order's grid it is refused with its reason.
-    e.Interactive = true;
+    const ModeScope attended = e.attended();
     ASSERT_TRUE(e.InsertItem());
     EXPECT_FALSE(e.SetItemCode("P300"));
     EXPECT_EQ(f.ui.warnings, QStringList{"Produto não disponível para a unidade de fatura"});
@@ -177,7 +177,7 @@ TEST(OrderItems, ClearingTheItemsAsksFirstAndDeletesAllOrNone)
     ASSERT_TRUE(e.EditItem(100));
     e.editedItem()->ITP_COMFAL = 25;
     ASSERT_TRUE(e.PostItem());
-    e.Interactive = true;
+    const ModeScope attended = e.attended();
 
     // The second item cannot be deleted: the first one stays too, and
     // nothing went back to the shortage list.
@@ -208,7 +208,7 @@ TEST(OrderItems, FailedWriteLeavesDatabaseAndEngineAsBefore)
     OrderFixture f;
     f.orderWith({{100, 1}});
     TdmPedido &e = f.engine();
-    e.Interactive = true;
+    const ModeScope attended = e.attended();
     const RunningTotals before = e.totals;
     f.data.exec("DROP TABLE TPD_ITEMDS");
     EXPECT_FALSE(f.addItem(200, 2));
@@ -226,7 +226,7 @@ TEST(OrderItems, ItemChangesWaitForCurrentDataAndAnOpenOrder)
     OrderFixture f;
     f.orderWith({{100, 1}});
     TdmPedido &e = f.engine();
-    e.Interactive = true;
+    const ModeScope attended = e.attended();
     f.global.DataValidUntil = QDateTime(QDate(2026, 12, 11), QTime(9, 0));
     EXPECT_FALSE(e.InsertItem());
     EXPECT_EQ(f.ui.warnings, QStringList{"Base de dados desatualizada, faça atualização da base para editar o pedido."});

@@ -123,7 +123,7 @@ TEST(OrderLifecycle, OpeningAnOrderReadFromAFileOpensAndRepricesIt)
     EXPECT_EQ(f.data.scalar("SELECT PED_VALIDO FROM TPD_PEDIDO").toString(), "S");
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 20.0);
-    EXPECT_FALSE(f.engine().BatchMode);
+    EXPECT_FALSE(f.engine().modes().BatchMode);
 }
 
 TEST(OrderLifecycle, OpeningKeepsClosedAndLockedStatesUnlessReopened)
@@ -197,7 +197,7 @@ TEST(OrderLifecycle, InteractiveDeleteAsksBeforeGivingShortagesBack)
 {
     OrderFixture f;
     insertOrder(f, "00000000906", "0", {{100, 3}}, 25);
-    f.engine().Interactive = true;
+    const ModeScope attended = f.engine().attended();
     f.ui.answers = {false};
     f.engine().DeleteOrder("00000000906");
     EXPECT_EQ(f.ui.questions, QStringList{"O pedido contem itens das faltas, deseja voltar esses itens a lista de faltas?"});
@@ -240,7 +240,7 @@ TEST(OrderLifecycle, TransferKeepsTheSourceWhenOneProductFails)
     ASSERT_FALSE(target.isEmpty());
     EXPECT_EQ(count(f, "TPD_ITEPED", "ITP_PED_PEDPAL = ?", {target}), 2);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO WHERE PED_PEDPAL = ?", {target}).toDouble(), 27.5);
-    EXPECT_FALSE(f.engine().BatchMode);
+    EXPECT_FALSE(f.engine().modes().BatchMode);
     EXPECT_EQ(f.engine().qryPedido.PED_PEDPAL, "00000000910");
 }
 
@@ -468,7 +468,7 @@ TEST(OrderLifecycle, FailedOpeningLeavesTheOrderAsStored)
     EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), "1");
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 99.0);
     EXPECT_EQ(e.qryPedido.PED_STATUS, "1");
-    EXPECT_FALSE(e.BatchMode);
+    EXPECT_FALSE(e.modes().BatchMode);
 }
 
 TEST(OrderLifecycle, ImportedOrderWithAnUnknownTermOpensAndWaitsForItsHeader)
@@ -547,7 +547,7 @@ TEST(OrderLifecycle, TransferToANewOrderAsksForTheStoreWhenThereAreSeveral)
     EXPECT_EQ(f.engine().TransferItems("00000000930", QString(), false), "Itens transferidos com sucesso.");
     EXPECT_EQ(f.data.scalar("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_PEDPAL <> '00000000930'").toInt(), 2);
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED").toInt(), 2);
-    EXPECT_FALSE(f.engine().Interactive);
+    EXPECT_FALSE(f.engine().modes().Interactive);
 }
 
 TEST(OrderLifecycle, HeaderChangeRepricesAndProbingLeavesTheHeaderAlone)
@@ -563,7 +563,7 @@ TEST(OrderLifecycle, HeaderChangeRepricesAndProbingLeavesTheHeaderAlone)
     EXPECT_EQ(terms.size(), 2u);
     EXPECT_EQ(e.qryPedido.PED_UNI_IDENTI, 10);
     EXPECT_EQ(e.qryPedido.PED_TIPPED, "NR");
-    EXPECT_FALSE(e.BatchMode);
+    EXPECT_FALSE(e.modes().BatchMode);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 2.5);
 
     e.ApplyHeader(20, "NR", 6, true);
@@ -572,12 +572,12 @@ TEST(OrderLifecycle, HeaderChangeRepricesAndProbingLeavesTheHeaderAlone)
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 3.0);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 6.0);
     EXPECT_FALSE(f.global.HeaderChanged);
-    EXPECT_FALSE(e.BatchMode);
+    EXPECT_FALSE(e.modes().BatchMode);
     // Saved as the store's defaults too.
     EXPECT_EQ(f.data.scalar("SELECT CTR_UNI_IDENTI FROM TPD_CONTRO").toInt(), 20);
 
     // An invalid header is reported and the row keeps it for the dialog.
-    e.Interactive = true;
+    const ModeScope attended = e.attended();
     EXPECT_THROW(e.ApplyHeader(30, "NR", 6, false), EPedidoInvalido);
     EXPECT_EQ(f.ui.errors, QStringList{"Unidade não encontrada ou indisponivel"});
     EXPECT_EQ(e.qryPedido.PED_VALIDO, "N");

@@ -234,12 +234,12 @@ TEST_F(ReportsTest, InquiryPrintsOneOrderWithTheReportOfItsState)
 {
     InquiryReportPrinter printer([this] { return t.db(); });
     const QString orders = t.dir() + "/pedido.pdf";
-    printer.savePdf(OrderInquiry::Report::Orders, "00000000125", orders);
+    printer.savePdf(OrderReport::Orders, "00000000125", orders);
     const QString invoices = t.dir() + "/notas.pdf";
-    printer.savePdf(OrderInquiry::Report::Invoices, "00000000123", invoices);
+    printer.savePdf(OrderReport::Invoices, "00000000123", invoices);
     EXPECT_GT(QFileInfo(orders).size(), 0);
     EXPECT_GT(QFileInfo(invoices).size(), 0);
-    EXPECT_THROW(printer.savePdf(OrderInquiry::Report::Orders, "00000000125", t.dir() + "/nada/x.pdf"), VeskError);
+    EXPECT_THROW(printer.savePdf(OrderReport::Orders, "00000000125", t.dir() + "/nada/x.pdf"), VeskError);
 }
 
 TEST_F(ReportsTest, BatchCommandWritesTheSameReportWithoutAScreen)

@@ -8,7 +8,7 @@
 #include "app/InfoNotices.h"
 #include "app/MarketingPictures.h"
 #include "shell/UInfo.h"
-#include "shell/UInfoDet.h"
+#include "screens/UInfoDet.h"
 
 #include <QBuffer>
 #include <QFile>

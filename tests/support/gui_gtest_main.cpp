@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -6,6 +7,11 @@ int main(int argc, char **argv)
     // Screens need a widget application; the tests run it offscreen.
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // What an engine writes to the installation's folder without being given
+    // one (the daily log) stays beside the test programs, never in the
+    // data folder of the person running them.
+    if (qEnvironmentVariableIsEmpty("VESK_HOME"))
+        qputenv("VESK_HOME", QFile::encodeName(QCoreApplication::applicationDirPath()));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,7 @@
 #include "reports/UImpPreNot.h"
 #include "app/ExternalModules.h"
 #include "app/UDmVesk.h"
+#include "shell/UPrimeiraInicializacao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,6 +152,11 @@ int main(int argc, char *argv[])
     {
         TfrmSobre about(programDir, dm.config());
         save(&about, QStringLiteral("frmSobre"));
+    }
+    {
+        // The first start of an installed program, in a person's data folder.
+        TfrmPrimeiraInicializacao first(QStringLiteral("/home/farmacia/.local/share/Vesk"));
+        save(&first, QStringLiteral("frmPrimeiraInicializacao"));
     }
     {
         TfrmContato contacts(programDir, ui);

@@ -1,9 +1,12 @@
 #include "BatchCommands.h"
 
+#include "app/FirstStart.h"
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "common/VeskError.h"
 #include "common/ULogFile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,12 +32,27 @@ std::map<QString, Entry> &registry()
     return r;
 }
 
+void printUsage(std::FILE *out)
+{
+    std::fprintf(out, "uso: vesk-batch COMANDO [argumentos]\n");
+    for (const auto &[name, e] : registry())
+        std::fprintf(out, "  %s\n", e.usage.toLocal8Bit().constData());
+}
+
 int usage()
 {
-    std::fprintf(stderr, "uso: vesk-batch COMANDO [argumentos]\n");
-    for (const auto &[name, e] : registry())
-        std::fprintf(stderr, "  %s\n", e.usage.toLocal8Bit().constData());
+    printUsage(stderr);
     return 2;
+}
+
+// What --help adds to the list of commands.
+void printHelp()
+{
+    printUsage(stdout);
+    std::printf("\nSem BANCO, o comando usa o banco de dados da pasta de dados da instalação, a mesma do\n"
+                "programa: a pasta de VESK_HOME; senão a pasta do programa, quando gravável e com ConfDb.ini\n"
+                "ou VeskData.db; senão $XDG_DATA_HOME/Vesk (~/.local/share/Vesk). A pasta usada é informada\n"
+                "na saída de erros.\n");
 }
 
 // For tests only: VESK_BATCH_NOW="yyyy-MM-ddTHH:mm:ss" starts the run's
@@ -118,6 +136,10 @@ int dispatch(const QStringList &args)
 {
     if (args.isEmpty())
         return usage();
+    if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        printHelp();
+        return 0;
+    }
     const auto it = registry().find(args.first());
     if (it == registry().end()) {
         fail(QStringLiteral("comando desconhecido: %1").arg(args.first()));
@@ -126,6 +148,18 @@ int dispatch(const QStringList &args)
     if (!applyClockSetting() || !applyLockWaitSetting())
         return 2;
     return it->second.fn(args.mid(1));
+}
+
+QString databaseArgument(const Options &options, int index)
+{
+    if (index < options.positional().size())
+        return options.positional().at(index);
+    const DataFolder::Place place = DataFolder::locate();
+    std::fprintf(stderr, "vesk-batch: pasta de dados: %s (%s)\n", QDir::toNativeSeparators(place.folder).toLocal8Bit().constData(),
+                 DataFolder::describe(place.source).toLocal8Bit().constData());
+    std::fflush(stderr);
+    QDir().mkpath(place.folder);
+    return FirstStart::databaseFile(place.folder);
 }
 
 Options::Options(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions)

@@ -37,6 +37,15 @@ int fail(const VeskError &error, const QString &database);
 /// the command starts.
 QString lockWaitOption();
 
+class Options;
+
+/// The database a command works on: plain argument `index` when given;
+/// without it, the database of the installation's folder, found as the
+/// program finds it (VESK_HOME, the program's folder in use, or the person's
+/// data folder, created when missing), after saying on standard error which
+/// folder that is.
+QString databaseArgument(const Options &options, int index = 0);
+
 /// Reads "--name value" options and plain arguments.
 class Options {
 public:

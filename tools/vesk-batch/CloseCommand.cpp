@@ -29,7 +29,7 @@ using namespace vesk::batch;
 namespace {
 
 const char *CloseUsage = "close BANCO PEDIDO... [--rapido]";
-const char *CloseAllUsage = "close-all BANCO [--loja CÓDIGO] [--rapido]";
+const char *CloseAllUsage = "close-all [BANCO] [--loja CÓDIGO] [--rapido]";
 
 QJsonObject refused(const QSqlDatabase &db, const QString &number, const QString &message)
 {
@@ -168,9 +168,9 @@ const BatchCommand closeAll("close-all", CloseAllUsage, [](const QStringList &ar
     const Options o(args, {QStringLiteral("loja")}, {QStringLiteral("rapido")});
     if (!o.ok())
         return fail(o.error());
-    if (o.positional().size() != 1)
+    if (o.positional().size() > 1)
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(CloseAllUsage)));
-    return runClose(o.positional().first(), {}, true, o.value(QStringLiteral("loja")), o.has(QStringLiteral("rapido")));
+    return runClose(databaseArgument(o), {}, true, o.value(QStringLiteral("loja")), o.has(QStringLiteral("rapido")));
 });
 
 } // namespace

@@ -25,7 +25,7 @@ using namespace vesk::demo;
 
 namespace {
 
-const char *const kUsage = "demo-data CAMINHO --profile small|bench [--seed N] [--today AAAA-MM-DD] [--products N]";
+const char *const kUsage = "demo-data [CAMINHO] --profile small|bench [--seed N] [--today AAAA-MM-DD] [--products N]";
 
 std::optional<DemoProfile> profileNamed(const QString &name)
 {
@@ -68,9 +68,9 @@ QString readRequest(const QStringList &args, Request &r)
                            QStringLiteral("products")}, {});
     if (!o.ok())
         return o.error();
-    if (o.positional().size() != 1)
+    if (o.positional().size() > 1)
         return QStringLiteral("uso: vesk-batch %1").arg(QString::fromLatin1(kUsage));
-    r.path = o.positional().first();
+    r.path = databaseArgument(o);
     if (r.path.trimmed().isEmpty())
         return QStringLiteral("caminho do banco de dados vazio");
 

@@ -376,7 +376,7 @@ void priceOpenOrders(DemoContext &c)
     if (numbers.isEmpty())
         return;
     TdmPedido engine(c.db, global, ui);
-    engine.BatchMode = true;
+    const ModeScope batch = engine.batch();
     for (int i = 0; i < numbers.size(); ++i) {
         // Opened as the order inquiry opens it: a kit's order as a
         // pre-order. Opening an open order reprices it and saves it.

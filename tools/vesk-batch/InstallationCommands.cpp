@@ -22,8 +22,8 @@ using namespace vesk::batch;
 
 namespace {
 
-const char *CreateUsage = "create-db CAMINHO [--support-password | --generate-support-password]";
-const char *SetUsage = "set-support-password BANCO [--generate]";
+const char *CreateUsage = "create-db [CAMINHO] [--support-password | --generate-support-password]";
+const char *SetUsage = "set-support-password [BANCO] [--generate]";
 
 enum class Source { None, StandardInput, Generated };
 
@@ -78,9 +78,9 @@ const BatchCommand createDb("create-db", CreateUsage, [](const QStringList &args
         return fail(o.error());
     const bool typed = o.has(QStringLiteral("support-password"));
     const bool generated = o.has(QStringLiteral("generate-support-password"));
-    if (o.positional().size() != 1 || (typed && generated))
+    if (o.positional().size() > 1 || (typed && generated))
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(CreateUsage)));
-    const QString path = o.positional().first();
+    const QString path = databaseArgument(o);
     const Source source = generated ? Source::Generated : typed ? Source::StandardInput : Source::None;
     try {
         const QString password = source == Source::None ? QString() : readPassword(source);
@@ -105,9 +105,9 @@ const BatchCommand setSupportPassword("set-support-password", SetUsage, [](const
     const Options o(args, {}, {QStringLiteral("generate")});
     if (!o.ok())
         return fail(o.error());
-    if (o.positional().size() != 1)
+    if (o.positional().size() > 1)
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(SetUsage)));
-    const QString path = o.positional().first();
+    const QString path = databaseArgument(o);
     const Source source = o.has(QStringLiteral("generate")) ? Source::Generated : Source::StandardInput;
     try {
         const QString password = readPassword(source);

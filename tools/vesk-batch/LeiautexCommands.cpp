@@ -106,11 +106,11 @@ int importOrders(const QStringList &args)
                     {});
     if (!o.ok())
         return fail(o.error());
-    if (o.positional().size() != 1)
+    if (o.positional().size() > 1)
         return fail(QStringLiteral("uso: %1").arg(QString::fromLatin1(kImportUsage)));
     std::optional<int> code;
     {
-        Connection conn(o.positional().first());
+        Connection conn(databaseArgument(o));
         if (!conn.error().isEmpty())
             return fail(conn.error());
         HeadlessInteraction ui;
@@ -186,14 +186,14 @@ int exportReturns(const QStringList &args)
                     {QStringLiteral("auto")});
     if (!o.ok())
         return fail(o.error());
-    if (o.positional().size() != 1)
-        return fail(QStringLiteral("uso: vesk-batch export-returns BANCO [--kind 2|3|4|6] [--auto] [--folder PASTA] [--returns N,N...]"));
+    if (o.positional().size() > 1)
+        return fail(QStringLiteral("uso: vesk-batch export-returns [BANCO] [--kind 2|3|4|6] [--auto] [--folder PASTA] [--returns N,N...]"));
     const QString kind = o.value(QStringLiteral("kind"), FileKind::PreInvoices);
     if (!QStringList{FileKind::PreInvoices, FileKind::Invoices, FileKind::Shortages, FileKind::InvoicesWithBatch}.contains(kind))
         return fail(QStringLiteral("tipo de arquivo inválido: %1").arg(kind));
     std::optional<int> code;
     {
-        Connection conn(o.positional().first());
+        Connection conn(databaseArgument(o));
         if (!conn.error().isEmpty())
             return fail(conn.error());
         HeadlessInteraction ui;
@@ -259,9 +259,10 @@ int sampleLayouts(const QStringList &args)
     const Options o(args, {}, {});
     if (!o.ok())
         return fail(o.error());
-    if (o.positional().size() != 1)
-        return fail(QStringLiteral("uso: vesk-batch sample-layouts BANCO"));
-    Connection conn(o.positional().first());
+    if (o.positional().size() > 1)
+        return fail(QStringLiteral("uso: vesk-batch sample-layouts [BANCO]"));
+    const QString path = databaseArgument(o);
+    Connection conn(path);
     if (!conn.error().isEmpty())
         return fail(conn.error());
     try {
@@ -270,15 +271,15 @@ int sampleLayouts(const QStringList &args)
         writeSampleLayouts(db, DbDateTime::nowText());
         tx.commit();
     } catch (const VeskError &e) {
-        return fail(e, o.positional().first());
+        return fail(e, path);
     }
     return 0;
 }
 
 const BatchCommand importCommand("import-orders", kImportUsage, importOrders);
 const BatchCommand exportCommand("export-returns",
-                                 "export-returns BANCO [--kind 2|3|4|6] [--auto] [--folder PASTA] [--returns N,N...] [--code-page NOME]",
+                                 "export-returns [BANCO] [--kind 2|3|4|6] [--auto] [--folder PASTA] [--returns N,N...] [--code-page NOME]",
                                  exportReturns);
-const BatchCommand layoutsCommand("sample-layouts", "sample-layouts BANCO", sampleLayouts);
+const BatchCommand layoutsCommand("sample-layouts", "sample-layouts [BANCO]", sampleLayouts);
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
 #include "database/UGlobal.h"
-#include "orders/RowBinding.h"
+#include "model/RowBinding.h"
 #include "orders/FlexEntry.h"
 #include "orders/Kits.h"
 #include "orders/UDmPedido.h"
@@ -34,7 +34,7 @@ using namespace vesk::batch;
 
 namespace {
 
-const char *Usage = "price BANCO --store CÓDIGO [--unit CÓDIGO] [--type CÓDIGO] [--term CÓDIGO] [--kit CÓDIGO] "
+const char *Usage = "price [BANCO] --store CÓDIGO [--unit CÓDIGO] [--type CÓDIGO] [--term CÓDIGO] [--kit CÓDIGO] "
                     "PRODUTO:QTD ... [--flex PRODUTO:VALOR|PRODUTO:PERCENTUAL%] ... [--save]";
 
 struct Request {
@@ -460,14 +460,18 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
 {
     std::vector<Request> requests;
     QString error;
-    if (o.positional().isEmpty() || !o.has(QStringLiteral("store")))
+    if (!o.has(QStringLiteral("store")))
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(Usage)));
-    if (!parseRequests(o.positional().mid(1), requests, error))
+    // The database may be left out: a first argument written PRODUTO:QTD
+    // that names no file is already a product.
+    const QString first = o.positional().value(0);
+    const bool databaseGiven = !first.isEmpty() && (!first.contains(u':') || QFileInfo::exists(first));
+    if (!parseRequests(o.positional().mid(databaseGiven ? 1 : 0), requests, error))
         return fail(error);
     // Without products only a kit says what to price: its own products.
     if (requests.empty() && !o.has(QStringLiteral("kit")))
         return fail(QStringLiteral("informe ao menos um PRODUTO:QTD"));
-    const QString path = o.positional().first();
+    const QString path = databaseGiven ? first : databaseArgument(o, o.positional().size());
     if (!QFileInfo::exists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
 
@@ -535,8 +539,7 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
                     throw VeskError(QStringLiteral("kit não oferecido à loja: %1").arg(kit.KCB_CODEXT));
                 kitTerms = Kits::Terms(db, kit.KCB_IDENTI);
                 engine.OrderMode = QStringLiteral("PREPEDIDO");
-                engine.KitChoice = kit.KCB_IDENTI;
-                engine.KitTermChoice = kitTerms.empty() ? 0 : kitTerms.front().KCP_IDENTI;
+                engine.kits().choose(kit.KCB_IDENTI, kitTerms.empty() ? 0 : kitTerms.front().KCP_IDENTI);
             }
             QString headerProblem;
             try {

@@ -30,7 +30,7 @@ using namespace vesk::batch;
 
 namespace {
 
-constexpr const char *Usage = "export-products BANCO --store CODIGO [--folder PASTA] [--order codigo|descricao]";
+constexpr const char *Usage = "export-products [BANCO] --store CODIGO [--folder PASTA] [--order codigo|descricao]";
 
 // The folder the file goes to must exist, be a folder and take a new file.
 void checkFolder(const QString &folder)
@@ -50,12 +50,12 @@ int exportProducts(const QStringList &args)
     const Options o(args, {QStringLiteral("store"), QStringLiteral("folder"), QStringLiteral("order")}, {});
     if (!o.ok())
         return fail(o.error());
-    if (o.positional().size() != 1 || !o.has(QStringLiteral("store")))
+    if (o.positional().size() > 1 || !o.has(QStringLiteral("store")))
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(Usage)));
     const QString order = o.value(QStringLiteral("order"), QStringLiteral("codigo"));
     if (order != QLatin1String("codigo") && order != QLatin1String("descricao"))
         return fail(QStringLiteral("ordem inválida: %1").arg(order));
-    const QString path = o.positional().first();
+    const QString path = databaseArgument(o);
     if (!QFileInfo::exists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
 

@@ -22,7 +22,7 @@ using namespace vesk::batch;
 
 namespace {
 
-const char *Usage = "report orders|returns|shortages BANCO [--order N] [--store CÓDIGO] [--date DD/MM/AAAA] "
+const char *Usage = "report orders|returns|shortages [BANCO] [--order N] [--store CÓDIGO] [--date DD/MM/AAAA] "
                     "[--page-break] --pdf ARQUIVO";
 
 QDate parseDate(const QString &text)
@@ -50,12 +50,12 @@ int run(const QStringList &args)
                     {QStringLiteral("page-break")});
     if (!o.ok())
         return fail(o.error());
-    if (o.positional().size() != 2 || o.value(QStringLiteral("pdf")).isEmpty())
+    if (o.positional().isEmpty() || o.positional().size() > 2 || o.value(QStringLiteral("pdf")).isEmpty())
         return fail(QStringLiteral("uso: vesk-batch ") + QString::fromUtf8(Usage));
     const QString kind = o.positional().at(0);
-    const QString path = o.positional().at(1);
     if (kind != QLatin1String("orders") && kind != QLatin1String("returns") && kind != QLatin1String("shortages"))
         return fail(QStringLiteral("relatório desconhecido: %1").arg(kind));
+    const QString path = databaseArgument(o, 1);
     if (!QFileInfo::exists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrderInquiry.h"
+#include "OrderReport.h"
 
 #include <QString>
 
@@ -18,9 +18,9 @@ class OrderReportPrinter {
 public:
     virtual ~OrderReportPrinter() = default;
     /// `number` is the eleven-digit order number, never empty.
-    virtual void preview(QWidget *parent, OrderInquiry::Report report, const QString &number) = 0;
+    virtual void preview(QWidget *parent, OrderReport report, const QString &number) = 0;
     /// Throws VeskError when the file cannot be written.
-    virtual void savePdf(OrderInquiry::Report report, const QString &number, const QString &path) = 0;
+    virtual void savePdf(OrderReport report, const QString &number, const QString &path) = 0;
 };
 
 /// What the inquiries reach that other subsystems provide: the order entry

@@ -66,6 +66,11 @@ bool BatchStatement::sameSqliteLibrary(const QSqlDatabase &db)
     return same;
 }
 
+sqlite3 *BatchStatement::directHandle(const QSqlDatabase &db)
+{
+    return sameSqliteLibrary(db) ? rawHandle(db) : nullptr;
+}
+
 void BatchStatement::forceQueryPath(bool force)
 {
     g_forceQuery.store(force);
@@ -108,6 +113,11 @@ void BatchStatement::run(const QVariantList &values)
         sqlite3_reset(m_stmt);
         throw DbError(error);
     }
+}
+
+int BatchStatement::changes() const
+{
+    return m_stmt ? sqlite3_changes(m_db) : m_query.numRowsAffected();
 }
 
 void BatchStatement::bind(int index, const QVariant &v)

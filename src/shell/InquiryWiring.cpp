@@ -1,13 +1,13 @@
-#include "InquiryScreens.h"
+#include "InquiryWiring.h"
 
-#include "UPesqPedido.h"
-#include "UPesqPendTitulos.h"
-#include "UPesqPendTitulos2.h"
-#include "UPesqPrePedido.h"
+#include "UMain.h"
+#include "app/UDmVesk.h"
 #include "common/Interaction.h"
 #include "database/UVeskConst.h"
-#include "app/UDmVesk.h"
-#include "shell/UMain.h"
+#include "inquiries/UPesqPedido.h"
+#include "inquiries/UPesqPendTitulos.h"
+#include "inquiries/UPesqPendTitulos2.h"
+#include "inquiries/UPesqPrePedido.h"
 #include "shortages/UCadFaltas.h"
 
 #include <QPointer>

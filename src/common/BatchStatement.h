@@ -28,6 +28,9 @@ public:
     /// Binds `values` in order and runs the statement; throws DbError.
     void run(const QVariantList &values);
 
+    /// Rows the last run inserted, updated or deleted.
+    int changes() const;
+
     /// Whether this statement binds straight into SQLite.
     bool direct() const { return m_stmt != nullptr; }
 
@@ -38,6 +41,10 @@ public:
     /// would corrupt memory. Checked once per process, on the first SQLite
     /// connection asked.
     static bool sameSqliteLibrary(const QSqlDatabase &db);
+
+    /// The connection's own SQLite handle when it may be called directly
+    /// (`sameSqliteLibrary`); null otherwise.
+    static sqlite3 *directHandle(const QSqlDatabase &db);
 
     /// Writes through QSqlQuery even where the direct path is safe (tests
     /// compare both paths).

@@ -1,0 +1,148 @@
+#include "FirstStart.h"
+
+#include "UDmVesk.h"
+#include "common/DataFolder.h"
+#include "common/IniFile.h"
+#include "common/VeskError.h"
+#include "database/DatabaseSchema.h"
+#include "database/UVeskConst.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QUuid>
+
+namespace vesk::FirstStart {
+
+namespace {
+
+QString configFile(const QString &home)
+{
+    return QDir(home).filePath(QString::fromLatin1(TdmVesk::ConfigFileName));
+}
+
+QString configuredSource(const QString &home)
+{
+    return IniFile(configFile(home))
+        .value(QString::fromLatin1(TdmVesk::ConfigSection), QStringLiteral("DataSource"))
+        .trimmed();
+}
+
+// A database is made under a name of its own and renamed when complete, so
+// that a start that died half-way leaves no half-made "VeskData.db".
+QString partName(const QString &target)
+{
+    return target + QStringLiteral(".criando");
+}
+
+void removePart(const QString &part)
+{
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-journal"));
+}
+
+void moveIntoPlace(const QString &part, const QString &target)
+{
+    if (QFileInfo::exists(target)) {
+        removePart(part);
+        throw VeskError(QStringLiteral("O arquivo já existe: %1").arg(target));
+    }
+    if (!QFile::rename(part, target)) {
+        removePart(part);
+        throw VeskError(QStringLiteral("Não foi possível criar o banco de dados %1").arg(target));
+    }
+}
+
+QString preparedTarget(const QString &home)
+{
+    if (!QDir().mkpath(home))
+        throw VeskError(QStringLiteral("Não foi possível criar a pasta de dados %1").arg(home));
+    const QString target = QDir(home).filePath(UVeskConst::DefaultDatabaseName);
+    if (QFileInfo::exists(target))
+        throw VeskError(QStringLiteral("O arquivo já existe: %1").arg(target));
+    removePart(partName(target));
+    return target;
+}
+
+} // namespace
+
+QString databaseFile(const QString &home)
+{
+    const QString source = configuredSource(home);
+    return source.isEmpty() ? QDir(home).filePath(UVeskConst::DefaultDatabaseName) : source;
+}
+
+bool needed(const QString &home)
+{
+    return configuredSource(home).isEmpty()
+           && !QFileInfo::exists(QDir(home).filePath(UVeskConst::DefaultDatabaseName));
+}
+
+void createEmpty(const QString &home)
+{
+    const QString target = preparedTarget(home);
+    DatabaseSchema::createDatabase(partName(target));
+    moveIntoPlace(partName(target), target);
+}
+
+void createDemonstration(const QString &home, const QString &batchProgram, const std::function<void()> &waiting)
+{
+    const QString target = preparedTarget(home);
+    const QString part = partName(target);
+    QProcess batch;
+    batch.setProcessChannelMode(QProcess::MergedChannels);
+    batch.start(batchProgram, {QStringLiteral("demo-data"), part, QStringLiteral("--profile"), QStringLiteral("small")});
+    if (!batch.waitForStarted(10000))
+        throw VeskError(QStringLiteral("Não foi possível executar %1").arg(batchProgram));
+    while (!batch.waitForFinished(100)) {
+        if (batch.state() == QProcess::NotRunning)
+            break;
+        if (waiting)
+            waiting();
+    }
+    if (batch.exitStatus() != QProcess::NormalExit || batch.exitCode() != 0) {
+        removePart(part);
+        const QString said = QString::fromLocal8Bit(batch.readAll()).trimmed();
+        throw VeskError(QStringLiteral("Os dados de demonstração não foram criados.")
+                        + (said.isEmpty() ? QString() : u' ' + said));
+    }
+    moveIntoPlace(part, target);
+}
+
+void useExisting(const QString &home, const QString &database)
+{
+    const QString path = QFileInfo(database).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        throw VeskError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+    const QString name = QStringLiteral("vesk-first-start-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        try {
+            if (!db.open() || !DatabaseSchema::hasApplicationId(db))
+                throw VeskError(QStringLiteral("O arquivo não é um banco de dados do Vesk: %1").arg(path));
+            DatabaseSchema::checkVersion(db);
+        } catch (const VeskError &e) {
+            failure = e.message();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw VeskError(failure);
+    if (!QDir().mkpath(home))
+        throw VeskError(QStringLiteral("Não foi possível criar a pasta de dados %1").arg(home));
+    IniFile(configFile(home)).setValue(QString::fromLatin1(TdmVesk::ConfigSection), QStringLiteral("DataSource"), path);
+}
+
+QString batchProgram()
+{
+    return QDir(DataFolder::programFolder()).filePath(QStringLiteral("vesk-batch"));
+}
+
+} // namespace vesk::FirstStart
