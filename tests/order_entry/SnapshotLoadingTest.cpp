@@ -2,8 +2,8 @@
 // thread: the main window is usable meanwhile, and an order screen opened
 // before the snapshot is ready waits for it.
 #include "DemoDesk.h"
-#include "inquiries/InquiryScreens.h"
-#include "order_entry/OrderEntryWiring.h"
+#include "shell/InquiryWiring.h"
+#include "shell/OrderEntryWiring.h"
 #include "order_entry/OrderGrids.h"
 #include "order_entry/UCadPedido.h"
 #include "rules/ReferenceSnapshot.h"
