@@ -8,6 +8,9 @@
 //   read from its cache file (a program just started, the file there), or
 //   already in memory (the second order of a run); the screen shown and its
 //   grid painted with the prices of the rows in view;
+// - after the logon, the order engine and the main window to the window
+//   built, and the program's resident memory there and with the order
+//   screen open (the first order of the run, no cache file);
 // - a typed quantity to updated totals: a digit and Enter on a product row,
 //   through the item's pricing and write, to the totals and the grid
 //   repainted.
@@ -17,6 +20,7 @@
 #include "order_entry/UCadPedido.h"
 #include "orders/UDmPedido.h"
 #include "app/UDmVesk.h"
+#include "shell/UMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +29,8 @@
 #include <QLocale>
 #include <QTableView>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +79,19 @@ double openScreen(TdmVesk &dm, TdmPedido &engine, Interaction &ui, std::unique_p
     return msSince(t);
 }
 
+// Resident memory of the process, in MB.
+double rssMb()
+{
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -101,6 +120,28 @@ int main(int argc, char *argv[])
         dm.reloadLists();
         oneStore(dm);
         const QString cacheFile = g.CacheDir + QStringLiteral("CACHE.DAT");
+
+        // As the program goes on after the logon: the order engine, the
+        // main window built; then the first order screen.
+        QFile::remove(cacheFile);
+        const double rssLogon = rssMb();
+        double mainMs = 0, firstScreenMs = 0, rssMain = 0, rssScreen = 0;
+        {
+            const auto t = Steady::now();
+            TdmPedido engine(dm.connection(), g, ui);
+            engine.PreloadReferenceData(); // as the program does after the logon
+            // The window is built but not shown: shown, its information
+            // panel waits for the network.
+            TfrmMain window(dm, ui);
+            window.setOrderEngine(engine);
+            QApplication::processEvents();
+            mainMs = msSince(t);
+            rssMain = rssMb();
+            std::unique_ptr<TfrmCadPedido> screen;
+            firstScreenMs = openScreen(dm, engine, ui, screen);
+            rssScreen = rssMb();
+            screen->reject();
+        }
 
         std::vector<double> cold, cached, inMemory, typed;
         int rows = 0;
@@ -154,6 +195,10 @@ int main(int argc, char *argv[])
         }
         std::printf("order screen, %d products in the catalogue, %d rows listed, median of %d rounds\n", products, rows,
                     rounds);
+        std::printf("  logon to the main window built                    %8.1f ms   goal  300 ms\n", mainMs);
+        std::printf("  resident memory at the logon %.1f MB, at the main window %.1f MB (goal 80 MB)\n", rssLogon, rssMain);
+        std::printf("  first order screen of the run, no cache file       %8.1f ms   goal 1000 ms\n", firstScreenMs);
+        std::printf("  resident memory with the order screen open %.1f MB (goal 200 MB)\n", rssScreen);
         std::printf("  \"Digitar pedido\" to a usable grid, no cache file    %8.1f ms   goal 1000 ms\n", median(cold));
         std::printf("  \"Digitar pedido\" to a usable grid, from the file    %8.1f ms   goal 1000 ms\n", median(cached));
         std::printf("  \"Digitar pedido\" to a usable grid, list in memory   %8.1f ms   goal 1000 ms\n", median(inMemory));

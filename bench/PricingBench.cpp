@@ -19,8 +19,12 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <QSet>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -63,18 +67,17 @@ volatile std::size_t g_sink = 0;
 
 void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QString &code)
 {
-    std::size_t found = ref.productByRef.contains(code) ? 1 : 0;
-    const int index = ref.productByCode.value(code, -1);
-    const ProductRow &p = *ref.productOf(ref.products[size_t(index)].PRO_IDENTI);
+    std::size_t found = ref.productByRef(code) ? 1 : 0;
+    const ProductRow &p = *ref.productOf(ref.productByCode(code)->PRO_IDENTI);
     static const QString any = QStringLiteral("VAZIO");
     const QString &unitZone = ctx.unit->UNI_ZNTRIB;
     const QString &storeZone = ctx.store->CLI_ZNTRIB;
     found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(unitZone, storeZone, p.PRO_IDENTI, any));
-    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(unitZone, storeZone, 0, p.PRO_GRPITE));
+    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(unitZone, storeZone, 0, p.PRO_GRPITE()));
     found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(any, storeZone, p.PRO_IDENTI, any));
-    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(any, storeZone, 0, p.PRO_GRPITE));
+    found += ref.priceGroupOverrides.contains(ReferenceData::overrideKey(any, storeZone, 0, p.PRO_GRPITE()));
     found += size_t(ref.priceGroupColumn.value(ctx.store->CLI_GRPPRC, 0));
-    found += ref.priceLists.contains(ReferenceData::priceListKey(p.PRO_IDENTI, ctx.store->CLI_LISPRE, p.PRO_EMBVEN));
+    found += ref.priceListOf(p.PRO_IDENTI, ctx.store->CLI_LISPRE, p.PRO_EMBVEN()) != nullptr;
     found += ref.orderTypeOf(ctx.order->PED_TIPPED) != nullptr;
 
     // The commercial rules: the product's and the term's restrictions; per
@@ -87,7 +90,7 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     for (const DiscountRule &rule : t.discountRules) {
         if (rule.hasRestrictions)
             found += t.ruleRestrictions.contains(rule.MDE_IDENTI);
-        found += t.details.contains(DetailKey{rule.MDE_IDENTI, QStringLiteral("*"), {id, p.PRO_GRPITE, QString(), QString(), QString()}});
+        found += t.details.contains(DetailKey{rule.MDE_IDENTI, QStringLiteral("*"), {id, p.PRO_GRPITE(), QString(), QString(), QString()}});
     }
     static const QString types[] = {QStringLiteral("DREP"), QStringLiteral("ICMS"), QStringLiteral("ICMR"),
                                     QStringLiteral("AJST"), QStringLiteral("MGST")};
@@ -95,9 +98,63 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     for (const QString &type : types) {
         const auto set = t.taxRules.constFind(TaxPrefix{type, ctx.store->CLI_REGTRB, unitZone, storeZone});
         if (set != t.taxRules.cend())
-            found += set->rules.contains(TaxSuffix{anyValue, anyValue, p.PRO_SITFIS, 0, anyValue});
+            found += set->rules.contains(TaxSuffix{anyValue, anyValue, p.PRO_SITFIS(), 0, anyValue});
     }
     g_sink = g_sink + found;
+}
+
+// Resident memory of the process, in MB.
+double rssMb()
+{
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The floor of loading the snapshot: the same columns of the catalogue,
+// price and rule tables read through the same driver, each value fetched
+// once and nothing kept.
+double plainReadMs(const QSqlDatabase &db)
+{
+    static const char *const statements[] = {
+        "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_CODREF, PRO_SIGPOR, PRO_FOR_IDENTI, PRO_EMBVEN, PRO_QTDEMB, "
+        "PRO_QTDMAX, PRO_SITPRO, PRO_SITREG, PRO_GRPITE, PRO_FARCON, PRO_CODBAR, PRO_CLAFIS, PRO_SITFIS, PRO_FARPOP, "
+        "PRO_ALQIPI, PRO_BASIPI, PRO_PTAIPI, PRO_FILAUT, PRO_FLXAUT FROM TPD_PRODUT ORDER BY PRO_IDENTI",
+        "SELECT BAR_CODBAR, BAR_PRO_IDENTI FROM TPD_CODBAR ORDER BY BAR_CODBAR, BAR_PRO_IDENTI",
+        "SELECT PAL_PRO_IDENTI, PAL_TIPALV, PAL_REQUER FROM TPD_PROALV ORDER BY PAL_PRO_IDENTI, PAL_TIPALV",
+        "SELECT TBP_PRO_IDENTI, TBP_LISPRE, TBP_EMBVEN, TBP_TABPRE, TBP_PMAXC FROM TPD_TABPRE",
+        "SELECT RPR_ZNTUNI, RPR_ZNTCLI, RPR_PRO_IDENTI, RPR_GRPITE, RPR_GRPPRC FROM TPD_RESPRE",
+        "SELECT RMT_MDE_IDENTI, RMT_CHAVE, RMT_RESBLQ, RMT_VLRCHV FROM TPD_RESMET",
+        "SELECT RPO_PRO_IDENTI, RPO_CHAVE, RPO_RESBLQ, RPO_VLRCHV, RPO_CLI_IDENTI FROM TPD_RESPRO",
+        "SELECT DME_MDE_IDENTI, DME_EMBVEN, DME_VLRCH1, DME_VLRCH2, DME_VLRCH3, DME_VLRCH4, DME_VLRCH5, DME_SITREG, "
+        "DME_TIPOPE, DME_MODAPL, DME_PERDES, DME_PRAZO, DME_VLRTAB, DME_DATINI, DME_DATFIM, DME_NIV_IDENTI FROM TPD_DETMET",
+        "SELECT MPR_MDE_IDENTI, MPR_PROD01, MPR_PROD02, MPR_PROD03, MPR_PROD04, MPR_PROD05, MPR_PROD06, MPR_PROD07, "
+        "MPR_PROD08, MPR_PROD09, MPR_PROD10 FROM TPD_METPRO",
+        "SELECT FLD_FLM_IDENTI, FLD_EMBVEN, FLD_VLRCH1, FLD_VLRCH2, FLD_VLRCH3, FLD_VLRCH4, FLD_VLRCH5, FLD_PERCEN, "
+        "FLD_DATINI, FLD_DATFIM FROM TPD_FLXDET",
+        "SELECT NDT_NGE_IDENTI, NDT_FOR_IDENTI, NDT_PRO_IDENTI, NDT_DESCON, NDT_CPG_IDENTI FROM TPD_NEGDET",
+        "SELECT KPR_KCB_IDENTI, KPR_PRO_IDENTI, KPR_PERDES, KPR_DESPRO FROM TPD_KITPRO",
+        "SELECT KDP_KVD_IDENTI, KDP_PRO_IDENTI, KDP_DESPRO FROM TPD_DESPRO",
+        "SELECT TRB_TIPTRB, TRB_REGTRB, TRB_ZNTORI, TRB_ZNTDES, TRB_CLAFIS, TRB_GRPITE, TRB_SITFIS, TRB_PRO_IDENTI, "
+        "TRB_CATREP, TRB_PERBAS, TRB_PERALQ, TRB_VLRPTA, TRB_SOMREP, TRB_SOMIPI, TRB_SOMLIQ, TRB_TIPOPE, TRB_MODAPL "
+        "FROM TPD_REGTRB",
+    };
+    const auto start = SteadyClock::now();
+    std::size_t values = 0;
+    for (const char *sql : statements) {
+        QSqlQuery q = Sql::exec(db, QString::fromLatin1(sql));
+        const int columns = q.record().count();
+        while (q.next())
+            for (int i = 0; i < columns; ++i)
+                values += q.value(i).isNull() ? 0 : 1;
+    }
+    g_sink = g_sink + values;
+    return nsSince(start) / 1e6;
 }
 
 int argValue(const QStringList &args, const QString &name, int def)
@@ -145,7 +202,7 @@ std::vector<QString> sellableCodes(TdmPedido &engine, const QSqlDatabase &db, in
     std::vector<QString> codes;
     for (const ProductRow *p : candidates) {
         OrderItem item;
-        item.ITP_PRO_CODEXT = p->PRO_CODEXT;
+        item.ITP_PRO_CODEXT = p->PRO_CODEXT().toString();
         item.ITP_QTDPED = 1;
         try {
             engine.RecalculateItem(item, true, nullptr);
@@ -153,7 +210,7 @@ std::vector<QString> sellableCodes(TdmPedido &engine, const QSqlDatabase &db, in
             continue;
         }
         if (item.ITP_SITPRO != QLatin1String("S"))
-            codes.push_back(p->PRO_CODEXT);
+            codes.push_back(p->PRO_CODEXT().toString());
         if (int(codes.size()) == wanted)
             break;
     }
@@ -208,17 +265,25 @@ int run(const QString &path, int rounds)
     global.DataValidUntil = QDateTime::currentDateTime().addDays(1);
     Sql::Transaction tx(db); // never committed
 
+    plainReadMs(db); // the file in the page cache for both
+    const double rssBefore = rssMb();
     auto t0 = SteadyClock::now();
     TdmPedido engine(db, global, ui);
-    const double loadMs = nsSince(t0) / 1e6;
     const ReferenceData &ref = engine.reference();
+    const double loadMs = nsSince(t0) / 1e6;
+    const double rssAfter = rssMb();
+    const double plainMs = plainReadMs(db);
     if (pickStore(engine, db) == 0) {
         std::fprintf(stderr, "no store with a valid default header\n");
         return 1;
     }
     const std::vector<QString> codes = sellableCodes(engine, db, OrderSize);
-    std::printf("database %s: %zu products, %lld price lists; snapshot loaded in %.0f ms\n", qPrintable(path),
-                ref.products.size(), static_cast<long long>(ref.priceLists.size()), loadMs);
+    std::printf("database %s: %zu products, %lld price lists\n", qPrintable(path), ref.products.size(),
+                static_cast<long long>(ref.priceListCount()));
+    std::printf("snapshot loaded in %.0f ms, floor (plain read of the same columns) %.0f ms, ratio %.2f\n", loadMs,
+                plainMs, plainMs > 0 ? loadMs / plainMs : 0.0);
+    std::printf("resident memory %.1f MB before loading, %.1f MB after: snapshot %.1f MB\n", rssBefore, rssAfter,
+                rssAfter - rssBefore);
     std::printf("order of store %d with %zu sellable items, %d rounds\n\n", engine.qryPedido.PED_CLI_IDENTI, codes.size(), rounds);
 
     const PricingContext ctx = engine.pricingContext(true);

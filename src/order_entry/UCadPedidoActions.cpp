@@ -151,7 +151,7 @@ void TfrmCadPedido::runSearch()
             QString needle = t;
             int barcodeProduct = 0;
             if (t.size() > 11) {
-                barcodeProduct = ref.productByBarcode.value(t, 0);
+                barcodeProduct = ref.productIdByBarcode(t);
                 if (barcodeProduct > 0 && m_products->rowOfProduct(barcodeProduct) >= 0)
                     needle = QString::number(barcodeProduct);
                 else
@@ -165,7 +165,7 @@ void TfrmCadPedido::runSearch()
         } else {
             m_listIsSearchResult = false;
             const bool barcodeStep = text.size() > 11;
-            const int barcodeProduct = barcodeStep ? ref.productByBarcode.value(text, 0) : 0;
+            const int barcodeProduct = barcodeStep ? ref.productIdByBarcode(text) : 0;
             const int row = locate(text, barcodeProduct);
             if (row >= 0)
                 grdProdut->goTo(row, ColQuantity);

@@ -68,7 +68,7 @@ QStringList OrderCloser::BuyShortages()
                 } else {
                     m_engine.CancelItem();
                     notBought << QStringLiteral("Produto: %1 - %2")
-                                     .arg(f.FAL_PRO_CODEXT, product ? product->PRO_DESCRI : QStringLiteral("SEM DESCRIÇÃO"))
+                                     .arg(f.FAL_PRO_CODEXT, product ? product->PRO_DESCRI().toString() : QStringLiteral("SEM DESCRIÇÃO"))
                               << QStringLiteral("  Motivo: ") + reason;
                 }
                 if (m_engine.m_modes.Interactive)

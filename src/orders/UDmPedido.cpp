@@ -30,6 +30,7 @@ ModeScope::~ModeScope()
 
 TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::unique_ptr<CommercialRules> rules)
     : m_db(std::move(db)), m_global(global), m_ui(ui), m_store(m_db), m_rules(std::move(rules)),
+      m_ref(ui, m_db, global.CompanyConfig),
       m_closer(*this, m_db, m_global, m_ui), m_orderList(*this, m_db, m_global, m_ui),
       methodList(m_orderList.methodList), methodLog(m_orderList.methodLog),
       PromotionFilterAvailable(m_orderList.PromotionFilterAvailable), LaunchFilterAvailable(m_orderList.LaunchFilterAvailable),
@@ -39,7 +40,6 @@ TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::uni
 {
     if (!m_rules)
         m_rules = std::make_unique<DistributorRules>([this](const QString &error) { reportRuleError(error); });
-    LoadReferenceData(true);
     // The list saved before a smart search belongs to the run that made it.
     DiscardOrderCache();
 }
@@ -64,7 +64,7 @@ void TdmPedido::LoadReferenceData(bool force)
     const bool stale = !m_ref || !m_global.DataValidUntil.isValid() || m_ref->loadedAt < m_global.DataValidUntil
         || !m_hasOrder;
     if (force || stale)
-        m_ref = ReferenceData::Load(m_db, m_global.CompanyConfig, m_ui);
+        m_ref.load();
 }
 
 QString TdmPedido::NextOrderNumber()
@@ -907,9 +907,9 @@ void TdmPedido::buildProductPriceTable(const PricingContext &ctx)
     rows.reserve(m_ref->products.size());
     for (const ProductRow &p : m_ref->products) {
         OrderItem row;
-        row.ITP_EMBVEN = p.PRO_EMBVEN;
+        row.ITP_EMBVEN = p.PRO_EMBVEN();
         pricing.LoadBasePrice(row, ctx, p.PRO_IDENTI);
-        rows.push_back({p.PRO_IDENTI, p.PRO_EMBVEN, row.ITP_VLRTAB, row.ITP_PMAXIC});
+        rows.push_back({p.PRO_IDENTI, p.PRO_EMBVEN(), row.ITP_VLRTAB, row.ITP_PMAXIC});
         if (++m_priceTableDone % 100 == 0)
             m_ui.progress(QString(), m_priceTableDone, int(m_ref->products.size()));
     }

@@ -16,6 +16,7 @@
 #include "rules/CommercialRules.h"
 #include "rules/ItemPricing.h"
 #include "rules/ReferenceData.h"
+#include "rules/ReferenceSnapshot.h"
 #include "rules/StoreData.h"
 
 #include <QDateTime>
@@ -96,8 +97,13 @@ public:
     const std::vector<PaymentTermRow> &qryConPgt() const { return m_ref->paymentTerms; }
 
     // ---- Reference data ----
-    /// (Re)loads the commercial reference tables into a new snapshot.
+    /// (Re)loads the commercial reference tables into a new snapshot. The
+    /// first snapshot is read when first needed, unless preloaded.
     void LoadReferenceData(bool force = false);
+    /// Starts reading the snapshot on a worker thread; whoever needs it
+    /// before it is ready waits for it.
+    void PreloadReferenceData() { m_ref.loadInBackground(); }
+    bool ReferenceDataReady() const { return m_ref.ready(); }
     const ReferenceData &reference() const { return *m_ref; }
     std::shared_ptr<const ReferenceData> snapshot() const { return m_ref; }
     const CommercialRules &rules() const { return *m_rules; }
@@ -331,7 +337,7 @@ private:
     EngineModes m_modes;
     KitSelection m_kits;
     std::unique_ptr<CommercialRules> m_rules;
-    std::shared_ptr<const ReferenceData> m_ref;
+    ReferenceSnapshot m_ref;
     bool m_hasOrder = false;
     bool m_orderInDb = false;
     std::optional<ItemEdit> m_edit;

@@ -145,7 +145,7 @@ bool TdmPedido::applyMaximumQuantity(OrderItem &row, PostOrigin origin)
     if (!product)
         return true;
     const StoreUnitRow *unit = qryClient.unitOf(qryPedido.PED_UNI_IDENTI);
-    QString limit = ListItem(product->PRO_QTDMAX, unit ? unit->CUN_UNI_COLFAT : 0).trimmed();
+    QString limit = ListItem(product->PRO_QTDMAX(), unit ? unit->CUN_UNI_COLFAT : 0).trimmed();
     if (limit.isEmpty())
         limit = QStringLiteral("0");
     bool ok = false;

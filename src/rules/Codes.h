@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,10 @@ class KeyHash {
 public:
     explicit KeyHash(std::size_t seed) : m_h(0xcbf29ce484222325ULL ^ std::uint64_t(seed)) {}
 
-    KeyHash &add(const QString &s)
+    KeyHash &add(const QString &s) { return add(QStringView(s)); }
+    KeyHash &add(QStringView s)
     {
-        const QChar *c = s.constData();
+        const QChar *c = s.data();
         for (qsizetype i = 0, n = s.size(); i < n; ++i)
             m_h = (m_h ^ c[i].unicode()) * Prime;
         m_h = (m_h ^ 0x1f) * Prime; // the end of a part

@@ -138,7 +138,7 @@ void DistributorRules::ApplyDiscountRules(const ReferenceData &ref, const Pricin
             if (d != t.periodDiscounts.cend())
                 periodDiscount = *d;
         }
-        periodValue = product && isCode(product->PRO_FARCON, u'C') ? list * periodDiscount / 100 : 0;
+        periodValue = product && isCode(product->PRO_FARCON(), u'C') ? list * periodDiscount / 100 : 0;
     }
 
     const KeyRows rows{ctx.store, product, ctx.order,

@@ -26,6 +26,12 @@ void setIfDifferent(T &field, const T &value)
         field = value;
 }
 
+void setIfDifferent(QString &field, QStringView value)
+{
+    if (field != value)
+        field = value.toString();
+}
+
 } // namespace
 
 void ItemPricing::RecalculateItem(OrderItem &item, const PricingContext &ctx, DiscountMemory *memory) const
@@ -193,23 +199,18 @@ void ItemPricing::IdentifyProduct(OrderItem &item, const PricingContext &ctx, QS
     if (productId != 0) {
         p = m_ref.productOf(productId);
     } else {
-        auto byIndex = [this](const QHash<QString, int> &index, const QString &key) -> const ProductRow * {
-            const auto it = index.constFind(key);
-            return it == index.cend() ? nullptr : &m_ref.products[size_t(*it)];
-        };
-        p = byIndex(m_ref.productByRef, code);
+        p = m_ref.productByRef(code);
         if (!p)
-            p = byIndex(m_ref.productByCode, code);
+            p = m_ref.productByCode(code);
         if (!p) {
-            const auto it = m_ref.productByBarcode.constFind(code);
-            if (it != m_ref.productByBarcode.cend()) {
-                p = m_ref.productOf(*it);
-                if (p && isCode(p->PRO_SITREG, u'D'))
+            if (const int id = m_ref.productIdByBarcode(code)) {
+                p = m_ref.productOf(id);
+                if (p && isCode(p->PRO_SITREG(), u'D'))
                     p = nullptr;
             }
         }
-        if (p)
-            code = p->PRO_CODEXT;
+        if (p && p->PRO_CODEXT() != code)
+            code = p->PRO_CODEXT().toString();
     }
     if (!p) {
         productId = 0;
@@ -218,18 +219,18 @@ void ItemPricing::IdentifyProduct(OrderItem &item, const PricingContext &ctx, QS
     }
     productId = p->PRO_IDENTI;
 
-    situation = ListItem(p->PRO_SITPRO, colLog);
+    situation = ListItem(p->PRO_SITPRO(), colLog);
     if (situation.isEmpty())
         situation = QStringLiteral("S");
-    QString sign = p->PRO_SIGPOR.isEmpty() ? QStringLiteral("SC") : p->PRO_SIGPOR;
+    QString sign = p->PRO_SIGPOR().isEmpty() ? QStringLiteral("SC") : p->PRO_SIGPOR();
 
-    if (isCode(p->PRO_SITREG, u'D'))
+    if (isCode(p->PRO_SITREG(), u'D'))
         throw EProdutoInvalido(QStringLiteral("Produto não disponível para venda."));
-    if (ListItemView(p->PRO_SITPRO, colFat) == QLatin1String("S") && ctx.OrderMode != PrePedido)
+    if (ListItemView(p->PRO_SITPRO(), colFat) == QLatin1String("S") && ctx.OrderMode != PrePedido)
         throw EProdutoInvalido(QStringLiteral("Produto não disponível para a unidade de fatura"));
-    if (isCode(p->PRO_FARCON, u'F') && isCode(farcon, u'C'))
+    if (isCode(p->PRO_FARCON(), u'F') && isCode(farcon, u'C'))
         throw EProdutoInvalido(QStringLiteral("Essa loja não pode comprar medicamentos nessa unidade"));
-    if (isCode(p->PRO_FARCON, u'C') && isCode(farcon, u'F'))
+    if (isCode(p->PRO_FARCON(), u'C') && isCode(farcon, u'F'))
         throw EProdutoInvalido(QStringLiteral("Essa loja não pode comprar perfumarias nessa unidade"));
     if (sign != QLatin1String("SC"))
         checkPermits(ctx, productId, colFat);
@@ -240,11 +241,11 @@ void ItemPricing::IdentifyProduct(OrderItem &item, const PricingContext &ctx, QS
         item.ITP_PRO_IDENTI = productId;
         item.ITP_PRO_CODEXT = code;
     }
-    setIfDifferent(item.ITP_PRO_DESCRI, p->PRO_DESCRI);
+    setIfDifferent(item.ITP_PRO_DESCRI, p->PRO_DESCRI());
     setIfDifferent(item.ITP_FOR_IDENTI, p->PRO_FOR_IDENTI);
     setIfDifferent(item.ITP_SITPRO, situation);
     setIfDifferent(item.ITP_SIGPOR, sign);
-    setIfDifferent(item.ITP_EMBVEN, p->PRO_EMBVEN);
+    setIfDifferent(item.ITP_EMBVEN, p->PRO_EMBVEN());
     setIfDifferent(item.ITP_QTDEMB, p->PRO_QTDEMB);
 }
 
@@ -289,18 +290,17 @@ void ItemPricing::LoadBasePrice(OrderItem &item, const PricingContext &ctx, int 
     const ProductRow *p = m_ref.productOf(productId);
     if (!p)
         return;
-    const QString packaging = item.ITP_EMBVEN.isEmpty() ? p->PRO_EMBVEN : item.ITP_EMBVEN;
-    const QString group = priceGroupFor(ctx, productId, p->PRO_GRPITE);
+    const QString &packaging = item.ITP_EMBVEN.isEmpty() ? p->PRO_EMBVEN() : item.ITP_EMBVEN;
+    const QString group = priceGroupFor(ctx, productId, p->PRO_GRPITE());
     const int column = m_ref.priceGroupColumn.value(group, 0);
     double price = 0;
     double maximum = 0;
     if (column != 0) {
-        const auto it = m_ref.priceLists.constFind(
-            ReferenceData::priceListKey(productId, ctx.store ? ctx.store->CLI_LISPRE : QString(), packaging));
-        if (it != m_ref.priceLists.cend()) {
+        static const QString none;
+        if (const PriceListRow *row = m_ref.priceListOf(productId, ctx.store ? ctx.store->CLI_LISPRE : none, packaging)) {
             // A list entry that is no number counts as no price.
-            price = ListNumber(ListItemView(it->TBP_TABPRE, column));
-            maximum = ListNumber(ListItemView(it->TBP_PMAXC, column));
+            price = m_ref.listPrice(*row, column);
+            maximum = m_ref.maximumPrice(*row, column);
         }
     }
     setIfDifferent(item.ITP_VLRTAB, price);

@@ -282,7 +282,7 @@ RuleAnswer DistributorRules::CheckFlexRuleRestrictions(const ReferenceData &ref,
     rows.installType = &ctx.InstallType;
     QString error;
     const RuleAnswer a = walkKeys(ref.commercial.generalKeys, &level, rows,
-                                  FlexTests{*it, ctx.product ? ctx.product->PRO_EMBVEN : QString()}, error);
+                                  FlexTests{*it, ctx.product ? ctx.product->PRO_EMBVEN() : QString()}, error);
     if (!error.isEmpty())
         reportError(QStringLiteral("Restrição da regra flex %1: %2").arg(flexRuleId, error));
     return a;

@@ -37,6 +37,16 @@ QString numberText(double v)
 
 // ---- the fixed table of columns keys may name ----
 
+QString toText(const QString &s)
+{
+    return s;
+}
+
+QString toText(QStringView s)
+{
+    return s.toString();
+}
+
 template <class Row>
 struct KnownColumn {
     const char *name;
@@ -45,6 +55,7 @@ struct KnownColumn {
 
 #define VESK_TEXT(Row, C) KnownColumn<Row>{#C, [](const Row &r) { return r.C; }}
 #define VESK_INT(Row, C) KnownColumn<Row>{#C, [](const Row &r) { return QString::number(r.C); }}
+#define VESK_PTEXT(C) KnownColumn<ProductRow>{#C, [](const ProductRow &r) { return toText(r.C()); }}
 #define VESK_REAL(Row, C) KnownColumn<Row>{#C, [](const Row &r) { return numberText(r.C); }}
 
 const std::vector<KnownColumn<StoreRow>> &storeColumns()
@@ -69,14 +80,14 @@ const std::vector<KnownColumn<StoreRow>> &storeColumns()
 const std::vector<KnownColumn<ProductRow>> &productColumns()
 {
     static const std::vector<KnownColumn<ProductRow>> cols = {
-        VESK_INT(ProductRow, PRO_IDENTI), VESK_TEXT(ProductRow, PRO_CODEXT), VESK_TEXT(ProductRow, PRO_DESCRI),
-        VESK_TEXT(ProductRow, PRO_CODREF), VESK_TEXT(ProductRow, PRO_SIGPOR), VESK_INT(ProductRow, PRO_FOR_IDENTI),
-        VESK_TEXT(ProductRow, PRO_EMBVEN), VESK_REAL(ProductRow, PRO_QTDEMB), VESK_TEXT(ProductRow, PRO_QTDMAX),
-        VESK_TEXT(ProductRow, PRO_SITPRO), VESK_TEXT(ProductRow, PRO_SITREG), VESK_TEXT(ProductRow, PRO_GRPITE),
-        VESK_TEXT(ProductRow, PRO_FARCON), VESK_TEXT(ProductRow, PRO_CODBAR), VESK_TEXT(ProductRow, PRO_CLAFIS),
-        VESK_TEXT(ProductRow, PRO_SITFIS), VESK_TEXT(ProductRow, PRO_FARPOP), VESK_REAL(ProductRow, PRO_ALQIPI),
-        VESK_REAL(ProductRow, PRO_BASIPI), VESK_REAL(ProductRow, PRO_PTAIPI), VESK_TEXT(ProductRow, PRO_FILAUT),
-        VESK_TEXT(ProductRow, PRO_FLXAUT),
+        VESK_INT(ProductRow, PRO_IDENTI), VESK_PTEXT(PRO_CODEXT), VESK_PTEXT(PRO_DESCRI),
+        VESK_PTEXT(PRO_CODREF), VESK_PTEXT(PRO_SIGPOR), VESK_INT(ProductRow, PRO_FOR_IDENTI),
+        VESK_PTEXT(PRO_EMBVEN), VESK_REAL(ProductRow, PRO_QTDEMB), VESK_PTEXT(PRO_QTDMAX),
+        VESK_PTEXT(PRO_SITPRO), VESK_PTEXT(PRO_SITREG), VESK_PTEXT(PRO_GRPITE),
+        VESK_PTEXT(PRO_FARCON), VESK_PTEXT(PRO_CODBAR), VESK_PTEXT(PRO_CLAFIS),
+        VESK_PTEXT(PRO_SITFIS), VESK_PTEXT(PRO_FARPOP), VESK_REAL(ProductRow, PRO_ALQIPI),
+        VESK_REAL(ProductRow, PRO_BASIPI), VESK_REAL(ProductRow, PRO_PTAIPI), VESK_PTEXT(PRO_FILAUT),
+        VESK_PTEXT(PRO_FLXAUT),
     };
     return cols;
 }
@@ -98,6 +109,7 @@ const std::vector<KnownColumn<PaymentTermRow>> &termColumns()
 #undef VESK_TEXT
 #undef VESK_INT
 #undef VESK_REAL
+#undef VESK_PTEXT
 
 template <class Row>
 int indexOf(const std::vector<KnownColumn<Row>> &cols, const QString &name)

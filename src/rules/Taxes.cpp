@@ -124,7 +124,7 @@ bool DistributorRules::ComputeTax(const ReferenceData &ref, const PricingContext
         base = item.ITP_PMCST;
     if (substitution && isCode(M, u'K')) {
         const double c = ref.commercial.catSt113;
-        if (isCode(product.PRO_FARPOP, u'S') && ctx.store && isCode(ctx.store->CLI_FARPOP, u'S')) {
+        if (isCode(product.PRO_FARPOP(), u'S') && ctx.store && isCode(ctx.store->CLI_FARPOP, u'S')) {
             // Popular-pharmacy products sold to such stores: a fixed base.
             base = F;
         } else if (item.ITP_PMCST * c / 100 >= item.ITP_VLRLIQ) {
@@ -201,8 +201,8 @@ void DistributorRules::passThrough(const ReferenceData &ref, const PricingContex
 {
     double rate = 0, value = 0;
     if (ref.passOnMode == QLatin1String("ALIQUOTA") && ctx.store) {
-        const TaxRule *rule = FindTaxRule(set, ctx.store->CLI_CATREP, product.PRO_IDENTI, product.PRO_SITFIS,
-                                          product.PRO_CLAFIS, product.PRO_GRPITE);
+        const TaxRule *rule = FindTaxRule(set, ctx.store->CLI_CATREP, product.PRO_IDENTI, product.PRO_SITFIS(),
+                                          product.PRO_CLAFIS(), product.PRO_GRPITE());
         if (rule) {
             const QString &m = rule->TRB_MODAPL;
             const double reference = isCode(m, u'M') ? item.ITP_PMAXIC
@@ -251,8 +251,8 @@ void DistributorRules::CalculateTaxes(const ReferenceData &ref, const PricingCon
         int i = 0;
         while (i < 3 && !sameCode(types[i], type))
             ++i;
-        return FindTaxRule(cache.sets[i], QString(), productId, product->PRO_SITFIS, product->PRO_CLAFIS,
-                           product->PRO_GRPITE);
+        return FindTaxRule(cache.sets[i], QString(), productId, product->PRO_SITFIS(), product->PRO_CLAFIS(),
+                           product->PRO_GRPITE());
     };
     auto apply = [&](const QString &type, Triple triple) {
         TaxResult r;

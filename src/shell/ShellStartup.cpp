@@ -72,10 +72,13 @@ int runProgram(QApplication &app)
     if (logon != LogonOutcome::LoggedOn)
         return logon == LogonOutcome::Refused ? 0 : 1;
 
-    // The order engine loads the commercial reference data once, here.
+    // The order engine reads the commercial reference data on a worker
+    // thread while the main window comes up; a screen that needs it first
+    // waits for it.
     std::unique_ptr<TdmPedido> pedido;
     try {
         pedido = std::make_unique<TdmPedido>(dm->connection(), dm->global(), ui);
+        pedido->PreloadReferenceData();
     } catch (const VeskError &e) {
         ui.error(FailureLog::shown(e));
         return 1;

@@ -1,3 +1,5 @@
+#include "ProductEdit.h"
+
 #include "model/OrderErrors.h"
 #include "rules/ItemPricing.h"
 #include "rules/ReferenceData.h"
@@ -9,6 +11,7 @@
 #include <limits>
 
 using namespace vesk;
+using vesk::test::setProductText;
 
 namespace {
 
@@ -27,7 +30,7 @@ struct Pricing {
         addProduct(10, "P10", "A;A;A", "GRP");
         ref.priceGroupColumn.insert("G1", 1);
         ref.priceGroupColumn.insert("G2", 2);
-        ref.priceLists.insert(ReferenceData::priceListKey(10, "L1", "CX"), {"12,3456;9,00", "20,00;18,00"});
+        ref.addPriceList(10, "L1", "CX", u"12,3456;9,00", u"20,00;18,00");
         ref.orderTypes.push_back({"NR", "Normal", "N", "N", ""});
         ref.orderTypes.push_back({"RS", "Restrito", "N", "N", "RESTRITO"});
         ref.orderTypes.push_back({"NG", "Negociação", "E", "N", ""});
@@ -56,7 +59,7 @@ struct Pricing {
 
     void addProduct(int id, const QString &code, const QString &situations, const QString &group)
     {
-        ProductRow p;
+        ProductFields p;
         p.PRO_IDENTI = id;
         p.PRO_CODEXT = code;
         p.PRO_DESCRI = "Produto " + code;
@@ -65,9 +68,7 @@ struct Pricing {
         p.PRO_SITPRO = situations;
         p.PRO_GRPITE = group;
         p.PRO_FOR_IDENTI = 3;
-        ref.productById.insert(id, int(ref.products.size()));
-        ref.productByCode.insert(code, int(ref.products.size()));
-        ref.products.push_back(p);
+        ref.addProduct(p);
     }
 
     OrderItem price(const QString &code, double qty = 1)
@@ -105,9 +106,8 @@ TEST_F(PricingFixture, ListPriceBecomesSaleAndNetValue)
 
 TEST_F(PricingFixture, FindsByReferenceCodeAndBarcode)
 {
-    ref.products[0].PRO_CODREF = "REF10";
-    ref.productByRef.insert("REF10", 0);
-    ref.productByBarcode.insert("7890000000010", 10);
+    setProductText(ref, 0, &ProductFields::PRO_CODREF, "REF10");
+    ref.addBarcode("7890000000010", 10);
     for (const char *code : {"REF10", "7890000000010"}) {
         const OrderItem item = price(code);
         EXPECT_EQ(item.ITP_PRO_IDENTI, 10) << code;
@@ -115,7 +115,7 @@ TEST_F(PricingFixture, FindsByReferenceCodeAndBarcode)
         EXPECT_DOUBLE_EQ(item.ITP_VLRTAB, 12.3456) << code;
     }
     // A barcode of a deleted product finds nothing.
-    ref.products[0].PRO_SITREG = "D";
+    setProductText(ref, 0, &ProductFields::PRO_SITREG, "D");
     EXPECT_THROW(price("7890000000010"), VeskError);
 }
 
@@ -141,38 +141,38 @@ TEST_F(PricingFixture, RefusalsMarkTheItemWithTheirMessage)
         QString message;
     };
     const Case cases[] = {
-        {"no situation at the logistic column", [](Pricing &f) { f.ref.products[0].PRO_SITPRO = "A"; },
+        {"no situation at the logistic column", [](Pricing &f) { setProductText(f.ref, 0, &ProductFields::PRO_SITPRO, "A"); },
          "Venda não liberada ou sem estoque para o produto P10 na unidade U1."},
-        {"situation S at the logistic column", [](Pricing &f) { f.ref.products[0].PRO_SITPRO = "A;S"; },
+        {"situation S at the logistic column", [](Pricing &f) { setProductText(f.ref, 0, &ProductFields::PRO_SITPRO, "A;S"); },
          "Venda não liberada ou sem estoque para o produto P10 na unidade U1."},
-        {"deleted product", [](Pricing &f) { f.ref.products[0].PRO_SITREG = "D"; },
+        {"deleted product", [](Pricing &f) { setProductText(f.ref, 0, &ProductFields::PRO_SITREG, "D"); },
          "Produto não disponível para venda."},
-        {"blocked at the billing unit", [](Pricing &f) { f.ref.products[0].PRO_SITPRO = "S;A"; },
+        {"blocked at the billing unit", [](Pricing &f) { setProductText(f.ref, 0, &ProductFields::PRO_SITPRO, "S;A"); },
          "Produto não disponível para a unidade de fatura"},
-        {"medicine in a perfumery unit", [](Pricing &f) { f.ref.products[0].PRO_FARCON = "F"; f.unit.CUN_FARCON = "C"; },
+        {"medicine in a perfumery unit", [](Pricing &f) { setProductText(f.ref, 0, &ProductFields::PRO_FARCON, "F"); f.unit.CUN_FARCON = "C"; },
          "Essa loja não pode comprar medicamentos nessa unidade"},
-        {"perfumery in a medicine unit", [](Pricing &f) { f.ref.products[0].PRO_FARCON = "C"; f.unit.CUN_FARCON = "F"; },
+        {"perfumery in a medicine unit", [](Pricing &f) { setProductText(f.ref, 0, &ProductFields::PRO_FARCON, "C"); f.unit.CUN_FARCON = "F"; },
          "Essa loja não pode comprar perfumarias nessa unidade"},
         {"unknown price group", [](Pricing &f) { f.store.CLI_GRPPRC = "XX"; },
          "Preço inválido ou não encontrado para o produto P10"},
-        {"no row for the packaging", [](Pricing &f) { f.ref.products[0].PRO_EMBVEN = "UN"; },
+        {"no row for the packaging", [](Pricing &f) { setProductText(f.ref, 0, &ProductFields::PRO_EMBVEN, "UN"); },
          "Preço inválido ou não encontrado para o produto P10"},
         {"empty price column", [](Pricing &f) {
-             f.ref.priceLists[ReferenceData::priceListKey(10, "L1", "CX")].TBP_TABPRE = ";9,00"; },
+             f.ref.addPriceList(10, "L1", "CX", u";9,00", u"20,00;18,00"); },
          "Preço inválido ou não encontrado para o produto P10"},
         {"price that is no number", [](Pricing &f) {
-             f.ref.priceLists[ReferenceData::priceListKey(10, "L1", "CX")].TBP_TABPRE = "inf;9,00"; },
+             f.ref.addPriceList(10, "L1", "CX", u"inf;9,00", u"20,00;18,00"); },
          "Preço inválido ou não encontrado para o produto P10"},
         {"restricted order type", [](Pricing &f) { f.order.PED_TIPPED = "RS"; },
          "Produto P10  fora da promoção/negociação"},
         {"special negotiation without the product", [](Pricing &f) { f.order.PED_TIPPED = "NG"; },
          "Produto P10 fora da negociação"},
         {"required permit missing", [](Pricing &f) {
-             f.ref.products[0].PRO_SIGPOR = "B1";
+             setProductText(f.ref, 0, &ProductFields::PRO_SIGPOR, "B1");
              f.ref.permitsByProduct[10].push_back({"AFE", "S;N"}); },
          "Produto indisponível devido ao controle de venda AFE"},
         {"required permit expired", [](Pricing &f) {
-             f.ref.products[0].PRO_SIGPOR = "B1";
+             setProductText(f.ref, 0, &ProductFields::PRO_SIGPOR, "B1");
              f.ref.permitsByProduct[10].push_back({"AFE", "S;N"});
              f.permits.insert("AFE", f.ctx.today.addDays(-1)); },
          "O controle AFE requerido para compra do produto está vencido"},
@@ -203,13 +203,13 @@ TEST_F(PricingFixture, InvalidOrderHeaderIsAFaultThatPropagates)
 
 TEST_F(PricingFixture, PermitNotRequiredAtTheBillingUnitSellsWithoutPermits)
 {
-    ref.products[0].PRO_SIGPOR = "B1";
+    setProductText(ref, 0, &ProductFields::PRO_SIGPOR, "B1");
     ref.permitsByProduct[10].push_back({"AFE", "N;S"});
     const OrderItem item = price("P10");
     EXPECT_EQ(item.ITP_SITPRO, "A") << item.ITP_MSGERR.toStdString();
     EXPECT_EQ(item.ITP_SIGPOR, "B1");
     // "MED" is stored as not controlled.
-    ref.products[0].PRO_SIGPOR = "MED";
+    setProductText(ref, 0, &ProductFields::PRO_SIGPOR, "MED");
     EXPECT_EQ(price("P10").ITP_SIGPOR, "SC");
 }
 

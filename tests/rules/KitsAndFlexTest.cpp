@@ -111,7 +111,7 @@ TEST_F(KitsAndFlex, KitTermDiscountsAddOrGrossUpThePrice)
 
 TEST_F(KitsAndFlex, UnavailableKitProductSetsKitIncompleteOnlyWhenTheKitMayNotMissIt)
 {
-    ref.products[0].PRO_SITPRO = "S"; // not released at the logistic unit
+    setProductText(ref, 0, &ProductFields::PRO_SITPRO, "S"); // not released at the logistic unit
     struct Case {
         const char *name;
         const char *fatfal; // empty: kit absent

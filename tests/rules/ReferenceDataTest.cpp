@@ -23,11 +23,18 @@ TEST(ReferenceData, LoadIndexesTheTablesAndMarksFilteringRules)
     const auto ref = ReferenceData::Load(t.db(), "0", ui);
     ASSERT_EQ(ref->products.size(), 2u);
     EXPECT_EQ(ref->products[0].PRO_IDENTI, 1);
-    EXPECT_EQ(ref->productOf(2)->PRO_CODEXT, "B");
-    EXPECT_EQ(ref->productByRef.value("RB"), 1);
-    EXPECT_EQ(ref->productByBarcode.value("789"), 2);
+    EXPECT_EQ(ref->productOf(2)->PRO_CODEXT(), u"B");
+    EXPECT_EQ(ref->productByRef(u"RB")->PRO_IDENTI, 2);
+    EXPECT_EQ(ref->productByCode(u"A")->PRO_EMBVEN(), "UN");
+    EXPECT_EQ(ref->productByRef(u""), nullptr);
+    EXPECT_EQ(ref->productIdByBarcode(u"789"), 2);
     EXPECT_EQ(ref->priceGroupColumn.value("G1"), 3);
-    EXPECT_EQ(ref->priceLists.value(ReferenceData::priceListKey(2, "L", "CX")).TBP_TABPRE, "1;2;3");
+    const PriceListRow *prices = ref->priceListOf(2, "L", "CX");
+    ASSERT_NE(prices, nullptr);
+    EXPECT_EQ(ref->listPrice(*prices, 2), 2.0);
+    EXPECT_EQ(ref->listPrice(*prices, 4), 0.0);
+    EXPECT_EQ(ref->maximumPrice(*prices, 1), 0.0); // no maximums at all
+    EXPECT_EQ(ref->priceListOf(2, "L", "UN"), nullptr);
     EXPECT_EQ(ref->priceGroupOverrides.value(ReferenceData::overrideKey("VAZIO", "SP", 0, "X")), "G1");
     EXPECT_EQ(ref->passOnMode, "ALIQUOTA");
     // Base data: the order types of company configuration 0, in their order.
@@ -107,4 +114,65 @@ TEST(ReferenceData, RuleTablesResolveTheirKeysOnLoad)
     EXPECT_EQ(r.termRestrictions.value(5).size(), 1u);
     EXPECT_EQ(r.taxRules.value(TaxPrefix{"ICMS", "N", "SP", "SP"}).rules.size(), 1u);
     EXPECT_DOUBLE_EQ(r.catSt113, 70.5);
+}
+
+// The snapshot keeps each text once and answers as the tables do: the first
+// product of a code or barcode, the last price row of a key, entries that
+// are no number as no price.
+TEST(ReferenceData, CompactSnapshotKeepsTheTablesAnswers)
+{
+    ReferenceData ref;
+    ProductFields a;
+    a.PRO_IDENTI = 1;
+    a.PRO_CODEXT = "A";
+    a.PRO_DESCRI = "Primeiro";
+    a.PRO_EMBVEN = "CX";
+    a.PRO_SITPRO = "A;S";
+    ref.addProduct(a);
+    ProductFields b = a;
+    b.PRO_IDENTI = 2;
+    b.PRO_DESCRI = "Segundo, mesmo código";
+    b.PRO_CODREF = "R2";
+    b.PRO_EMBVEN = QString("C") + "X"; // equal text, a string of its own
+    ref.addProduct(b);
+
+    EXPECT_EQ(ref.productByCode(u"A")->PRO_IDENTI, 1);
+    EXPECT_EQ(ref.productByRef(u"R2")->PRO_DESCRI(), u"Segundo, mesmo código");
+    EXPECT_EQ(ref.productOf(3), nullptr);
+    // One copy of a shared code.
+    EXPECT_EQ(ref.productOf(1)->PRO_EMBVEN().constData(), ref.productOf(2)->PRO_EMBVEN().constData());
+    EXPECT_EQ(ref.fieldsOf(*ref.productOf(2)).PRO_SITPRO, "A;S");
+
+    ref.addBarcode("789", 2);
+    ref.addBarcode("789", 1);
+    EXPECT_EQ(ref.productIdByBarcode(u"789"), 2);
+    EXPECT_EQ(ref.productIdByBarcode(u"78"), 0);
+
+    ref.addPriceList(1, "L1", "CX", u"1,50;inf;;1.234,5", u"9");
+    ref.addPriceList(1, "L1", "UN", u"7", u"");
+    const PriceListRow *cx = ref.priceListOf(1, "L1", "CX");
+    ASSERT_NE(cx, nullptr);
+    const double expected[] = {0, 1.5, 0, 0, 1234.5, 0};
+    for (int column = 0; column < 6; ++column)
+        EXPECT_EQ(ref.listPrice(*cx, column), expected[column]) << column;
+    EXPECT_EQ(ref.maximumPrice(*cx, 1), 9.0);
+    EXPECT_EQ(ref.maximumPrice(*cx, 2), 0.0);
+    ref.addPriceList(1, "L1", "CX", u"2", u"");
+    EXPECT_EQ(ref.listPrice(*ref.priceListOf(1, "L1", "CX"), 1), 2.0);
+    EXPECT_EQ(ref.listPrice(*ref.priceListOf(1, "L1", "UN"), 1), 7.0);
+    EXPECT_EQ(ref.priceListCount(), 2u);
+    EXPECT_EQ(ref.priceListOf(1, "L2", "CX"), nullptr);
+
+    // Many products: the indexes grow and still find every one.
+    for (int id = 10; id < 5000; ++id) {
+        ProductFields p;
+        p.PRO_IDENTI = id;
+        p.PRO_CODEXT = QString::number(id * 7);
+        p.PRO_GRPITE = QString::number(id % 5);
+        ref.addProduct(p);
+    }
+    for (int id = 10; id < 5000; ++id) {
+        ASSERT_EQ(ref.productOf(id)->PRO_CODEXT(), QString::number(id * 7));
+        ASSERT_EQ(ref.productByCode(QString::number(id * 7))->PRO_IDENTI, id);
+    }
 }

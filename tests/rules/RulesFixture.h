@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProductEdit.h"
+
 #include "model/OrderErrors.h"
 #include "rules/DistributorRules.h"
 #include "rules/ItemPricing.h"
@@ -65,7 +67,7 @@ struct RulesFixture : ::testing::Test {
 
     ProductRow &addProduct(int id, const QString &code, int supplier, const QString &price = "10,00")
     {
-        ProductRow p;
+        ProductFields p;
         p.PRO_IDENTI = id;
         p.PRO_CODEXT = code;
         p.PRO_DESCRI = "Produto " + code;
@@ -76,11 +78,8 @@ struct RulesFixture : ::testing::Test {
         p.PRO_CLAFIS = "3004";
         p.PRO_SITFIS = "POS";
         p.PRO_FOR_IDENTI = supplier;
-        ref.productById.insert(id, int(ref.products.size()));
-        ref.productByCode.insert(code, int(ref.products.size()));
-        ref.products.push_back(p);
-        ref.priceLists.insert(ReferenceData::priceListKey(id, "L1", "CX"), {price, "20,00"});
-        return ref.products.back();
+        ref.addPriceList(id, "L1", "CX", price, u"20,00");
+        return const_cast<ProductRow &>(ref.addProduct(p));
     }
 
     void addTerm(int id, const QString &code, const QString &category)

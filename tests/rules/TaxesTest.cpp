@@ -1,6 +1,7 @@
 #include "RulesFixture.h"
 
 using namespace vesk;
+using vesk::test::setProductText;
 using vesk::test::RulesFixture;
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(Taxes, ComputeTaxForEachTypeAndMode)
 
 TEST_F(Taxes, ModeKOfPopularPharmacyTakesTheFixedBase)
 {
-    ref.products[0].PRO_FARPOP = "S";
+    setProductText(ref, 0, &ProductFields::PRO_FARPOP, "S");
     store.CLI_FARPOP = "S";
     OrderItem item = net();
     item.ITP_PMCST = 20;

@@ -1,0 +1,154 @@
+#include "ReferenceSnapshot.h"
+
+#include "common/Clock.h"
+#include "common/Interaction.h"
+#include "common/Sql.h"
+#include "common/VeskError.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+
+#include <atomic>
+#include <chrono>
+
+namespace vesk {
+
+std::function<void()> ReferenceSnapshot::beforeBackgroundRead;
+
+namespace {
+
+const QString &waitText()
+{
+    static const QString text = QStringLiteral("Por favor aguarde, preparando o sistema...");
+    return text;
+}
+
+// The tables of one database file, read on the calling (worker) thread
+// through a read-only connection of its own, in one read transaction so
+// that every table is as one moment left it.
+std::shared_ptr<const ReferenceData> readOnOwnConnection(const QString &driver, const QString &file,
+                                                         const QString &companyConfig, const QDateTime &loadedAt)
+{
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("vesk-snapshot-%1").arg(++serial);
+    std::shared_ptr<const ReferenceData> data;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            try {
+                Sql::exec(db, QStringLiteral("BEGIN"));
+                data = ReferenceData::Read(db, companyConfig, loadedAt);
+                Sql::exec(db, QStringLiteral("COMMIT"));
+            } catch (const VeskError &e) {
+                failure = e.message();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!data)
+        throw VeskError(failure);
+    return data;
+}
+
+bool openableElsewhere(const QSqlDatabase &db)
+{
+    const QString file = db.databaseName();
+    return db.driverName() == QLatin1String("QSQLITE") && !file.isEmpty() && !file.startsWith(u':')
+        && !file.startsWith(QLatin1String("file:")) && QFileInfo(file).isFile();
+}
+
+void updateFilterMarks(const QSqlDatabase &db, Interaction &ui)
+{
+    // A failure is shown and loading goes on with the marks as they are.
+    try {
+        ReferenceData::UpdateFilterMarks(db);
+    } catch (const VeskError &e) {
+        ui.error(e.message());
+    }
+}
+
+} // namespace
+
+ReferenceSnapshot::ReferenceSnapshot(Interaction &ui, QSqlDatabase db, const QString &companyConfig)
+    : m_ui(ui), m_db(std::move(db)), m_companyConfig(companyConfig)
+{
+}
+
+ReferenceSnapshot::~ReferenceSnapshot()
+{
+    // The worker reads nothing of this object; its result is dropped.
+    if (m_pending.valid())
+        m_pending.wait();
+}
+
+void ReferenceSnapshot::load()
+{
+    loadNow();
+}
+
+void ReferenceSnapshot::loadNow() const
+{
+    if (m_pending.valid())
+        m_pending.wait();
+    m_pending = {};
+    updateFilterMarks(m_db, m_ui);
+    m_current = ReferenceData::Read(m_db, m_companyConfig, Clock::now());
+}
+
+void ReferenceSnapshot::loadInBackground()
+{
+    if (!openableElsewhere(m_db)) {
+        load();
+        return;
+    }
+    if (m_pending.valid())
+        m_pending.wait();
+    updateFilterMarks(m_db, m_ui);
+    m_pending = std::async(std::launch::async,
+                           [driver = m_db.driverName(), file = m_db.databaseName(), config = m_companyConfig,
+                            stamp = Clock::now(), hook = beforeBackgroundRead] {
+                               if (hook)
+                                   hook();
+                               return readOnOwnConnection(driver, file, config, stamp);
+                           });
+}
+
+bool ReferenceSnapshot::ready() const
+{
+    if (m_pending.valid())
+        return m_pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return bool(m_current);
+}
+
+void ReferenceSnapshot::finishPending() const
+{
+    using namespace std::chrono_literals;
+    if (m_pending.wait_for(0s) != std::future_status::ready) {
+        // The progress window only repaints: no event is handled while
+        // the engine waits, whatever transaction is open.
+        m_ui.progress(waitText(), 0, 0);
+        while (m_pending.wait_for(100ms) != std::future_status::ready)
+            m_ui.progress(waitText(), 0, 0);
+        m_ui.progress(waitText(), 1, 1);
+    }
+    auto pending = std::move(m_pending);
+    m_pending = {};
+    m_current = pending.get(); // a failed read throws here, on the engine's thread
+}
+
+const std::shared_ptr<const ReferenceData> &ReferenceSnapshot::get() const
+{
+    if (m_pending.valid())
+        finishPending();
+    if (!m_current)
+        loadNow();
+    return m_current;
+}
+
+} // namespace vesk
