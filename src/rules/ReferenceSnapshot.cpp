@@ -41,7 +41,8 @@ std::shared_ptr<const ReferenceData> readOnOwnConnection(const QString &driver, 
             failure = db.lastError().text();
         } else {
             try {
-                Sql::exec(db, QStringLiteral("BEGIN"));
+                // A read-only connection: a read transaction, never a writer.
+                Sql::exec(db, QStringLiteral("BEGIN DEFERRED"));
                 data = ReferenceData::Read(db, companyConfig, loadedAt);
                 Sql::exec(db, QStringLiteral("COMMIT"));
             } catch (const VeskError &e) {
