@@ -14,6 +14,7 @@
 // - a typed quantity to updated totals: a digit and Enter on a product row,
 //   through the item's pricing and write, to the totals and the grid
 //   repainted.
+#include "ResidentMemory.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "order_entry/OrderGrids.h"
@@ -79,18 +80,7 @@ double openScreen(TdmVesk &dm, TdmPedido &engine, Interaction &ui, std::unique_p
     return msSince(t);
 }
 
-// Resident memory of the process, in MB.
-double rssMb()
-{
-    std::FILE *f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using bench::rssMb;
 
 } // namespace
 

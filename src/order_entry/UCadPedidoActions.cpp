@@ -603,7 +603,7 @@ void TfrmCadPedido::kitTick()
     bool chosen = false;
     attempt([&] { chosen = OrderEntrySeams::chooseKit(this, m_engine); });
     if (!chosen) {
-        lblKitPrePedido->hide();
+        pnlPedido->lblKitPrePedido->hide();
         reject();
         return;
     }
