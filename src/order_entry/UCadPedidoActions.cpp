@@ -609,7 +609,7 @@ void TfrmCadPedido::kitTick()
     }
     ShowItemTab();
     refreshMinimum();
-    m_header->showKit(m_presenter.kitText(QStringLiteral("Kit utilizado no pedido: ")), m_engine.qryPedido.PED_KCB_IDENTI > 0);
+    pnlPedido->showKit(m_presenter.kitText(QStringLiteral("Kit utilizado no pedido: ")), m_engine.qryPedido.PED_KCB_IDENTI > 0);
     refreshHeader();
     m_items->reload();
     grdItePed->goToFirst(ColQuantity);

@@ -339,7 +339,7 @@ bool ItemEditor::PostListQuantity(OrderItem &row)
         if (ok) {
             m_edit->row.ITP_AJTFLX = row.ITP_AJTFLX;
             m_edit->row.ITP_AUTPER = row.ITP_AUTPER;
-            ok = SetItemQuantity(q) && PostItem();
+            ok = SetItemQuantity(q) && PostItem(PostOrigin::Typed);
         }
     }
     if (!ok) {
