@@ -5,6 +5,8 @@
 #include "database/UVeskConst.h"
 
 #include <QProcessEnvironment>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -69,9 +71,21 @@ TestDatabase::~TestDatabase()
     }
 }
 
-QSqlDatabase TestDatabase::openAnother(const QString &name) const
+QSqlDatabase TestDatabase::openAnother(const QString &name, int busyTimeoutMs) const
 {
-    return m_address.open(name);
+    return m_address.open(name, busyTimeoutMs);
+}
+
+void TestDatabase::beginWriting(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (Sql::onServer(db)) {
+        if (!q.exec(QStringLiteral("BEGIN"))
+            || !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(Sql::WriterLock)))
+            ADD_FAILURE() << q.lastError().text().toStdString();
+    } else if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+    }
 }
 
 void TestDatabase::close()
@@ -87,6 +101,36 @@ void TestDatabase::close()
 void TestDatabase::exec(const QString &sql, const QVariantList &values)
 {
     Sql::exec(m_db, sql, values);
+}
+
+void refuseWrites(const QSqlDatabase &db, const QString &name, const QString &table, const QString &event,
+                  const QString &condition, const QString &message)
+{
+    QString text = message;
+    text.replace(u'\'', QStringLiteral("''"));
+    if (Sql::onServer(db)) {
+        // The server's triggers call a function; RETURN is never reached.
+        Sql::exec(db, QStringLiteral("CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                     "$$BEGIN RAISE EXCEPTION USING MESSAGE = '%2'; END$$")
+                          .arg(name, text));
+        Sql::exec(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1_refuse()")
+                          .arg(name, event, table,
+                               condition.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condition)));
+    } else {
+        Sql::exec(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                          .arg(name, event, table,
+                               condition.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(condition), text));
+    }
+}
+
+void allowWrites(const QSqlDatabase &db, const QString &name, const QString &table)
+{
+    if (Sql::onServer(db)) {
+        Sql::exec(db, QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+        Sql::exec(db, QStringLiteral("DROP FUNCTION %1_refuse()").arg(name));
+    } else {
+        Sql::exec(db, QStringLiteral("DROP TRIGGER %1").arg(name));
+    }
 }
 
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &values)
