@@ -70,7 +70,7 @@ std::pair<QVariant, QString> ProductCatalogue::stampValues()
     const QVariantList values{QString::fromLatin1(DatabaseSchema::IdentityGroup)};
     if (!m_dateQuery) {
         auto q = std::make_shared<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
+        q->setForwardOnly(!Sql::onServer(m_db)); // see Sql::exec
         if (!q->prepare(sql))
             return {Sql::scalar(m_db, sql, values), QString()}; // says what went wrong
         q->addBindValue(values.first());

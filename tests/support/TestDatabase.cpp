@@ -133,6 +133,15 @@ void allowWrites(const QSqlDatabase &db, const QString &name, const QString &tab
     }
 }
 
+QString TestDatabase::list(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = Sql::exec(m_db, sql, values);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out.join(u',');
+}
+
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &values)
 {
     return Sql::scalar(m_db, sql, values);

@@ -36,6 +36,9 @@ public:
     /// Runs one statement with bound values; fails the test on error.
     void exec(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    /// The first column of every row, in the statement's order, joined by
+    /// commas.
+    QString list(const QString &sql, const QVariantList &values = {});
     /// Closes this connection (before code under test opens the file).
     void close();
     /// A further connection to the same database, named `name`, that waits
