@@ -14,6 +14,7 @@
 // - a typed quantity to updated totals: a digit and Enter on a product row,
 //   through the item's pricing and write, to the totals and the grid
 //   repainted.
+#include "ResidentMemory.h"
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "order_entry/OrderGrids.h"
@@ -69,6 +70,8 @@ void oneStore(TdmVesk &dm)
 /// From the menu entry to the grid painted; the screen stays open.
 double openScreen(TdmVesk &dm, TdmPedido &engine, Interaction &ui, std::unique_ptr<TfrmCadPedido> &screen)
 {
+    // The main window reads the store list again when it is built.
+    oneStore(dm);
     const auto t = Steady::now();
     engine.DiscardOrderCache();
     engine.OrderMode = QStringLiteral("PEDIDO");
@@ -79,18 +82,7 @@ double openScreen(TdmVesk &dm, TdmPedido &engine, Interaction &ui, std::unique_p
     return msSince(t);
 }
 
-// Resident memory of the process, in MB.
-double rssMb()
-{
-    std::FILE *f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using bench::rssMb;
 
 } // namespace
 
@@ -160,7 +152,10 @@ int main(int argc, char *argv[])
             }
             {
                 // A program just started, the cache file there.
+                // The snapshot read apart, as in the round above: the
+                // first screen of the run above counts it.
                 TdmPedido engine(dm.connection(), g, ui);
+                engine.reference();
                 cached.push_back(openScreen(dm, engine, ui, screen));
                 screen->reject();
                 screen.reset();

@@ -7,6 +7,7 @@
 // and beside each the floor: the same number of indexed look-ups done
 // directly on the snapshot's structures. Nothing is written: the run takes
 // place in one transaction that is rolled back.
+#include "ResidentMemory.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
@@ -103,18 +104,7 @@ void floorLookups(const ReferenceData &ref, const PricingContext &ctx, const QSt
     g_sink = g_sink + found;
 }
 
-// Resident memory of the process, in MB.
-double rssMb()
-{
-    std::FILE *f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using bench::rssMb;
 
 // The floor of loading the snapshot: the same columns of the catalogue,
 // price and rule tables read through the same driver, each value fetched

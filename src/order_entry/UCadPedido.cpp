@@ -155,28 +155,13 @@ void TfrmCadPedido::build()
     pnlLetreiro = m_marqueeBar;
     TimerLet = m_marqueeBar->timer();
     layout->addWidget(m_marqueeBar);
-    m_header = new OrderHeaderPanel(this);
-    layout->addWidget(m_header);
+    pnlPedido = new OrderHeaderPanel(this);
+    layout->addWidget(pnlPedido);
     buildTabs();
     layout->addWidget(pgcpedido, 1);
     m_footer = new OrderFooter(this);
     layout->addWidget(m_footer);
 
-    pnlPedido = m_header;
-    dbPedPal = m_header->dbPedPal;
-    dbDatIni = m_header->dbDatIni;
-    dbUniIdenti = m_header->dbUniIdenti;
-    dbPedTipPed = m_header->dbPedTipPed;
-    dbCpgIdenti = m_header->dbCpgIdenti;
-    dbPedCpgDescri = m_header->dbPedCpgDescri;
-    dbHorFat = m_header->dbHorFat;
-    dbPedCliDecri = m_header->dbPedCliDecri;
-    DBText1 = m_header->DBText1;
-    lblPedImp = m_header->lblPedImp;
-    lblPedExt = m_header->lblPedExt;
-    lblSeparado = m_header->lblSeparado;
-    lblKitPrePedido = m_header->lblKitPrePedido;
-    btnCadPedido2 = m_header->btnCadPedido2;
 
     lblHint = m_footer->lblHint;
     lblFiltroSimilar = m_footer->lblFiltroSimilar;
@@ -237,7 +222,7 @@ void TfrmCadPedido::build()
 
 void TfrmCadPedido::connectControls()
 {
-    connect(btnCadPedido2, &QPushButton::clicked, this, [this] { CadPedido2(); });
+    connect(pnlPedido->btnCadPedido2, &QPushButton::clicked, this, [this] { CadPedido2(); });
     connect(btnFechaPedido, &QPushButton::clicked, this, [this] { FechaPedido(); });
     connect(edtProcur, &QLineEdit::textChanged, this, [this] { searchTextChanged(); });
     connect(chkPesquisaInteligente, &QCheckBox::clicked, this, [this] { smartSearchClicked(); });
@@ -317,9 +302,9 @@ void TfrmCadPedido::prepare()
     }
     tmrKit->start();
     if (preOrder)
-        m_header->showKit(m_presenter.kitText(QStringLiteral("Kit do pedido: ")), m_engine.qryPedido.PED_KCB_IDENTI > 0);
+        pnlPedido->showKit(m_presenter.kitText(QStringLiteral("Kit do pedido: ")), m_engine.qryPedido.PED_KCB_IDENTI > 0);
     else
-        lblKitPrePedido->hide();
+        pnlPedido->lblKitPrePedido->hide();
     refreshCount();
     refreshHint();
 }
@@ -367,7 +352,7 @@ std::optional<OrderItem> TfrmCadPedido::currentRow() const
 void TfrmCadPedido::refreshHeader()
 {
     const Order &o = m_engine.qryPedido;
-    m_header->showOrder(o, m_dm.creditOf(o.PED_CLI_IDENTI).CREDDISP, m_presenter.importedText(),
+    pnlPedido->showOrder(o, m_dm.creditOf(o.PED_CLI_IDENTI).CREDDISP, m_presenter.importedText(),
                         m_presenter.externalNumberText());
     lblObsNot->setText(m_presenter.notesCaption());
 }
@@ -484,7 +469,7 @@ bool TfrmCadPedido::closeWindow()
         m_items->inserting = false;
         m_items->reload();
         m_products->reload();
-        lblSeparado->show();
+        pnlPedido->lblSeparado->show();
         m_prepared = true;
         prepare();
         m_ui.warning(QStringLiteral("Este pedido é o resultado da separação dos itens inativos, por favor, tente alterar a "

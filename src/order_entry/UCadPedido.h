@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderEntryPresenter.h"
+#include "OrderHeaderPanel.h"
 #include "OrderGridView.h"
 #include "OrderMarquee.h"
 #include "common/ui/ElidedLabel.h"
@@ -30,7 +31,6 @@ namespace vesk {
 class Interaction;
 class ItemGridModel;
 class OrderFooter;
-class OrderHeaderPanel;
 class OrderSearchPanel;
 class ProductGridModel;
 class TdmPedido;
@@ -110,22 +110,8 @@ public:
     /// Where the marquee is (tests).
     QString marqueeText() const;
 
-    // Header (the header panel's controls).
-    QWidget *pnlPedido = nullptr;
-    QLineEdit *dbPedPal = nullptr;
-    QLineEdit *dbDatIni = nullptr;
-    QLineEdit *dbUniIdenti = nullptr;
-    QLineEdit *dbPedTipPed = nullptr;
-    QLineEdit *dbCpgIdenti = nullptr;
-    QLineEdit *dbPedCpgDescri = nullptr;
-    QLineEdit *dbHorFat = nullptr;
-    ElidedLabel *dbPedCliDecri = nullptr;
-    ElidedLabel *DBText1 = nullptr;
-    ElidedLabel *lblPedImp = nullptr;
-    ElidedLabel *lblPedExt = nullptr;
-    QLabel *lblSeparado = nullptr;
-    ElidedLabel *lblKitPrePedido = nullptr;
-    QPushButton *btnCadPedido2 = nullptr;
+    // The header panel (the order's number, store, unit, type and terms).
+    OrderHeaderPanel *pnlPedido = nullptr;
     // Tabs.
     QTabWidget *pgcpedido = nullptr;
     QWidget *tbspedido = nullptr;
@@ -253,7 +239,6 @@ private:
     bool m_headerDialogDue = false;
     double m_otherFlexBalance = 0;
     OrderEntryPresenter m_presenter;
-    OrderHeaderPanel *m_header = nullptr;
     OrderSearchPanel *m_search = nullptr;
     OrderFooter *m_footer = nullptr;
     OrderMarquee *m_marqueeBar = nullptr;

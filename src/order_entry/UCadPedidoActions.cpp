@@ -603,13 +603,13 @@ void TfrmCadPedido::kitTick()
     bool chosen = false;
     attempt([&] { chosen = OrderEntrySeams::chooseKit(this, m_engine); });
     if (!chosen) {
-        lblKitPrePedido->hide();
+        pnlPedido->lblKitPrePedido->hide();
         reject();
         return;
     }
     ShowItemTab();
     refreshMinimum();
-    m_header->showKit(m_presenter.kitText(QStringLiteral("Kit utilizado no pedido: ")), m_engine.qryPedido.PED_KCB_IDENTI > 0);
+    pnlPedido->showKit(m_presenter.kitText(QStringLiteral("Kit utilizado no pedido: ")), m_engine.qryPedido.PED_KCB_IDENTI > 0);
     refreshHeader();
     m_items->reload();
     grdItePed->goToFirst(ColQuantity);

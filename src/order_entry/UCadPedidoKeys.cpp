@@ -53,7 +53,7 @@ bool TfrmCadPedido::eventFilter(QObject *watched, QEvent *event)
         auto *w = static_cast<QWidget *>(watched);
         if (!w->isEnabled())
             return false;
-        if (m_header->opensHeaderDialog(w))
+        if (pnlPedido->opensHeaderDialog(w))
             CadPedido2();
         else if (w == lblObsNot)
             ObsNot();

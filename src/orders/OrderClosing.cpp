@@ -104,7 +104,7 @@ QString OrderCloser::orderTypeMode() const
 void OrderCloser::reloadCurrent(const QString &number)
 {
     m_engine.m_hasOrder = false;
-    m_engine.m_edit.reset();
+    m_engine.CancelItem();
     if (!m_engine.locate(number))
         return;
     m_engine.copyHeaderToContext();
@@ -120,7 +120,7 @@ QString OrderCloser::CloseOrder(bool check, CloseOutcome *outcome)
         return {};
     const QString number = m_engine.qryPedido.PED_PEDPAL;
     o.number = number;
-    if (m_engine.m_edit && m_engine.m_edit->row.ITP_QTDPED < 1)
+    if (m_engine.editedItem() && m_engine.editedItem()->ITP_QTDPED < 1)
         m_engine.CancelItem();
     if (m_engine.qryItePed.empty()) {
         o.status = m_engine.qryPedido.PED_STATUS;
@@ -305,7 +305,7 @@ QString OrderCloser::CloseOrderAutomatically(const QString &number, bool refresh
             // What this engine holds of the order may be older than the
             // database: read it again.
             m_engine.m_hasOrder = false;
-            m_engine.m_edit.reset();
+            m_engine.CancelItem();
         }
         if (!m_engine.locate(number))
             throw VeskError(QStringLiteral("Pedido %1 não encontrado").arg(number));

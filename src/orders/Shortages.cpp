@@ -38,7 +38,7 @@ QStringList OrderCloser::BuyShortages()
                 bool ok = exists ? m_engine.EditItem(f.FAL_PRO_IDENTI) : m_engine.InsertItem();
                 QString reason;
                 if (ok) {
-                    OrderItem &row = m_engine.m_edit->row;
+                    OrderItem &row = *m_engine.editedItem();
                     if (!exists)
                         row.ITP_PRO_CODEXT = f.FAL_PRO_CODEXT;
                     // Whole sales packages: 25 units in packages of 12 are 3.
@@ -48,12 +48,12 @@ QStringList OrderCloser::BuyShortages()
                     row.ITP_QTDPED += q;
                     row.ITP_COMFAL += f.FAL_QTDFAL;
                     try {
-                        m_engine.repriceEdit();
+                        m_engine.m_items.repriceEdit();
                     } catch (const VeskError &e) {
                         ok = false;
                         reason = e.message();
                     }
-                    const OrderItem &priced = m_engine.m_edit->row;
+                    const OrderItem &priced = *m_engine.editedItem();
                     if (ok && (priced.ITP_PRO_IDENTI == 0 || (priced.ITP_SITPRO == QLatin1String("S")
                                                              && m_engine.OrderMode != QLatin1String("PREPEDIDO"))))
                         ok = false;

@@ -31,7 +31,7 @@ ModeScope::~ModeScope()
 TdmPedido::TdmPedido(QSqlDatabase db, TGlobal &global, Interaction &ui, std::unique_ptr<CommercialRules> rules)
     : m_db(std::move(db)), m_global(global), m_ui(ui), m_store(m_db), m_rules(std::move(rules)),
       m_ref(ui, m_db, global.CompanyConfig),
-      m_closer(*this, m_db, m_global, m_ui), m_orderList(*this, m_db, m_global, m_ui),
+      m_items(*this, m_db, m_global, m_ui), m_closer(*this, m_db, m_global, m_ui), m_orderList(*this, m_db, m_global, m_ui),
       methodList(m_orderList.methodList), methodLog(m_orderList.methodLog),
       PromotionFilterAvailable(m_orderList.PromotionFilterAvailable), LaunchFilterAvailable(m_orderList.LaunchFilterAvailable),
       PromotionRequest(m_orderList.PromotionRequest), LaunchRequest(m_orderList.LaunchRequest),
@@ -76,7 +76,7 @@ QString TdmPedido::NextOrderNumber()
 
 void TdmPedido::CreateOrder(int storeId)
 {
-    m_edit.reset();
+    m_items.CancelItem();
     // A kit chosen for another order is not this one's.
     m_kits.clear();
     m_kits.setIncomplete(false);
@@ -521,7 +521,7 @@ void TdmPedido::SaveOrDiscardOrder()
 {
     if (!m_hasOrder)
         return;
-    m_edit.reset();
+    m_items.CancelItem();
     try {
         if (totals.ItemCount != 0) {
             PostOrder();
@@ -653,8 +653,8 @@ QString TdmPedido::TransferItems(const QString &source, const QString &target, b
             const bool exists = findItem(from.ITP_PRO_IDENTI) != nullptr;
             bool ok = exists ? EditItem(from.ITP_PRO_IDENTI) : (InsertItem() && SetItemCode(from.ITP_PRO_CODEXT));
             if (ok) {
-                m_edit->row.ITP_COMFAL += from.ITP_COMFAL;
-                ok = SetItemQuantity(m_edit->row.ITP_QTDPED + from.ITP_QTDPED) && PostItem();
+                editedItem()->ITP_COMFAL += from.ITP_COMFAL;
+                ok = SetItemQuantity(editedItem()->ITP_QTDPED + from.ITP_QTDPED) && PostItem();
             }
             if (!ok) {
                 CancelItem();
@@ -836,10 +836,10 @@ void TdmPedido::RecalculateOrder()
                 continue;
             if (item->ITP_QTDPED > 0) {
                 if (EditItem(productId)) {
-                    if (m_edit->row.ITP_IFLAPL == 1)
-                        m_edit->row.ITP_IFLAPL = 0;
+                    if (editedItem()->ITP_IFLAPL == 1)
+                        editedItem()->ITP_IFLAPL = 0;
                     try {
-                        repriceEdit();
+                        m_items.repriceEdit();
                         if (!PostItem())
                             CancelItem();
                     } catch (const VeskError &) {

@@ -6,6 +6,7 @@
 #include "model/OrderErrors.h"
 #include "model/OrderItem.h"
 #include "orders/EngineModes.h"
+#include "orders/ItemEditor.h"
 #include "orders/KitSelection.h"
 #include "orders/OrderCloser.h"
 #include "orders/OrderList.h"
@@ -140,47 +141,29 @@ public:
     void RefreshTotals(bool post);
     void RecalculateOrder();
 
-    // ---- Items ----
-    /// Starts a new item; false when the order refuses item changes.
-    bool InsertItem();
-    /// Starts editing the item of a product.
-    bool EditItem(int productId);
-    /// The item being inserted or edited, or null.
-    OrderItem *editedItem() { return m_edit ? &m_edit->row : nullptr; }
-    /// Field handlers; each returns false when the change was undone.
-    bool SetItemCode(const QString &code);
-    /// Why the last SetItemCode dropped its code when pricing refused it
-    /// (an unknown product, no price); empty otherwise.
-    const QString &codeRefusal() const { return m_codeRefusal; }
-    bool SetItemQuantity(double quantity);
-    bool SetItemFlexField(const QString &column, double value);
-    /// How an item reaches `PostItem`.
-    enum class PostOrigin {
-        Typed,     // typed on the screen or put in by an operation
-        FlexEntry, // confirmed on the flex screen: no warning about its quantity
-    };
-    /// Runs the rules before posting and writes the item; false when refused.
-    bool PostItem(PostOrigin origin = PostOrigin::Typed);
-    void CancelItem();
-    bool DeleteItem(int productId);
-    /// Deletes every item of the current order in one transaction (the
-    /// items, their discount records and the order's totals together); the
-    /// question about each item bought from the shortage list is asked
-    /// first. Throws VeskError when the database refused, leaving the
-    /// database and the engine's rows as they were; false when the order
-    /// takes no item changes.
-    bool DeleteAllItems();
+    // ---- Items (ItemEditor) ----
+    using PostOrigin = vesk::PostOrigin;
+    bool InsertItem() { return m_items.InsertItem(); }
+    bool EditItem(int productId) { return m_items.EditItem(productId); }
+    OrderItem *editedItem() { return m_items.editedItem(); }
+    bool SetItemCode(const QString &code) { return m_items.SetItemCode(code); }
+    const QString &codeRefusal() const { return m_items.codeRefusal(); }
+    bool SetItemQuantity(double quantity) { return m_items.SetItemQuantity(quantity); }
+    bool SetItemFlexField(const QString &column, double value) { return m_items.SetItemFlexField(column, value); }
+    bool PostItem(PostOrigin origin = PostOrigin::Typed) { return m_items.PostItem(origin); }
+    void CancelItem() { m_items.CancelItem(); }
+    bool DeleteItem(int productId) { return m_items.DeleteItem(productId); }
+    /// Throws VeskError when the database refused, leaving the database
+    /// and the engine's rows as they were; false when the order takes no
+    /// item changes.
+    bool DeleteAllItems() { return m_items.DeleteAllItems(); }
     /// Runs `step` as one write transaction, taken with the lock: the
     /// database and the engine's rows keep all of its changes or none. An
     /// item the step could not write (`LastWriteError`) fails the whole
     /// step, which then throws. Questions belong before the step.
     void WriteAsOneStep(const std::function<void()> &step);
-    /// Product of the item the cursor was moved to by a duplicate code.
-    int locatedProduct() const { return m_locatedProduct; }
-
-    /// Turns a quantity typed beside a product-list row into an item; false
-    /// when refused (the row then gets its previous quantity back).
-    bool PostListQuantity(OrderItem &row);
+    int locatedProduct() const { return m_items.locatedProduct(); }
+    bool PostListQuantity(OrderItem &row) { return m_items.PostListQuantity(row); }
     void RefreshItemsFromProducts(const QString &number);
     void ReturnItemToShortages(const OrderItem &item);
 
@@ -248,15 +231,10 @@ public:
 
 private:
     friend class ModeScope;
+    friend class ItemEditor;
     friend class OrderCloser;
     friend class OrderList;
 
-    struct ItemEdit {
-        OrderItem row;
-        bool inserting = false;
-        DiscountMemory memory;
-        bool priced = false;
-    };
     // Engine rows kept to undo a failed step.
     struct Saved {
         bool hasOrder = false;
@@ -308,10 +286,7 @@ private:
     bool checkOrderEditable(bool forItem);
     bool dataUpToDate() const;
     void afterItemChange(const Saved &before, int productId);
-    void repriceEdit();
-    bool applyMaximumQuantity(OrderItem &row, PostOrigin origin);
     void removeItem(int productId);
-    void commitEdit();
     void returnToShortages(int storeId, const OrderItem &item);
     QString unitCodeOf(int unitId) const;
     std::vector<PaymentTermRow> LoadAllowedPaymentTerms() const;
@@ -340,18 +315,16 @@ private:
     ReferenceSnapshot m_ref;
     bool m_hasOrder = false;
     bool m_orderInDb = false;
-    std::optional<ItemEdit> m_edit;
-    int m_locatedProduct = 0;
     int m_priceTableDone = 0;
     QString m_paymentTermKey;
     bool m_listStale = false;
     bool m_listQuiet = false;
-    QString m_codeRefusal;
     // The order's method decisions (`orderMethods`) and what they were made for.
     mutable std::vector<RuleAnswer> m_orderMethods;
     mutable std::weak_ptr<const ReferenceData> m_orderMethodsRef;
     mutable QString m_orderMethodsKey;
     mutable bool m_quietRuleErrors = false;
+    ItemEditor m_items;
     OrderCloser m_closer;
     OrderList m_orderList;
 

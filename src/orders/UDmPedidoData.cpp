@@ -38,7 +38,7 @@ void TdmPedido::loadCurrent(const Order &order, bool inDb)
     qryPedido = order;
     m_hasOrder = true;
     m_orderInDb = inDb;
-    m_edit.reset();
+    m_items.CancelItem();
     if (!sameStore)
         loadStore(order.PED_CLI_IDENTI);
     if (inDb)

@@ -23,25 +23,53 @@ const QString &waitText()
     return text;
 }
 
-// The tables of one database file, read on the calling (worker) thread
-// through a read-only connection of its own, in one read transaction so
-// that every table is as one moment left it.
-std::shared_ptr<const ReferenceData> readOnOwnConnection(const QString &driver, const QString &file,
-                                                         const QString &companyConfig, const QDateTime &loadedAt)
+// How to open another connection to the database of `db`.
+struct ConnectionRecipe {
+    QString driver;
+    QString database;
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;
+    QString options;
+};
+
+ConnectionRecipe recipeOf(const QSqlDatabase &db)
+{
+    return {db.driverName(), db.databaseName(), db.hostName(), db.port(), db.userName(), db.password(),
+            db.connectOptions()};
+}
+
+// The tables, read on the calling (worker) thread through a connection of
+// its own that only reads, in one read transaction so that every table is
+// as one moment left it.
+std::shared_ptr<const ReferenceData> readOnOwnConnection(const ConnectionRecipe &recipe, const QString &companyConfig,
+                                                         const QDateTime &loadedAt)
 {
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("vesk-snapshot-%1").arg(++serial);
+    const bool server = recipe.driver == QLatin1String("QPSQL");
     std::shared_ptr<const ReferenceData> data;
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(recipe.driver, name);
+        db.setDatabaseName(recipe.database);
+        if (server) {
+            db.setHostName(recipe.host);
+            db.setPort(recipe.port);
+            db.setUserName(recipe.user);
+            db.setPassword(recipe.password);
+            db.setConnectOptions(recipe.options);
+        } else {
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        }
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
             try {
-                Sql::exec(db, QStringLiteral("BEGIN"));
+                // A read transaction, never a writer.
+                Sql::exec(db, server ? QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                     : QStringLiteral("BEGIN DEFERRED"));
                 data = ReferenceData::Read(db, companyConfig, loadedAt);
                 Sql::exec(db, QStringLiteral("COMMIT"));
             } catch (const VeskError &e) {
@@ -58,6 +86,8 @@ std::shared_ptr<const ReferenceData> readOnOwnConnection(const QString &driver, 
 
 bool openableElsewhere(const QSqlDatabase &db)
 {
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return db.isOpen();
     const QString file = db.databaseName();
     return db.driverName() == QLatin1String("QSQLITE") && !file.isEmpty() && !file.startsWith(u':')
         && !file.startsWith(QLatin1String("file:")) && QFileInfo(file).isFile();
@@ -111,11 +141,11 @@ void ReferenceSnapshot::loadInBackground()
         m_pending.wait();
     updateFilterMarks(m_db, m_ui);
     m_pending = std::async(std::launch::async,
-                           [driver = m_db.driverName(), file = m_db.databaseName(), config = m_companyConfig,
-                            stamp = Clock::now(), hook = beforeBackgroundRead] {
+                           [recipe = recipeOf(m_db), config = m_companyConfig, stamp = Clock::now(),
+                            hook = beforeBackgroundRead] {
                                if (hook)
                                    hook();
-                               return readOnOwnConnection(driver, file, config, stamp);
+                               return readOnOwnConnection(recipe, config, stamp);
                            });
 }
 

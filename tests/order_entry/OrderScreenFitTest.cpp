@@ -112,7 +112,7 @@ TEST(OrderScreenFit, TheWindowStaysWithinTheScreenAfterTheMarqueeTurnsOnEveryKin
             EXPECT_LE(rightEdge(s, w), s.width()) << w->objectName().toStdString();
         }
         // Names that are cut carry their whole text in the tool tip.
-        for (ElidedLabel *l : {s.lblFornec, s.dbPedCliDecri, s.lblMinimo, s.pnlLetreiro}) {
+        for (ElidedLabel *l : {s.lblFornec, s.pnlPedido->dbPedCliDecri, s.lblMinimo, s.pnlLetreiro}) {
             if (l->isElided()) {
                 EXPECT_EQ(l->toolTip(), l->text()) << l->objectName().toStdString();
             }

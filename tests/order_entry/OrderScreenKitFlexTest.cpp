@@ -113,14 +113,14 @@ TEST(OrderScreenKits, APreOrderTakesTheKitChosenOnTheKitScreen)
         TfrmCadPedido screen(*desk.dm, e, desk.ui, number, "PREPEDIDO", false);
         screen.show();
         QApplication::setActiveWindow(&screen);
-        QTRY_COMPARE_WITH_TIMEOUT(screen.lblKitPrePedido->text(), QString("Kit utilizado no pedido: KIT GRIPE E RESFRIADO"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.pnlPedido->lblKitPrePedido->text(), QString("Kit utilizado no pedido: KIT GRIPE E RESFRIADO"), 5000);
         EXPECT_EQ(kitScreens, 1);
-        EXPECT_TRUE(screen.lblKitPrePedido->isVisible());
+        EXPECT_TRUE(screen.pnlPedido->lblKitPrePedido->isVisible());
         EXPECT_EQ(screen.pgcpedido->currentWidget(), screen.tbspedido);
         EXPECT_EQ(e.qryPedido.PED_KCB_IDENTI, 1);
         // The kit's first term is the order's.
         EXPECT_EQ(e.qryPedido.PED_CPG_IDENTI, kitTerm);
-        EXPECT_EQ(screen.dbCpgIdenti->text(), e.qryPedido.PED_CPG_CODEXT);
+        EXPECT_EQ(screen.pnlPedido->dbCpgIdenti->text(), e.qryPedido.PED_CPG_CODEXT);
         EXPECT_TRUE(screen.lblMinimo->text().startsWith("Mínimo para o pedido: ")) << screen.lblMinimo->text().toStdString();
         // The kit's products with the kit's quantities, on the item grid.
         ASSERT_FALSE(e.qryItePed.empty());
@@ -162,7 +162,7 @@ TEST(OrderScreenKits, APreOrderTakesTheKitChosenOnTheKitScreen)
     e.OrderMode = "PREPEDIDO";
     TfrmCadPedido again(*desk.dm, e, desk.ui, number, "PREPEDIDO", false);
     again.show();
-    EXPECT_EQ(again.lblKitPrePedido->text(), "Kit do pedido: KIT GRIPE E RESFRIADO");
+    EXPECT_EQ(again.pnlPedido->lblKitPrePedido->text(), "Kit do pedido: KIT GRIPE E RESFRIADO");
     ASSERT_TRUE(test::elapse(again.tmrKit));
     EXPECT_EQ(kitScreens, 1);
     again.reject();

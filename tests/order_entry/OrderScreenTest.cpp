@@ -481,8 +481,8 @@ TEST(OrderScreen, SeparatedInactiveItemsAreOpenedWhenTheCurrentOrderIsLeft)
     QTest::keyClick(s.grdItePed, Qt::Key_Escape);
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(s.orderNumber(), separated);
-    EXPECT_EQ(s.dbPedPal->text(), separated);
-    EXPECT_TRUE(s.lblSeparado->isVisible());
+    EXPECT_EQ(s.pnlPedido->dbPedPal->text(), separated);
+    EXPECT_TRUE(s.pnlPedido->lblSeparado->isVisible());
     EXPECT_EQ(desk.ui.warnings.last(), "Este pedido é o resultado da separação dos itens inativos, por favor, tente alterar a "
                                        "unidade, o tipo de pedido ou a condição de venda para faturar os itens inativos.");
     EXPECT_EQ(desk.engine->qryItePed.size(), 1u);
@@ -622,8 +622,8 @@ TEST(OrderScreen, F5ChangesTheHeaderF7ShowsTheProductAndAPreOrderWithoutKitsSays
     s.grdProdut->setCurrentIndex(s.grdProdut->model()->index(row, ColQuantity));
     o.key(s.grdProdut, Qt::Key_F5);
     EXPECT_NE(o.desk.engine->qryPedido.PED_CPG_IDENTI, before);
-    EXPECT_EQ(s.dbCpgIdenti->text(), o.desk.engine->qryPedido.PED_CPG_CODEXT);
-    EXPECT_EQ(s.dbPedCpgDescri->text(), o.desk.engine->qryPedido.PED_CPG_DESCRI);
+    EXPECT_EQ(s.pnlPedido->dbCpgIdenti->text(), o.desk.engine->qryPedido.PED_CPG_CODEXT);
+    EXPECT_EQ(s.pnlPedido->dbPedCpgDescri->text(), o.desk.engine->qryPedido.PED_CPG_DESCRI);
     // Typing on an empty valid order stays on the typing tab.
     EXPECT_EQ(s.pgcpedido->currentWidget(), s.tbsdigit);
 

@@ -61,9 +61,9 @@ TEST(SnapshotLoading, TheMainWindowIsUsableWhileTheSnapshotLoadsAndAnOrderScreen
 
     // The worker is held before reading: the window answers its menu.
     EXPECT_FALSE(desk.engine->ReferenceDataReady());
-    main.action("actCadFaltas")->trigger();
+    main.action("actPesqPedido")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(main.pgeMain->currentWidget()->objectName(), "tabFaltas");
+    EXPECT_EQ(main.pgeMain->currentWidget()->objectName(), "tabPedido");
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(desk.engine->ReferenceDataReady());
 

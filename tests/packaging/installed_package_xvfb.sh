@@ -66,30 +66,7 @@ product="$(sqlite3 "$data/VeskData.db" "SELECT PRO_CODEXT FROM TPD_PRODUT WHERE 
 grep -q "\"$product\"" "$work/price.json" || fail "price não mostrou o produto $product"
 grep -q "pasta de dados: $data" "$work/price.err" || fail "price não disse a pasta"
 
-# The window whose title is exactly $1, once it shows.
-window() {
-  for _ in $(seq 1 300); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)"
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.2
-  done
-  echo "janela não apareceu: $1" >&2
-  xdotool search --onlyvisible --name '.' getwindowname %@ >&2 || true
-  return 1
-}
-# Waits for the program to end by itself; its exit status goes to $rc.
-ended() {
-  for _ in $(seq 1 150); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      rc=0
-      wait "$pid" || rc=$?
-      pid=""
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "o programa não terminou"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb_windows.sh"
 
 # 3. A person without a database: the first-start dialog; leaving it ends
 # the program normally and makes no database.
@@ -98,7 +75,7 @@ pid=$!
 first="$(window 'Primeira inicialização')"
 xdotool windowfocus --sync "$first"
 xdotool key Escape
-ended
+ended || fail "o programa não terminou"
 [ "$rc" = 0 ] || fail "sair da primeira inicialização terminou com $rc"
 [ ! -e "$work/nova/.local/share/Vesk/VeskData.db" ] || fail "banco criado sem escolha"
 
@@ -109,7 +86,7 @@ pid=$!
 logon="$(window 'Validação de Acesso')" || { cat "$work/vesk.out"; fail "sem janela de logon"; }
 xdotool windowfocus --sync "$logon"
 xdotool key Escape
-ended
+ended || fail "o programa não terminou"
 [ "$rc" = 0 ] || fail "logon cancelado terminou com $rc"
 
 # 5. Nothing beside the installed program: the root is as unpacked.

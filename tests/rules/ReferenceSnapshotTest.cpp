@@ -6,8 +6,6 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -115,12 +113,11 @@ TEST(ReferenceSnapshot, NothingIsReadUntilAskedAndAFailedReadIsAnError)
     EXPECT_EQ(lazy->products.size(), 1u); // read now, on the engine's connection
     EXPECT_TRUE(lazy.ready());
 
-    // The file is gone when the worker opens its own connection.
+    // The catalogue cannot be read when the worker reads.
     ReferenceSnapshot snapshot(ui, t.db(), config);
-    const QString moved = t.path() + ".moved";
-    ReferenceSnapshot::beforeBackgroundRead = [&] { QFile::rename(t.path(), moved); };
+    t.exec("ALTER TABLE TPD_PRODUT RENAME TO TPD_PRODUT_FORA");
     snapshot.loadInBackground();
+    EXPECT_TRUE(snapshot.loading());
     EXPECT_THROW(snapshot.get(), VeskError);
-    ReferenceSnapshot::beforeBackgroundRead = nullptr;
-    QFile::rename(moved, t.path());
+    t.exec("ALTER TABLE TPD_PRODUT_FORA RENAME TO TPD_PRODUT");
 }

@@ -22,32 +22,7 @@ cp "$bin/vesk" "$bin/vesk.conf" "$work/"
 "$bin/vesk-batch" demo-data "$work/VeskData.db" --profile small --seed 1 >/dev/null
 cd "$work"
 
-# The window whose title is exactly $1, once it shows.
-window() {
-  for _ in $(seq 1 300); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)"
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.2
-  done
-  echo "janela não apareceu: $1" >&2
-  xdotool search --onlyvisible --name '.' getwindowname %@ >&2 || true
-  return 1
-}
-
-# Waits for the program to end by itself; its exit status goes to $rc.
-ended() {
-  for _ in $(seq 1 150); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      rc=0
-      wait "$pid" || rc=$?
-      pid=""
-      return 0
-    fi
-    sleep 0.2
-  done
-  echo "o programa não terminou" >&2
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb_windows.sh"
 
 # 1. The users table cannot be read: the logon stops on an error.
 sqlite3 VeskData.db "ALTER TABLE TPD_USUARI RENAME TO TPD_USUARI_ANTIGA"

@@ -22,40 +22,30 @@ cp "$bin/vesk" "$bin/vesk.conf" "$work/"
 "$bin/vesk-batch" demo-data "$work/VeskData.db" --profile small --seed 1 >/dev/null
 cd "$work"
 
-# The window whose title holds $1, once it shows.
-window() {
-  for _ in $(seq 1 300); do
-    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.2
-  done
-  echo "janela não apareceu: $1" >&2
-  xdotool search --onlyvisible --name '.' getwindowname %@ >&2 || true
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb_windows.sh"
 keys() { xdotool key --delay 80 "$@"; sleep 0.3; }
 typed() { xdotool type --delay 60 "$1"; sleep 0.2; }
 
 ./vesk RUN >vesk.out 2>&1 &
 pid=$!
 
-logon="$(window 'Validação de Acesso')"
+logon="$(window_matching 'Validação de Acesso')"
 xdotool windowfocus --sync "$logon"
 typed COMPRAS; keys Return
 typed COMPRAS1; keys Return
 
-main="$(window 'Vesk Web')"
+main="$(window_matching 'Vesk Web')"
 xdotool windowfocus --sync "$main"
 sleep 1
 # Alt reaches the menu bar: "Compras", then "Digitar pedido" (the entry
 # "Meus Pré-Pedidos" between them is not for this user).
 keys alt Down Down Return
 
-lov="$(window 'Selecione uma loja')"
+lov="$(window_matching 'Selecione uma loja')"
 xdotool windowfocus --sync "$lov"
 keys Return   # the first store: DROGARIA DROGAMAIS ME (10056)
 
-screen="$(window 'frmCadPedido')"
+screen="$(window_matching 'frmCadPedido')"
 xdotool windowfocus --sync "$screen"
 sleep 1
 # The item tab: Insert, code, Enter, quantity, Enter; twice.
