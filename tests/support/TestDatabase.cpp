@@ -43,12 +43,27 @@ DatabaseAddress TestDatabase::serverAddress()
     return DatabaseAddress::parse(qEnvironmentVariable(ServerVariable));
 }
 
+DatabaseAddress TestDatabase::createEmptyServerDatabase()
+{
+    DatabaseAddress a = serverAddress();
+    a.database = uniqueName(QStringLiteral("vesk_t_")).toLower();
+    onMaintenanceDatabase(QStringLiteral("CREATE DATABASE %1").arg(a.database));
+    return a;
+}
+
+void TestDatabase::dropServerDatabase(const DatabaseAddress &address)
+{
+    try {
+        onMaintenanceDatabase(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(address.database));
+    } catch (...) {
+        // A database left behind goes with the throw-away server.
+    }
+}
+
 TestDatabase::TestDatabase()
 {
     if (onServer()) {
-        m_address = serverAddress();
-        m_address.database = uniqueName(QStringLiteral("vesk_t_")).toLower();
-        onMaintenanceDatabase(QStringLiteral("CREATE DATABASE %1").arg(m_address.database));
+        m_address = createEmptyServerDatabase();
         DatabaseSchema::createDatabase(m_address);
         m_path = m_address.toText();
     } else {
@@ -62,13 +77,8 @@ TestDatabase::TestDatabase()
 TestDatabase::~TestDatabase()
 {
     close();
-    if (onServer()) {
-        try {
-            onMaintenanceDatabase(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_address.database));
-        } catch (...) {
-            // A database left behind goes with the throw-away server.
-        }
-    }
+    if (onServer())
+        dropServerDatabase(m_address);
 }
 
 QSqlDatabase TestDatabase::openAnother(const QString &name, int busyTimeoutMs) const

@@ -26,6 +26,10 @@ public:
     static bool onServer();
     /// The test server's maintenance database (for creating and dropping).
     static DatabaseAddress serverAddress();
+    /// A new database on the test server without any table, and dropping it
+    /// again (for code that makes the schema itself).
+    static DatabaseAddress createEmptyServerDatabase();
+    static void dropServerDatabase(const DatabaseAddress &address);
 
     QSqlDatabase &db() { return m_db; }
     /// The file, or the server database's address (see DatabaseAddress::parse).
