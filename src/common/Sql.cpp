@@ -207,7 +207,11 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
 {
     checkStanding(db);
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // A forward-only query on the server streams its rows, and the next
+    // statement on the connection throws away the ones not yet read: a
+    // loop that writes or looks up as it reads would stop early. There the
+    // rows come whole.
+    q.setForwardOnly(isSqlite(db));
     // The server prepares only queries and row changes: a statement without
     // values (the schema's CREATE, ANALYZE) goes as it is.
     if (values.isEmpty() && !isSqlite(db)) {
@@ -468,11 +472,16 @@ bool objectExists(const QSqlDatabase &db, const QString &name)
     return false;
 }
 
+QSqlRecord record(const QSqlDatabase &db, const QString &table)
+{
+    return db.record(onServer(db) ? table.toLower() : table);
+}
+
 bool columnExists(const QSqlDatabase &db, const QString &table, const QString &column)
 {
     if (!objectExists(db, table))
         return false;
-    const QSqlRecord rec = db.record(table);
+    const QSqlRecord rec = record(db, table);
     for (int i = 0; i < rec.count(); ++i)
         if (rec.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
             return true;

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -106,6 +107,10 @@ QString userMessage(const QString &engineText);
 
 /// Whether a table or view exists in the database's own catalogue.
 bool objectExists(const QSqlDatabase &db, const QString &name);
+/// The columns of a table or view (empty when there is none). Names are
+/// written without quotes, so on the server the table is found by its
+/// lower-case name, as the server keeps it.
+QSqlRecord record(const QSqlDatabase &db, const QString &table);
 /// Whether a column exists on a table or view (catalogue check for names
 /// that come from data).
 bool columnExists(const QSqlDatabase &db, const QString &table, const QString &column);

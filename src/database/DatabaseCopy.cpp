@@ -62,7 +62,7 @@ std::vector<Column> columnsOf(const QSqlDatabase &db, const QString &table)
             columns.push_back({q.value(0).toString(), kindOfDeclared(q.value(1).toString())});
         return columns;
     }
-    const QSqlRecord rec = db.record(table);
+    const QSqlRecord rec = Sql::record(db, table);
     for (int i = 0; i < rec.count(); ++i) {
         const int type = rec.field(i).metaType().id();
         Kind kind = Kind::Text;

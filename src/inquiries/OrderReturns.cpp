@@ -6,7 +6,7 @@
 namespace vesk::OrderReturns {
 
 namespace {
-const char *const kWhere = " R.RPD_PEDPAL = ? AND R.RPD_CLI_IDENTI = ? AND substr(R.RPD_DATPED, 1, 10) = ? ";
+const char *const kWhere = " R.RPD_PEDPAL = ? AND R.RPD_CLI_IDENTI = ? AND substr(CAST(R.RPD_DATPED AS TEXT), 1, 10) = ? ";
 }
 
 QVariantList Key::values() const
@@ -24,7 +24,7 @@ Header loadHeader(const QSqlDatabase &db, const Key &key)
         "       C.CLI_CODEXT || ' - ' || C.CLI_RAZSOC "
         "FROM TPD_RETPED R "
         "LEFT JOIN TPD_PEDIDO P ON P.PED_PEDPAL = R.RPD_PEDPAL AND P.PED_CLI_IDENTI = R.RPD_CLI_IDENTI "
-        "     AND substr(P.PED_DATINI, 1, 10) = substr(R.RPD_DATPED, 1, 10) "
+        "     AND substr(CAST(P.PED_DATINI AS TEXT), 1, 10) = substr(CAST(R.RPD_DATPED AS TEXT), 1, 10) "
         "LEFT JOIN TPD_UNIDAD U ON U.UNI_IDENTI = R.RPD_UNI_IDENTI "
         "LEFT JOIN TPD_DETPAR T ON T.CPA_CPA_IDENTI = 'PED_TIPPED' AND T.DPA_IDENTI = R.RPD_TIPPED "
         "LEFT JOIN TPD_CONPGT G ON G.CPG_IDENTI = R.RPD_CPG_IDENTI "

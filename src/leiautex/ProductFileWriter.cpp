@@ -73,7 +73,7 @@ bool ProductFileWriter::buildStatement(QString &sql)
     // product source and its own columns are accepted.
     if (!isProductSource(source))
         return false;
-    const QSqlRecord catalogue = m_arq.db().record(source);
+    const QSqlRecord catalogue = Sql::record(m_arq.db(), source);
     if (catalogue.isEmpty())
         return false;
     QStringList columns;

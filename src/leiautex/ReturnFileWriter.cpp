@@ -77,7 +77,7 @@ bool ReturnFileWriter::buildStatement(QString &sql, QVariantList &values)
     const LoadedLayout &lay = m_arq.layout;
     ActivityLog &log = m_arq.log();
     const QString source = lay.source.toUpper();
-    const QSqlRecord catalogue = m_arq.db().record(source);
+    const QSqlRecord catalogue = Sql::record(m_arq.db(), source);
     QStringList columns = kBaseColumns;
     QStringList order;
     bool ok = kViews.contains(source) && !catalogue.isEmpty();
@@ -115,7 +115,7 @@ bool ReturnFileWriter::buildStatement(QString &sql, QVariantList &values)
     } else {
         const QString dateColumn = source == QLatin1String("V_NOTFIS") || source == QLatin1String("V_RETLTO")
             ? QStringLiteral("RPD_DATEMI") : QStringLiteral("RPD_DATPED");
-        sql += QStringLiteral("WHERE COALESCE(") + dateColumn + QStringLiteral(", '') <> '' ")
+        sql += QStringLiteral("WHERE COALESCE(CAST(") + dateColumn + QStringLiteral(" AS TEXT), '') <> '' ")
              + QStringLiteral("AND CAST(COALESCE(RPD_EXPAUT, '0') AS INTEGER) < ? AND RPD_DATPED >= ? ");
         values << level.toLongLong() << Clock::today().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
     }

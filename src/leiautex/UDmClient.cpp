@@ -1,6 +1,7 @@
 #include "UDmClient.h"
 
 #include "RecordFormat.h"
+#include "common/Sql.h"
 
 #include <QSqlError>
 
@@ -37,7 +38,7 @@ QString TdmClient::findByCode(const QString &code, Product &out)
         return findByBarCode(c, out);
     if (!m_byCode) {
         m_byCode = std::make_unique<QSqlQuery>(m_db);
-        m_byCode->setForwardOnly(true);
+        m_byCode->setForwardOnly(!Sql::onServer(m_db)); // see Sql::exec
         if (!m_byCode->prepare(QStringLiteral(
                 "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI FROM TPD_PRODUT WHERE PRO_CODEXT = ?"))) {
             m_lastError = m_byCode->lastError().text();
@@ -65,7 +66,7 @@ QString TdmClient::findByBarCode(const QString &barCode, Product &out)
         return QStringLiteral("-2");
     if (!m_byBarCode) {
         m_byBarCode = std::make_unique<QSqlQuery>(m_db);
-        m_byBarCode->setForwardOnly(true);
+        m_byBarCode->setForwardOnly(!Sql::onServer(m_db));
         if (!m_byBarCode->prepare(QStringLiteral(
                 "SELECT PRO.PRO_IDENTI, PRO.PRO_CODEXT, PRO.PRO_DESCRI "
                 "FROM TPD_CODBAR BAR JOIN TPD_PRODUT PRO ON PRO.PRO_IDENTI = BAR.BAR_PRO_IDENTI "

@@ -70,7 +70,7 @@ std::pair<QVariant, QString> ProductCatalogue::stampValues()
     const QVariantList values{QString::fromLatin1(DatabaseSchema::IdentityGroup)};
     if (!m_dateQuery) {
         auto q = std::make_shared<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
+        q->setForwardOnly(!Sql::onServer(m_db)); // see Sql::exec
         if (!q->prepare(sql))
             return {Sql::scalar(m_db, sql, values), QString()}; // says what went wrong
         q->addBindValue(values.first());
@@ -158,12 +158,14 @@ std::unique_ptr<ProductList> ProductCatalogue::read(const std::shared_ptr<const 
     if (search) {
         // The typed text is bound, never part of the statement. A product
         // is found once, however many of its barcodes match; one without
-        // any barcode is not found.
+        // any barcode is not found. Descriptions match in either case, on
+        // every engine (the server's LIKE minds the case).
         const QString like = likeContaining(*search);
         q = Sql::exec(m_db, QStringLiteral("SELECT ") + columns + QStringLiteral(
             " FROM TPD_PRODUT WHERE EXISTS (SELECT 1 FROM TPD_CODBAR WHERE BAR_PRO_IDENTI = PRO_IDENTI) AND ("
             "EXISTS (SELECT 1 FROM TPD_CODBAR WHERE BAR_PRO_IDENTI = PRO_IDENTI AND BAR_CODBAR LIKE ? ESCAPE '\\') "
-            "OR PRO_DESDET LIKE ? ESCAPE '\\' OR PRO_DESCRI LIKE ? ESCAPE '\\' OR PRO_CODEXT = ?) "
+            "OR UPPER(PRO_DESDET) LIKE UPPER(?) ESCAPE '\\' OR UPPER(PRO_DESCRI) LIKE UPPER(?) ESCAPE '\\' "
+            "OR PRO_CODEXT = ?) "
             "ORDER BY PRO_DESCRI, PRO_IDENTI"),
             {like, like, like, *search});
     } else {

@@ -371,7 +371,7 @@ void OrderList::LoadApplicableMethods()
     const QString today = DbDateTime::toText(m_engine.Now().date());
     QSqlQuery q = Sql::exec(m_db, QStringLiteral(
         "SELECT MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_FILTRA, MDE_SITREG FROM TPD_METDES "
-        "WHERE (MDE_DATINI IS NULL OR substr(MDE_DATINI, 1, 10) <= ?) AND (MDE_DATFIM IS NULL OR substr(MDE_DATFIM, 1, 10) >= ?) "
+        "WHERE (MDE_DATINI IS NULL OR substr(CAST(MDE_DATINI AS TEXT), 1, 10) <= ?) AND (MDE_DATFIM IS NULL OR substr(CAST(MDE_DATFIM AS TEXT), 1, 10) >= ?) "
         "ORDER BY MDE_SEQUEN, MDE_IDENTI"),
         {today, today});
     const OrderTypeRow *type = m_engine.m_ref->orderTypeOf(m_engine.qryPedido.PED_TIPPED);

@@ -27,7 +27,7 @@ void addFilters(QString &sql, QVariantList &values, const ReportFilter &f, const
     }
     if (f.date.isValid()) {
         // The day only: the time of day never counts.
-        sql += QStringLiteral(" and substr(") + dateColumn + QStringLiteral(", 1, 10) = ?");
+        sql += QStringLiteral(" and substr(CAST(") + dateColumn + QStringLiteral(" AS TEXT), 1, 10) = ?");
         values << f.date.toString(Qt::ISODate);
     }
     if (f.storeId != 0) {

@@ -91,10 +91,13 @@ TEST(GlobalSettings, CompanyConfigAndValidityAndBlockMode)
     EXPECT_TRUE(ui.errors.isEmpty());
 
     // Days of validity that are no number or past any sense leave the data
-    // out of date instead of valid for ever.
-    for (const char *days : {"99999999999", "-1", "x"}) {
+    // out of date instead of valid for ever. A server's integer column
+    // takes only the negative one.
+    const QStringList badDays = test::TestDatabase::onServer() ? QStringList{"-1"}
+                                                               : QStringList{"99999999999", "-1", "x"};
+    for (const QString &days : badDays) {
         t.exec("UPDATE TPD_SISTEM SET SIS_DIACON = ?", {days});
-        EXPECT_FALSE(loadWith(t, ui).DataValidUntil.isValid()) << days;
+        EXPECT_FALSE(loadWith(t, ui).DataValidUntil.isValid()) << days.toStdString();
     }
     t.exec("UPDATE TPD_SISTEM SET SIS_DIACON = 3");
 

@@ -55,9 +55,10 @@ TEST(BatchCommands, SampleLayoutsThenImportAndExport)
     const BatchRun imported = batch(home, {QStringLiteral("import-orders"), db.path(), QStringLiteral("--folder"), in});
     EXPECT_EQ(imported.code, 0) << imported.out.toStdString();
     EXPECT_TRUE(imported.out.contains(QStringLiteral("Pedidos lidos 1, pedidos gravados 1."))) << imported.out.toStdString();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_EXTERN || '/' || ITP_QTDPED FROM TPD_PEDIDO JOIN TPD_ITEPED "
-                                       "ON ITP_PED_PEDPAL = PED_PEDPAL")).toString(),
-              QStringLiteral("LOJA-1/3.0"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PED_EXTERN FROM TPD_PEDIDO")).toString(), QStringLiteral("LOJA-1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ITP_QTDPED FROM TPD_PEDIDO JOIN TPD_ITEPED ON ITP_PED_PEDPAL = PED_PEDPAL"))
+                  .toDouble(),
+              3);
     EXPECT_TRUE(QFile::exists(QDir(in).filePath(QStringLiteral("BKP/A.TXT"))));
 
     const BatchRun exported = batch(home, {QStringLiteral("export-returns"), db.path(), QStringLiteral("--kind"), QStringLiteral("2"),

@@ -53,8 +53,7 @@ TEST_F(FolderTest, InvoiceFolderGoesToBothInvoiceKindsAndMissingRowsAreMade)
 {
     fx.addKindSettings(QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("/old/"));
     ASSERT_TRUE(FolderStore::saveKindFolder(db.db(), ui, QStringLiteral("3"), QStringLiteral("/srv/notas"), 5));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LCF_TIPARQ || '=' || LCF_DIRETO) FROM "
-                                       "(SELECT * FROM TPD_LAYCON ORDER BY LCF_TIPARQ)")).toString(),
+    EXPECT_EQ(db.list(QStringLiteral("SELECT LCF_TIPARQ || '=' || LCF_DIRETO FROM TPD_LAYCON ORDER BY LCF_TIPARQ")),
               QStringLiteral("3=/srv/notas/,6=/srv/notas/"));
     ASSERT_TRUE(FolderStore::saveKindFolder(db.db(), ui, QStringLiteral("0"), QString(), 5));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIS_DIREXP FROM TPD_SISTEM")).toString(), QStringLiteral(" "));

@@ -245,8 +245,8 @@ TEST_F(ReaderTest, AFileThatStopsLeavesNoOrderBehind)
 {
     useLayout(structuredLayout());
     // Numbering fails at the second order: the whole file is undone.
-    db.exec(QStringLiteral("CREATE TRIGGER STOP_SECOND BEFORE UPDATE ON TPD_SISTEM WHEN OLD.SIS_SEQPED >= 1 "
-                           "BEGIN SELECT RAISE(ABORT, 'numeração bloqueada'); END"));
+    refuseWrites(db.db(), QStringLiteral("STOP_SECOND"), QStringLiteral("TPD_SISTEM"), QStringLiteral("UPDATE"),
+                 QStringLiteral("OLD.SIS_SEQPED >= 1"), QStringLiteral("numeração bloqueada"));
     EXPECT_EQ(buy(QStringLiteral("STOP.TXT"),
                   "1000042PED1\r\n2000000000012300001\r\n1000043PED2\r\n2000000000012300001\r\n"),
               OrderFileReader::Stopped);
@@ -262,13 +262,16 @@ TEST_F(ReaderTest, AnItemThatFailsIsUndoneAloneOrStopsTheFile)
     const QByteArray file = "1000042PED1\r\n2000000000012300001\r\n2000000000045600002\r\n"
                             "1000043PED2\r\n2000000000012300003\r\n";
     // A failure of the item alone: the other lines are kept.
-    db.exec(QStringLiteral("CREATE TRIGGER FAIL_ITEM BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 2 "
-                           "BEGIN SELECT RAISE(ABORT, 'item recusado'); END"));
+    refuseWrites(db.db(), QStringLiteral("FAIL_ITEM"), QStringLiteral("TPD_ITEPED"), QStringLiteral("INSERT"),
+                 QStringLiteral("NEW.ITP_PRO_IDENTI = 2"), QStringLiteral("item recusado"));
     EXPECT_EQ(buy(QStringLiteral("ONE.TXT"), file), OrderFileReader::Recorded);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 2);
     EXPECT_TRUE(log.report.contains(QStringLiteral("Pedido....: 00000000001")));
     // A failure that takes the file's transaction with it (a full disk, say):
-    // what follows must not be written outside it.
+    // what follows must not be written outside it. The server undoes only
+    // the failed statement, never the transaction around it.
+    if (TestDatabase::onServer())
+        return;
     db.exec(QStringLiteral("DELETE FROM TPD_ITEPED"));
     db.exec(QStringLiteral("DELETE FROM TPD_PEDIDO"));
     db.exec(QStringLiteral("DROP TRIGGER FAIL_ITEM"));
@@ -292,7 +295,7 @@ TEST_F(ReaderTest, ReferenceCodesAndWindows1252Text)
     // An unknown reference skips its lines until the header of another store.
     buy(QStringLiteral("REF.TXT"), QByteArray("1REF\xC9\r\n2000000000012300001\r\n1NONE\r\n2000000000012300001\r\n"
                                               "1REF\xC9\r\n2000000000045600001\r\n"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM TPD_PEDIDO")).toString(), QStringLiteral("50,50"));
+    EXPECT_EQ(db.list(QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO ORDER BY PED_PEDPAL")), QStringLiteral("50,50"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 2);
     EXPECT_TRUE(log.messages.contains(QStringLiteral("Cliente não cadastrado no arquivo de controle ou código da empresa esta zerado.")));
 }
@@ -308,7 +311,7 @@ TEST_F(ReaderTest, UnknownReferenceInALaterFileOfTheRunIsNotChargedToAnotherStor
     buy(QStringLiteral("R1.TXT"), "1REF1\r\n2000000000012300001\r\n");
     // The items of an unknown reference wait for the header of another store.
     buy(QStringLiteral("R2.TXT"), "1NONE\r\n2000000000045600001\r\n");
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM TPD_PEDIDO")).toString(), QStringLiteral("50"));
+    EXPECT_EQ(db.list(QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO")), QStringLiteral("50"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), 1);
 }
 
@@ -464,8 +467,7 @@ TEST_F(ReaderTest, OrdersWhoseItemsAllFailAreNotKept)
     db.exec(QStringLiteral("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS) VALUES ('99999999999', '0')"));
     EXPECT_EQ(buy(QStringLiteral("MIX.TXT"), "1000042PED1\r\n2000000000099900001\r\n1000043PED2\r\n2000000000012300001\r\n"),
               OrderFileReader::Recorded);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(PED_CLI_IDENTI) FROM (SELECT PED_CLI_IDENTI FROM TPD_PEDIDO "
-                                       "WHERE PED_CLI_IDENTI IS NOT NULL ORDER BY 1)")).toString(),
+    EXPECT_EQ(db.list(QStringLiteral("SELECT PED_CLI_IDENTI FROM TPD_PEDIDO WHERE PED_CLI_IDENTI IS NOT NULL ORDER BY 1")),
               QStringLiteral("43"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_PEDIDO WHERE PED_PEDPAL = '99999999999'")), 1);
     EXPECT_TRUE(log.messages.contains(QStringLiteral("Pedidos lidos 2, pedidos gravados 1.")));

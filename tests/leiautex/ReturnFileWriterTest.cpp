@@ -186,7 +186,7 @@ TEST_F(WriterTest, WithoutFileNameFieldsNothingIsWritten)
 TEST_F(WriterTest, ColumnsOutsideTheViewAreRefused)
 {
     QList<TestField> fields = preInvoiceLayout();
-    fields << TestField{2, 2, 31, 40, QStringLiteral("RPD_IDENTI) FROM TPD_USUARI --")};
+    fields << TestField{2, 2, 31, 40, QStringLiteral("1) FROM TPD_USUARI--")};
     useLayout(preInvoice(0), fields);
     writer.returnNumbers = {QStringLiteral("1")};
     EXPECT_EQ(writer.exportReturns(), 2);
@@ -224,7 +224,7 @@ TEST_F(WriterTest, AutomaticExportMarksByNumericLevelOnce)
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending[0].level, QStringLiteral("10"));
     EXPECT_EQ(writer.runAutomatic(pending), 1);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(RPD_EXPAUT) FROM TPD_RETPED")).toString(), QStringLiteral("10,10"));
+    EXPECT_EQ(db.list(QStringLiteral("SELECT RPD_EXPAUT FROM TPD_RETPED ORDER BY RPD_IDENTI")), QStringLiteral("10,10"));
     EXPECT_EQ(writer.writtenFiles().size(), 2);
 
     ASSERT_TRUE(arq.openAutoKindSettings(pending));
@@ -323,7 +323,7 @@ TEST_F(WriterTest, OneDocumentOverTwoReturnsIsOneDocumentAndBothAreMarked)
     const QByteArray file = out(QStringLiteral("RETPN001.TXT"));
     EXPECT_EQ(file.count("\r\nH") + (file.startsWith("H") ? 1 : 0), 1);
     EXPECT_EQ(file.count("\r\nI"), 3);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(RPD_EXPAUT) FROM TPD_RETPED")).toString(), QStringLiteral("3,3"));
+    EXPECT_EQ(db.list(QStringLiteral("SELECT RPD_EXPAUT FROM TPD_RETPED ORDER BY RPD_IDENTI")), QStringLiteral("3,3"));
 }
 
 TEST_F(WriterTest, FailedOperationsAreReportedUnderOneHeading)

@@ -1,6 +1,7 @@
 // The batch writer: the direct path into SQLite and the QSqlQuery path it
 // falls back to write the same rows, value types included.
 #include "common/BatchStatement.h"
+#include "common/Sql.h"
 #include "common/VeskError.h"
 #include "model/OrderRows.h"
 #include "support/TestDatabase.h"
@@ -56,6 +57,7 @@ QStringList writeAndRead(bool forceQuery, bool *direct)
 
 TEST(BatchStatement, QueryPathWritesTheSameRowsAsTheDirectPath)
 {
+    VESK_SKIP_ON_SERVER("untyped columns and storage classes are SQLite's own");
     bool direct = false;
     const QStringList fast = writeAndRead(false, &direct);
     // The direct path is taken exactly when the driver's SQLite is ours.
@@ -96,12 +98,19 @@ TEST(OrderRows, KeepOrReplaceARowOfTheSameKeyOnBothPaths)
         EXPECT_TRUE(imported.write(item));
         item.ITP_QTDPED = 9;
         EXPECT_FALSE(imported.write(item));
-        const QString row = QStringLiteral("SELECT ITP_QTDPED || '|' || typeof(ITP_VLRLIQ) || '|' || typeof(ITP_PRO_DESCRI) "
-                                           "|| '|' || ITP_STATUS FROM TPD_ITEPED");
-        EXPECT_EQ(t.scalar(row).toString(), QStringLiteral("2.0|null|null|1"));
+        auto row = [&t] {
+            QSqlQuery q = Sql::exec(t.db(), QStringLiteral(
+                "SELECT ITP_QTDPED, ITP_VLRLIQ, ITP_PRO_DESCRI, ITP_STATUS FROM TPD_ITEPED"));
+            QStringList values;
+            while (q.next())
+                for (int i = 0; i < 4; ++i)
+                    values << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+            return values.join(u'|');
+        };
+        EXPECT_EQ(row(), QStringLiteral("2|null|null|1"));
 
         EXPECT_TRUE(OrderRows::items(t.db(), OnKey::Replace).writeOnce(item));
-        EXPECT_EQ(t.scalar(row).toString(), QStringLiteral("9.0|real|null|1"));
+        EXPECT_EQ(row(), QStringLiteral("9|5|null|1"));
         EXPECT_THROW(OrderRows::items(t.db(), OnKey::Fail).writeOnce(item), DbError);
     }
 }

@@ -68,7 +68,9 @@ TEST(Kits, OfferFollowsStoreListsValidityAndInstallationType)
     f.kit(4, "D-LISTED", "N", "0", open, open);
     f.kit(5, "E-ENDED", "S", "0", open, KitFixture::day(f.today.addDays(-1)));
     f.kit(6, "F-LATER", "S", "0", KitFixture::day(f.today.addDays(1)), open);
-    f.kit(7, "G-ZERO", "S", "0", "0", "0"); // 0 is an open date
+    // 0 is an open date in a database file; a server's date column holds no 0.
+    const QVariant zero = test::TestDatabase::onServer() ? QVariant() : QVariant("0");
+    f.kit(7, "G-ZERO", "S", "0", zero, zero);
     f.data.exec("INSERT INTO TPD_KITCLI (KCL_KCB_IDENTI, KCL_CLI_IDENTI) VALUES (4, 1)");
 
     EXPECT_EQ(f.offered(1, "5"), QStringList({"A-GLOBAL", "B-REP", "D-LISTED", "G-ZERO"}));
@@ -157,14 +159,12 @@ TEST(Kits, AKitIsWrittenWholeOrNotAtAll)
     struct Case {
         const char *why;
         const char *fatfal;
-        const char *trigger;
+        const char *event;
+        const char *condition;
     };
     const Case cases[] = {
-        {"the second product cannot be written", "S",
-         "CREATE TRIGGER no_200 BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 200 "
-         "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"},
-        {"an incomplete kit whose items cannot be deleted", "N",
-         "CREATE TRIGGER no_delete BEFORE DELETE ON TPD_ITEPED BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"},
+        {"the second product cannot be written", "S", "INSERT", "NEW.ITP_PRO_IDENTI = 200"},
+        {"an incomplete kit whose items cannot be deleted", "N", "DELETE", ""},
     };
     for (const Case &c : cases) {
         KitFixture f;
@@ -173,7 +173,7 @@ TEST(Kits, AKitIsWrittenWholeOrNotAtAll)
         f.product(1, 200, 2);
         f.product(1, 300, 3); // unavailable
         f.term(1, 6, 41);
-        f.data.exec(c.trigger);
+        test::refuseWrites(f.data.db(), "refuse_items", "TPD_ITEPED", c.event, c.condition, "disco cheio");
         TdmPedido &e = f.engine();
         e.OrderMode = "PREPEDIDO";
         e.CreateOrder(1);

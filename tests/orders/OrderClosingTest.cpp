@@ -57,7 +57,7 @@ struct ClosingFixture : OrderFixture {
     // Products from `first` on, each at 1,00, of one supplier and class.
     void addProducts(int first, int count, int supplier, const QString &sigpor = QString())
     {
-        const QString ids = "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) ";
+        const QString ids = "WITH RECURSIVE n(i) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT i + 1 FROM n WHERE i < ?) ";
         data.exec("INSERT INTO TPD_PRODUT (PRO_IDENTI, PRO_CODEXT, PRO_DESCRI, PRO_EMBVEN, PRO_QTDEMB, PRO_SITPRO, "
                   "PRO_FOR_IDENTI, PRO_SIGPOR) " + ids + "SELECT i, 'P' || i, 'Item ' || i, 'UN', 1, 'A;A;A', ?, ? FROM n",
                   {first, first + count - 1, supplier,
@@ -72,7 +72,7 @@ struct ClosingFixture : OrderFixture {
                   "PED_CPG_IDENTI, PED_CPG_CODEXT, PED_TIPPED, PED_VALIDO, PED_QTDITE) "
                   "VALUES (?, '1', '2', 'S', 1, 10, 5, '028', 'NR', 'N', ?)", {number, count});
         data.exec("INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_QTDPED, ITP_STATUS) "
-                  "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                  "WITH RECURSIVE n(i) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                   "SELECT ?, i, 'P' || i, 1, '1' FROM n", {first, first + count - 1, number});
     }
     QString status(const QString &number)
@@ -376,9 +376,7 @@ TEST(OrderClosing, ShortagesAreBoughtAsTheListStandsWhenBought)
     // After the order was opened another station noted 12 more of 100 and
     // bought 200 into an order of its own.
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-station");
-        other.setDatabaseName(f.data.path());
-        ASSERT_TRUE(other.open());
+        QSqlDatabase other = f.data.openAnother("other-station");
         Sql::exec(other, "UPDATE TPD_FALTAS SET FAL_QTDFAL = FAL_QTDFAL + 12 WHERE FAL_PRO_IDENTI = 100");
         Sql::exec(other, "DELETE FROM TPD_FALTAS WHERE FAL_PRO_IDENTI = 200");
         other.close();
@@ -423,10 +421,7 @@ TEST(OrderClosing, AnotherStationSavesWhileTheClosingNoticeIsOpen)
     f.closing->minItems = 5;
     f.closing->minimumBlocks = false;
 
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "second-station");
-    other.setDatabaseName(f.data.path());
-    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=100");
-    ASSERT_TRUE(other.open());
+    QSqlDatabase other = f.data.openAnother("second-station", 100);
     {
         TGlobal global;
         global.DataValidUntil = f.global.DataValidUntil;
@@ -501,7 +496,7 @@ TEST(OrderClosing, AnOrderClosedElsewhereIsNeitherRepricedNorClosedAgain)
         }
         EXPECT_EQ(f.status(number), stored) << why;
         EXPECT_DOUBLE_EQ(f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble(), 77) << why;
-        EXPECT_EQ(f.data.scalar("SELECT PED_DATFIM FROM TPD_PEDIDO").toString(), "2026-01-02 03:04:05") << why;
+        EXPECT_EQ(f.data.scalar("SELECT CAST(PED_DATFIM AS TEXT) FROM TPD_PEDIDO").toString(), "2026-01-02 03:04:05") << why;
         EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_VLRLIQ <> 7").toInt(), 0) << why;
         EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PEDIDO").toInt(), 1) << why;
         EXPECT_EQ(f.engine().qryPedido.PED_STATUS, stored) << why;
@@ -518,13 +513,11 @@ TEST(OrderClosing, ALockHeldElsewhereIsReportedPlainly)
         const QString number = f.orderWith({{100, 1}});
         const double total = f.data.scalar("SELECT PED_TOTLIQ FROM TPD_PEDIDO").toDouble();
         f.data.exec("UPDATE TPD_TABPRE SET TBP_TABPRE = '20,00'");
-        f.data.exec("PRAGMA busy_timeout = 100");
+        f.data.exec(test::TestDatabase::onServer() ? "SET lock_timeout = 100" : "PRAGMA busy_timeout = 100");
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-station");
-            other.setDatabaseName(f.data.path());
-            ASSERT_TRUE(other.open());
+            QSqlDatabase other = f.data.openAnother("other-station");
+            test::TestDatabase::beginWriting(other);
             QSqlQuery hold(other);
-            ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
             try {
                 if (automatic)
                     f.engine().CloseOrderAutomatically(number, false);

@@ -139,7 +139,7 @@ TEST(OrderItems, ListQuantityZeroThatCannotDeleteTheItemGivesTheRowItsQuantityBa
     OrderFixture f;
     f.orderWith({{200, 4}});
     TdmPedido &e = f.engine();
-    f.data.exec("CREATE TRIGGER keep_items BEFORE DELETE ON TPD_ITEPED BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    test::refuseWrites(f.data.db(), "keep_items", "TPD_ITEPED", "DELETE", {}, "disco cheio");
     OrderItem row;
     row.ITP_PRO_IDENTI = 200;
     row.ITP_PRO_CODEXT = "P200";
@@ -181,8 +181,7 @@ TEST(OrderItems, ClearingTheItemsAsksFirstAndDeletesAllOrNone)
 
     // The second item cannot be deleted: the first one stays too, and
     // nothing went back to the shortage list.
-    f.data.exec("CREATE TRIGGER keep_200 BEFORE DELETE ON TPD_ITEPED WHEN OLD.ITP_PRO_IDENTI = 200 "
-                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    test::refuseWrites(f.data.db(), "keep_200", "TPD_ITEPED", "DELETE", "OLD.ITP_PRO_IDENTI = 200", "disco cheio");
     f.ui.answers = {true};
     EXPECT_THROW(e.DeleteAllItems(), VeskError);
     EXPECT_EQ(f.ui.questions, QStringList{"Esse item foi comprado das faltas, deseja voltar o item a lista de faltas?"});
@@ -193,7 +192,7 @@ TEST(OrderItems, ClearingTheItemsAsksFirstAndDeletesAllOrNone)
     ASSERT_EQ(e.qryFaltas.size(), 1u);
     EXPECT_DOUBLE_EQ(e.qryFaltas[0].FAL_QTDFAL, 5);
 
-    f.data.exec("DROP TRIGGER keep_200");
+    test::allowWrites(f.data.db(), "keep_200", "TPD_ITEPED");
     f.ui.answers = {true};
     EXPECT_TRUE(e.DeleteAllItems());
     EXPECT_EQ(itemCount(f), 0);

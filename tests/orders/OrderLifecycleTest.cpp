@@ -263,8 +263,8 @@ TEST(OrderLifecycle, TransferWhoseSourceCannotBeDeletedChangesNeitherOrder)
     OrderFixture f;
     insertOrder(f, "00000000912", "0", {{100, 2}});
     const QString target = f.orderWith({{100, 1}});
-    f.data.exec("CREATE TRIGGER KEEP_SOURCE BEFORE DELETE ON TPD_PEDIDO WHEN OLD.PED_PEDPAL = '00000000912' "
-                "BEGIN SELECT RAISE(ABORT, 'pedido em uso'); END");
+    test::refuseWrites(f.data.db(), "KEEP_SOURCE", "TPD_PEDIDO", "DELETE", "OLD.PED_PEDPAL = '00000000912'",
+                       "pedido em uso");
     const QString report = f.engine().TransferItems("00000000912", target, true);
     EXPECT_TRUE(report.startsWith("Não foi possível transferir os itens: ")) << report.toStdString();
     EXPECT_TRUE(report.contains("pedido em uso"));
@@ -340,7 +340,7 @@ TEST(OrderLifecycle, SavingTheOrderSetsItsDeliveryDate)
     const Order &o = f.engine().qryPedido;
     EXPECT_EQ(o.PED_HORROT, "23:59");
     const QDate expected = ExpectedDelivery(clock.at(), "23:59");
-    EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(), expected.toString("yyyy-MM-dd"));
+    EXPECT_EQ(f.data.scalar("SELECT substr(CAST(PED_DATENT AS TEXT), 1, 10) FROM TPD_PEDIDO").toString(), expected.toString("yyyy-MM-dd"));
 }
 
 TEST(OrderLifecycle, TheCutOffIsTakenWhenTheOrderIsSavedNotWhenTheStoreWasRead)
@@ -373,7 +373,7 @@ TEST(OrderLifecycle, TheCutOffIsTakenWhenTheOrderIsSavedNotWhenTheStoreWasRead)
         clock.set(c.saved);
         ASSERT_TRUE(f.addItem(100, 1));
         EXPECT_EQ(f.engine().qryPedido.PED_HORROT, c.cutOff);
-        EXPECT_EQ(f.data.scalar("SELECT substr(PED_DATENT, 1, 10) FROM TPD_PEDIDO").toString(),
+        EXPECT_EQ(f.data.scalar("SELECT substr(CAST(PED_DATENT AS TEXT), 1, 10) FROM TPD_PEDIDO").toString(),
                   c.delivery.toString("yyyy-MM-dd"));
     }
 }
@@ -445,13 +445,12 @@ TEST(OrderLifecycle, AFailedPriceTableBuildLeavesTheOldTable)
                 "SELECT i, 'Q' || i, 'Produto ' || i, 'UN', 1, 'A;A;A' FROM n");
     f.orderWith({});
     f.data.exec("INSERT INTO TPD_PROPRE (PRO_IDENTI, PRO_EMBVEN) VALUES (555, 'OLD')");
-    f.data.exec("CREATE TRIGGER disk_full BEFORE INSERT ON TPD_PROPRE WHEN NEW.PRO_IDENTI = 2150 "
-                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    test::refuseWrites(f.data.db(), "disk_full", "TPD_PROPRE", "INSERT", "NEW.PRO_IDENTI = 2150", "disco cheio");
     EXPECT_THROW(f.engine().BuildProductPriceTable(), VeskError);
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PROPRE").toInt(), 1);
     EXPECT_EQ(f.data.scalar("SELECT PRO_EMBVEN FROM TPD_PROPRE WHERE PRO_IDENTI = 555").toString(), "OLD");
 
-    f.data.exec("DROP TRIGGER disk_full");
+    test::allowWrites(f.data.db(), "disk_full", "TPD_PROPRE");
     f.engine().BuildProductPriceTable();
     EXPECT_EQ(f.data.scalar("SELECT COUNT(*) FROM TPD_PROPRE").toInt(), 1203);
 }
@@ -463,7 +462,7 @@ TEST(OrderLifecycle, FailedOpeningLeavesTheOrderAsStored)
     f.data.exec("UPDATE TPD_PEDIDO SET PED_VALIDO = 'S'"); // the state is written before the repricing
     TdmPedido &e = f.engine();
     e.LoadReferenceData(true);
-    f.data.exec("CREATE TRIGGER fail_items BEFORE INSERT ON TPD_ITEPED BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    test::refuseWrites(f.data.db(), "fail_items", "TPD_ITEPED", "INSERT", {}, "disco cheio");
     EXPECT_THROW(e.OpenOrder("00000000921", false), VeskError);
     EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), "1");
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 99.0);
@@ -592,8 +591,8 @@ TEST(OrderLifecycle, FailedHeaderWriteKeepsTheItemsPricedForTheStoredHeader)
     e.LoadReferenceData(true);
     // The order row cannot take the new unit; the repriced items must not
     // be kept without it.
-    f.data.exec("CREATE TRIGGER keep_unit BEFORE UPDATE OF PED_UNI_IDENTI ON TPD_PEDIDO "
-                "WHEN NEW.PED_UNI_IDENTI <> OLD.PED_UNI_IDENTI BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    test::refuseWrites(f.data.db(), "keep_unit", "TPD_PEDIDO", "UPDATE OF PED_UNI_IDENTI",
+                       "NEW.PED_UNI_IDENTI <> OLD.PED_UNI_IDENTI", "disco cheio");
     EXPECT_THROW(e.ApplyHeader(20, "NR", 5, false), VeskError);
     EXPECT_EQ(f.data.scalar("SELECT PED_UNI_IDENTI FROM TPD_PEDIDO").toInt(), 10);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 2.5);
@@ -602,7 +601,7 @@ TEST(OrderLifecycle, FailedHeaderWriteKeepsTheItemsPricedForTheStoredHeader)
     EXPECT_DOUBLE_EQ(e.qryItePed.at(0).ITP_VLRLIQ, 2.5);
 
     // Once the row can be written, the same change reprices and saves both.
-    f.data.exec("DROP TRIGGER keep_unit");
+    test::allowWrites(f.data.db(), "keep_unit", "TPD_PEDIDO");
     e.ApplyHeader(20, "NR", 5, false);
     EXPECT_EQ(f.data.scalar("SELECT PED_UNI_IDENTI FROM TPD_PEDIDO").toInt(), 20);
     EXPECT_DOUBLE_EQ(f.data.scalar("SELECT ITP_VLRLIQ FROM TPD_ITEPED").toDouble(), 3.0);

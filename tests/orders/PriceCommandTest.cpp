@@ -94,8 +94,8 @@ TEST(PriceCommand, ASaveThatCannotWriteAnItemSavesNothingAndSaysWhy)
     OrderFixture f;
     f.data.exec("UPDATE TPD_SISTEM SET SIS_DATATU = ?, SIS_DIACON = 7", {kDataUpdated});
     // The second item meets what a full disk does to a write.
-    f.data.exec("CREATE TRIGGER FULL_DISK BEFORE INSERT ON TPD_ITEPED WHEN NEW.ITP_PRO_IDENTI = 200 "
-                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    vesk::test::refuseWrites(f.data.db(), "FULL_DISK", "TPD_ITEPED", "INSERT", "NEW.ITP_PRO_IDENTI = 200",
+                       "database or disk is full");
     const PriceRun r = price(f.data.path(), {"--store", "L1", "P100:3", "P200:2", "--save"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.errors.contains("Não há espaço em disco para gravar no banco de dados.")) << r.errors.toStdString();

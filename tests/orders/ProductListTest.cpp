@@ -1,5 +1,6 @@
 #include "OrderFixture.h"
 
+#include "common/Sql.h"
 #include "database/DatabaseSchema.h"
 #include "orders/ProductList.h"
 
@@ -270,10 +271,16 @@ TEST(ProductList, CacheFileOfAnotherDatabaseSharingTheFolderIsRebuilt)
     // neither takes the folder's file nor replaces it.
     b.data.exec("DELETE FROM TPD_DETPAR WHERE CPA_CPA_IDENTI = ?", {QString::fromLatin1(DatabaseSchema::IdentityGroup)});
     {
-        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "read-only-station");
-        reader.setDatabaseName(b.data.path());
-        reader.setConnectOptions("QSQLITE_OPEN_READONLY");
-        ASSERT_TRUE(reader.open());
+        QSqlDatabase reader;
+        if (test::TestDatabase::onServer()) {
+            reader = b.data.openAnother("read-only-station");
+            Sql::exec(reader, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        } else {
+            reader = QSqlDatabase::addDatabase("QSQLITE", "read-only-station");
+            reader.setDatabaseName(b.data.path());
+            reader.setConnectOptions("QSQLITE_OPEN_READONLY");
+        }
+        ASSERT_TRUE(reader.isOpen() || reader.open());
         EXPECT_TRUE(DatabaseSchema::identity(reader).isEmpty());
         TdmPedido engine(reader, b.global, b.ui);
         engine.BuildProductList();

@@ -77,8 +77,10 @@ TEST(ReferenceData, RuleTablesResolveTheirKeysOnLoad)
     t.exec("INSERT INTO TPD_RESPRO (RPO_PRO_IDENTI, RPO_CHAVE, RPO_RESBLQ, RPO_VLRCHV, RPO_CLI_IDENTI) VALUES (1, 'FORNEC', 'B', '3', 0)");
     t.exec("INSERT INTO TPD_CHVMET (CME_IDENTI, CME_CODEXT, CME_TABELA, CME_CAMPO, CME_CFGPAR) VALUES (1, 'GRP', 'TPD_PRODUT', 'PRO_GRPITE', 0)");
     t.exec("INSERT INTO TPD_METDES (MDE_IDENTI, MDE_SEQUEN, MDE_TIPMET, MDE_CHAVE1, MDE_CHAVE2) VALUES ('B', 20, 'C', 'GRP', '0'), ('A', 10, 'N', 'XYZ', '0')");
+    // 0 is an open end date in a database file; a server's date column holds no 0.
     t.exec("INSERT INTO TPD_DETMET (DME_MDE_IDENTI, DME_EMBVEN, DME_VLRCH1, DME_VLRCH2, DME_VLRCH3, DME_VLRCH4, DME_VLRCH5, DME_PERDES, DME_DATFIM) "
-           "VALUES ('B', 'UN', 'GEN', '0', '0', '0', '0', 5, 0)");
+           "VALUES ('B', 'UN', 'GEN', '0', '0', '0', '0', 5, ?)",
+           {test::TestDatabase::onServer() ? QVariant() : QVariant(0)});
     t.exec("INSERT INTO TPD_DESNIV (NIV_IDENTI, NIV_QTDMIN, NIV_PERDES) VALUES (1, 24, 4), (1, 12, 2)");
     t.exec("INSERT INTO TPD_REGTRB (TRB_TIPTRB, TRB_REGTRB, TRB_ZNTORI, TRB_ZNTDES, TRB_CLAFIS, TRB_GRPITE, TRB_SITFIS, "
            "TRB_PRO_IDENTI, TRB_CATREP, TRB_PERBAS, TRB_PERALQ) VALUES ('ICMS', 'N', 'SP', 'SP', '*', '*', '*', 0, '*', 100, 18)");

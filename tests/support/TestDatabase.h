@@ -26,6 +26,10 @@ public:
     static bool onServer();
     /// The test server's maintenance database (for creating and dropping).
     static DatabaseAddress serverAddress();
+    /// A new database on the test server without any table, and dropping it
+    /// again (for code that makes the schema itself).
+    static DatabaseAddress createEmptyServerDatabase();
+    static void dropServerDatabase(const DatabaseAddress &address);
 
     QSqlDatabase &db() { return m_db; }
     /// The file, or the server database's address (see DatabaseAddress::parse).
@@ -36,10 +40,18 @@ public:
     /// Runs one statement with bound values; fails the test on error.
     void exec(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    /// The first column of every row, in the statement's order, joined by
+    /// commas.
+    QString list(const QString &sql, const QVariantList &values = {});
     /// Closes this connection (before code under test opens the file).
     void close();
-    /// A further connection to the same database, named `name`.
-    QSqlDatabase openAnother(const QString &name) const;
+    /// A further connection to the same database, named `name`, that waits
+    /// `busyTimeoutMs` for a lock another connection holds.
+    QSqlDatabase openAnother(const QString &name, int busyTimeoutMs = 5000) const;
+    /// Opens a write transaction on `db` as another station's would stand,
+    /// holding the writers' lock until its COMMIT or ROLLBACK (outside
+    /// Sql::Transaction, which this thread's own engine uses).
+    static void beginWriting(const QSqlDatabase &db);
 
 private:
     QTemporaryDir m_dir;
@@ -47,6 +59,15 @@ private:
     DatabaseAddress m_address;
     QSqlDatabase m_db;
 };
+
+/// A failing write, as a full disk or a refusing database gives one: a
+/// trigger `name` on `table` fails every row of `event` ("INSERT", "DELETE",
+/// "UPDATE OF COLUMN") for which `condition` (over NEW and OLD; empty: every
+/// row) holds, with the engine's error `message`. On either engine.
+void refuseWrites(const QSqlDatabase &db, const QString &name, const QString &table, const QString &event,
+                  const QString &condition, const QString &message);
+/// Drops the trigger `refuseWrites` made.
+void allowWrites(const QSqlDatabase &db, const QString &name, const QString &table);
 
 /// Skips the current test when this run's databases live on the test server:
 /// for what only a database file has (its header, its pages, its locks).

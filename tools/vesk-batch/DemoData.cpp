@@ -4,6 +4,7 @@
 #include "DemoContext.h"
 
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
@@ -25,7 +26,8 @@ using namespace vesk::demo;
 
 namespace {
 
-const char *const kUsage = "demo-data [CAMINHO] --profile small|bench [--seed N] [--today AAAA-MM-DD] [--products N]";
+const char *const kUsage = "demo-data [CAMINHO|postgresql://...] --profile small|bench [--seed N] [--today AAAA-MM-DD] "
+                           "[--products N]";
 
 std::optional<DemoProfile> profileNamed(const QString &name)
 {
@@ -56,6 +58,7 @@ std::optional<DemoProfile> profileNamed(const QString &name)
 
 struct Request {
     QString path;
+    DatabaseAddress address;
     DemoProfile profile;
     quint64 seed = 1;
     QDate today;
@@ -110,6 +113,15 @@ QString readRequest(const QStringList &args, Request &r)
             return QStringLiteral("data inválida: %1 (use AAAA-MM-DD)").arg(t);
     }
 
+    try {
+        r.address = databaseAt(r.path);
+    } catch (const VeskError &e) {
+        return e.message();
+    }
+    // A server database is made empty by whoever runs the server; the
+    // schema is refused there when it already holds tables.
+    if (r.address.onServer())
+        return {};
     const QFileInfo info(r.path);
     if (info.isDir())
         return QStringLiteral("o caminho é uma pasta, não um arquivo: %1").arg(r.path);
@@ -140,7 +152,10 @@ Counts countRows(const QSqlDatabase &db)
 /// away again.
 Counts fill(const QSqlDatabase &db, const Request &r, QStringList &pictures)
 {
-    DemoContext c(db, r.seed, r.today, r.profile, QFileInfo(r.path).absolutePath());
+    // The pictures go beside the database file, or, for a server database,
+    // into this station's data folder.
+    const QString folder = r.address.onServer() ? DataFolder::locate().folder : QFileInfo(r.path).absolutePath();
+    DemoContext c(db, r.seed, r.today, r.profile, folder);
     Sql::Transaction tx(db);
     fillDistributor(c);
     fillCatalogue(c);
@@ -170,7 +185,7 @@ int run(const QStringList &args)
         return fail(problem);
 
     try {
-        DatabaseSchema::createDatabase(r.path);
+        DatabaseSchema::createDatabase(r.address);
     } catch (const VeskError &e) {
         return fail(e.message());
     }
@@ -180,10 +195,9 @@ int run(const QStringList &args)
     QStringList pictures;
     Counts n;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(r.path);
-        if (!db.open()) {
-            failure = QStringLiteral("não foi possível abrir o banco de dados %1").arg(r.path);
+        QSqlDatabase db = openIfPossible(r.path, name);
+        if (!db.isOpen()) {
+            failure = QStringLiteral("não foi possível abrir o banco de dados %1").arg(r.address.toText());
         } else {
             try {
                 n = fill(db, r, pictures);
@@ -198,15 +212,19 @@ int run(const QStringList &args)
     QSqlDatabase::removeDatabase(name);
 
     if (!failure.isEmpty()) {
-        // A half-filled demo database is worse than none: take it away.
-        QFile::remove(r.path);
-        QFile::remove(r.path + QStringLiteral("-journal"));
+        // A half-filled demo database is worse than none: take it away (on
+        // the server the transaction left nothing behind but the schema).
+        if (!r.address.onServer()) {
+            QFile::remove(r.path);
+            QFile::remove(r.path + QStringLiteral("-journal"));
+        }
         for (const QString &f : pictures)
             QFile::remove(f);
         return fail(failure);
     }
     std::printf("%s: perfil %s, semente %llu, data %s: %d produtos, %d códigos de barras, %d lojas\n",
-                QDir::toNativeSeparators(r.path).toLocal8Bit().constData(), r.profile.name.toLatin1().constData(),
+                (r.address.onServer() ? r.address.toText() : QDir::toNativeSeparators(r.path)).toLocal8Bit().constData(),
+                r.profile.name.toLatin1().constData(),
                 static_cast<unsigned long long>(r.seed), r.today.toString(Qt::ISODate).toLatin1().constData(),
                 n.products, n.barcodes, n.stores);
     return 0;

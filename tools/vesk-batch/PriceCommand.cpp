@@ -463,9 +463,10 @@ int runPrice(const Options &o, const std::vector<FlexRequest> &flex)
     if (!o.has(QStringLiteral("store")))
         return fail(QStringLiteral("uso: vesk-batch %1").arg(QString::fromUtf8(Usage)));
     // The database may be left out: a first argument written PRODUTO:QTD
-    // that names no file is already a product.
+    // that names no file and is no server address is already a product.
     const QString first = o.positional().value(0);
-    const bool databaseGiven = !first.isEmpty() && (!first.contains(u':') || QFileInfo::exists(first));
+    const bool databaseGiven = !first.isEmpty()
+        && (!first.contains(u':') || first.contains(QLatin1String("://")) || QFileInfo::exists(first));
     if (!parseRequests(o.positional().mid(databaseGiven ? 1 : 0), requests, error))
         return fail(error);
     // Without products only a kit says what to price: its own products.

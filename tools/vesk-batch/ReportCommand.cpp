@@ -56,7 +56,7 @@ int run(const QStringList &args)
     if (kind != QLatin1String("orders") && kind != QLatin1String("returns") && kind != QLatin1String("shortages"))
         return fail(QStringLiteral("relatório desconhecido: %1").arg(kind));
     const QString path = databaseArgument(o, 1);
-    if (!QFileInfo::exists(path))
+    if (!databaseExists(path))
         return fail(QStringLiteral("banco de dados não encontrado: %1").arg(path));
 
     reports::ReportFilter filter;
