@@ -70,6 +70,8 @@ void oneStore(TdmVesk &dm)
 /// From the menu entry to the grid painted; the screen stays open.
 double openScreen(TdmVesk &dm, TdmPedido &engine, Interaction &ui, std::unique_ptr<TfrmCadPedido> &screen)
 {
+    // The main window reads the store list again when it is built.
+    oneStore(dm);
     const auto t = Steady::now();
     engine.DiscardOrderCache();
     engine.OrderMode = QStringLiteral("PEDIDO");
@@ -150,7 +152,10 @@ int main(int argc, char *argv[])
             }
             {
                 // A program just started, the cache file there.
+                // The snapshot read apart, as in the round above: the
+                // first screen of the run above counts it.
                 TdmPedido engine(dm.connection(), g, ui);
+                engine.reference();
                 cached.push_back(openScreen(dm, engine, ui, screen));
                 screen->reject();
                 screen.reset();

@@ -23,7 +23,7 @@ packages=(
   python3 python3-pyftpdlib sqlite3 libsqlite3-dev xvfb xauth xdotool fonts-dejavu-core xdg-utils
   clang libclang-rt-14-dev
   poppler-utils
-  dpkg-dev file
+  dpkg-dev file desktop-file-utils
   qt6-translations-l10n
 )
 

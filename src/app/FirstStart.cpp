@@ -4,6 +4,7 @@
 #include "common/DataFolder.h"
 #include "common/IniFile.h"
 #include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
 #include "database/DatabaseSchema.h"
 #include "database/UVeskConst.h"
 
@@ -22,6 +23,15 @@ namespace {
 QString configFile(const QString &home)
 {
     return QDir(home).filePath(QString::fromLatin1(TdmVesk::ConfigFileName));
+}
+
+bool configuredServer(const QString &home)
+{
+    return IniFile(configFile(home))
+               .value(QString::fromLatin1(TdmVesk::ConfigSection), QStringLiteral("Provider"))
+               .trimmed()
+               .compare(QLatin1String(DatabaseAddress::ServerProvider), Qt::CaseInsensitive)
+        == 0;
 }
 
 QString configuredSource(const QString &home)
@@ -77,7 +87,7 @@ QString databaseFile(const QString &home)
 
 bool needed(const QString &home)
 {
-    return configuredSource(home).isEmpty()
+    return !configuredServer(home) && configuredSource(home).isEmpty()
            && !QFileInfo::exists(QDir(home).filePath(UVeskConst::DefaultDatabaseName));
 }
 
@@ -138,6 +148,51 @@ void useExisting(const QString &home, const QString &database)
     if (!QDir().mkpath(home))
         throw VeskError(QStringLiteral("Não foi possível criar a pasta de dados %1").arg(home));
     IniFile(configFile(home)).setValue(QString::fromLatin1(TdmVesk::ConfigSection), QStringLiteral("DataSource"), path);
+}
+
+void useServer(const QString &home, const QString &text)
+{
+    DatabaseAddress address = DatabaseAddress::parse(text.trimmed());
+    if (!address.onServer())
+        throw VeskError(QStringLiteral("Informe o endereço do servidor como postgresql://usuario@servidor:porta/banco"));
+    if (!address.password.isEmpty())
+        throw VeskError(QStringLiteral("A senha do banco de dados não vai no endereço: ela vem de vesk.conf "
+                                       "([database] Password) ou da variável %1.")
+                            .arg(QString::fromLatin1(DatabaseAddress::PasswordVariable)));
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString variable = QString::fromLatin1(DatabaseAddress::PasswordVariable);
+    address.password = env.contains(variable) ? env.value(variable) : TdmVesk::shippedDatabasePassword(home);
+    const QString name = QStringLiteral("vesk-first-start-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString failure;
+    {
+        try {
+            QSqlDatabase db = address.open(name);
+            try {
+                if (!DatabaseSchema::hasApplicationId(db))
+                    throw VeskError(QStringLiteral("O banco %1 do servidor não é um banco de dados do Vesk.")
+                                        .arg(address.database));
+                DatabaseSchema::checkVersion(db);
+            } catch (const VeskError &e) {
+                failure = e.message();
+            }
+            db.close();
+        } catch (const VeskError &e) {
+            failure = e.message();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw VeskError(failure);
+    if (!QDir().mkpath(home))
+        throw VeskError(QStringLiteral("Não foi possível criar a pasta de dados %1").arg(home));
+    IniFile config(configFile(home));
+    const QString section = QString::fromLatin1(TdmVesk::ConfigSection);
+    config.setValue(section, QStringLiteral("Host"), address.host);
+    config.setValue(section, QStringLiteral("Port"), QString::number(address.port));
+    config.setValue(section, QStringLiteral("Database"), address.database);
+    config.setValue(section, QStringLiteral("User"), address.user);
+    // Last: until the engine is named the installation still counts as new.
+    config.setValue(section, QStringLiteral("Provider"), QString::fromLatin1(DatabaseAddress::ServerProvider));
 }
 
 QString batchProgram()

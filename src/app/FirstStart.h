@@ -8,18 +8,19 @@ namespace vesk {
 
 /// The first start of an installation whose folder has no database yet:
 /// a new empty database with its base data, one with demonstration data,
-/// or "ConfDb.ini" pointed at a database that already exists. What was
-/// chosen stays: the database made, or the configuration written.
+/// or "ConfDb.ini" pointed at a database that already exists, as a file or
+/// on a PostgreSQL server. What was chosen stays: the database made, or the
+/// configuration written.
 namespace FirstStart {
 
-enum class Choice { Empty, Demonstration, Existing };
+enum class Choice { Empty, Demonstration, Existing, Server };
 
 /// The database the installation at `home` opens: "DataSource" of its
 /// "ConfDb.ini", else "VeskData.db" in `home`.
 QString databaseFile(const QString &home);
 
-/// Whether the installation at `home` has no database yet: no
-/// "DataSource" configured and no "VeskData.db". A configured file that is
+/// Whether the installation at `home` has no database yet: no server and
+/// no "DataSource" configured, and no "VeskData.db". A configured file that is
 /// missing is not a first start (a network folder may be away): the start
 /// reports it instead.
 bool needed(const QString &home);
@@ -37,6 +38,14 @@ void createDemonstration(const QString &home, const QString &batchProgram, const
 /// Points the installation's "ConfDb.ini" at `database` once it has proved
 /// to be a database of this system and of this version. Throws VeskError.
 void useExisting(const QString &home, const QString &database);
+
+/// Points the installation's "ConfDb.ini" at a database on a PostgreSQL
+/// server, given as "postgresql://user@host:port/database", once it has
+/// proved to be a database of this system and of this version. The
+/// password is never written there nor taken from the address: it comes
+/// from the shipped configuration or the environment, as at every start.
+/// Throws VeskError; the configuration is then left as it was.
+void useServer(const QString &home, const QString &address);
 
 /// "vesk-batch" installed beside the running program.
 QString batchProgram();

@@ -176,17 +176,20 @@ QString TdmVesk::BuildConnectionString(bool exclusive) const
     return s;
 }
 
+QString TdmVesk::shippedDatabasePassword(const QString &programDir)
+{
+    const QString conf = QStringLiteral("vesk.conf");
+    const QString shipped = DataFolder::firstExisting(
+        QStringList{QDir(programDir).filePath(conf)} + DataFolder::configurationCandidates(DataFolder::installedFilesFolder(), conf));
+    return IniFile(shipped).value(QStringLiteral("database"), QStringLiteral("Password"));
+}
+
 void TdmVesk::startUp()
 {
     m_config = std::make_unique<IniFile>(QDir(m_programDir).filePath(QString::fromLatin1(ConfigFileName)));
     // The database password ships in the program's configuration, not in
-    // the code; SQLite ignores it, servers use it.
-    // A copy in the installation's folder comes first, then the one
-    // installed with the program.
-    const QString conf = QStringLiteral("vesk.conf");
-    const QString shipped = DataFolder::firstExisting(
-        QStringList{QDir(m_programDir).filePath(conf)} + DataFolder::configurationCandidates(DataFolder::installedFilesFolder(), conf));
-    m_password = IniFile(shipped).value(QStringLiteral("database"), QStringLiteral("Password"));
+    // the code.
+    m_password = shippedDatabasePassword(m_programDir);
 
     try {
         waitForOtherCompaction();

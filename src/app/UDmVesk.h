@@ -141,6 +141,10 @@ public:
 
     /// Cuts at every separator, dropping empty parts.
     static QStringList SplitText(const QString &text, QChar separator);
+    /// The database password the shipped "vesk.conf" gives ([database]
+    /// Password): a copy in the installation's folder first, then the one
+    /// installed with the program. SQLite ignores it, servers use it.
+    static QString shippedDatabasePassword(const QString &programDir);
 
     /// Whether a run that started at `startMB` and ends at `currentMB`
     /// warrants compaction (growth of half or more).

@@ -4,6 +4,7 @@
 #include "common/Interaction.h"
 #include "common/VeskError.h"
 #include "common/ui/WindowPlacement.h"
+#include "database/DatabaseAddress.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -45,6 +46,20 @@ TfrmPrimeiraInicializacao::TfrmPrimeiraInicializacao(const QString &dataFolder, 
     fileRow->addWidget(btnProcurar);
     layout->addLayout(fileRow);
 
+    rbServidor = new QRadioButton(QStringLiteral("Usar um banco de dados num servidor PostgreSQL:"), this);
+    layout->addWidget(rbServidor);
+    auto *serverRow = new QVBoxLayout;
+    serverRow->setContentsMargins(24, 0, 0, 0);
+    edtServidor = new QLineEdit(this);
+    edtServidor->setPlaceholderText(QStringLiteral("postgresql://usuario@servidor:5432/banco"));
+    serverRow->addWidget(edtServidor);
+    auto *passwordNote = new QLabel(QStringLiteral("A senha vem de vesk.conf ([database] Password) ou da variável %1.")
+                                        .arg(QString::fromLatin1(DatabaseAddress::PasswordVariable)),
+                                    this);
+    passwordNote->setWordWrap(true);
+    serverRow->addWidget(passwordNote);
+    layout->addLayout(serverRow);
+
     lblPasta = new QLabel(QStringLiteral("Pasta de dados: ") + QDir::toNativeSeparators(dataFolder), this);
     lblPasta->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblPasta->setWordWrap(true);
@@ -60,9 +75,10 @@ TfrmPrimeiraInicializacao::TfrmPrimeiraInicializacao(const QString &dataFolder, 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnProcurar, &QPushButton::clicked, this, &TfrmPrimeiraInicializacao::browse);
-    for (QRadioButton *rb : {rbVazia, rbDemonstracao, rbExistente})
+    for (QRadioButton *rb : {rbVazia, rbDemonstracao, rbExistente, rbServidor})
         connect(rb, &QRadioButton::toggled, this, &TfrmPrimeiraInicializacao::updateState);
     connect(edtArquivo, &QLineEdit::textChanged, this, &TfrmPrimeiraInicializacao::updateState);
+    connect(edtServidor, &QLineEdit::textChanged, this, &TfrmPrimeiraInicializacao::updateState);
     updateState();
 }
 
@@ -72,12 +88,19 @@ FirstStart::Choice TfrmPrimeiraInicializacao::choice() const
         return FirstStart::Choice::Demonstration;
     if (rbExistente->isChecked())
         return FirstStart::Choice::Existing;
+    if (rbServidor->isChecked())
+        return FirstStart::Choice::Server;
     return FirstStart::Choice::Empty;
 }
 
 QString TfrmPrimeiraInicializacao::existingFile() const
 {
     return edtArquivo->text().trimmed();
+}
+
+QString TfrmPrimeiraInicializacao::serverAddress() const
+{
+    return edtServidor->text().trimmed();
 }
 
 void TfrmPrimeiraInicializacao::browse()
@@ -93,8 +116,10 @@ void TfrmPrimeiraInicializacao::browse()
 void TfrmPrimeiraInicializacao::updateState()
 {
     const bool existing = rbExistente->isChecked();
+    const bool server = rbServidor->isChecked();
     edtArquivo->setEnabled(existing);
-    btnContinuar->setEnabled(!existing || !existingFile().isEmpty());
+    edtServidor->setEnabled(server);
+    btnContinuar->setEnabled((!existing || !existingFile().isEmpty()) && (!server || !serverAddress().isEmpty()));
 }
 
 bool RunFirstStart(const QString &dataFolder, Interaction &ui,
@@ -121,6 +146,9 @@ bool RunFirstStart(const QString &dataFolder, Interaction &ui,
             }
             case FirstStart::Choice::Existing:
                 FirstStart::useExisting(dataFolder, QDir::fromNativeSeparators(dialog.existingFile()));
+                break;
+            case FirstStart::Choice::Server:
+                FirstStart::useServer(dataFolder, dialog.serverAddress());
                 break;
             }
         } catch (const VeskError &e) {

@@ -17,7 +17,8 @@ class Interaction;
 
 /// "Primeira inicialização": the installation's folder has no database yet.
 /// The person creates an empty installation, one with demonstration data,
-/// or points it at a database file that already exists.
+/// or points it at a database that already exists, as a file or on a
+/// PostgreSQL server.
 class TfrmPrimeiraInicializacao : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     FirstStart::Choice choice() const;
     /// The database file typed or picked (Existing).
     QString existingFile() const;
+    /// The server's address typed (Server).
+    QString serverAddress() const;
 
     QLabel *lblPasta = nullptr;
     QRadioButton *rbVazia = nullptr;
@@ -33,6 +36,8 @@ public:
     QRadioButton *rbExistente = nullptr;
     QLineEdit *edtArquivo = nullptr;
     QPushButton *btnProcurar = nullptr;
+    QRadioButton *rbServidor = nullptr;
+    QLineEdit *edtServidor = nullptr;
     QPushButton *btnContinuar = nullptr;
     QPushButton *btnSair = nullptr;
 

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "common/VeskError.h"
 #include "database/DatabaseSchema.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,35 @@ TEST(FirstStart, ExistingDatabaseIsCheckedBeforeTheConfigurationNamesIt)
     // A configured file that went away is reported by the start, not asked
     // for again.
     QFile::remove(shared);
+    EXPECT_FALSE(FirstStart::needed(home));
+}
+
+// A chain's installation pointed at its server: the address is checked
+// against the server before the configuration names it, and the password
+// never goes into the configuration.
+TEST(FirstStart, ServerDatabaseIsCheckedBeforeTheConfigurationNamesIt)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "needs the test server";
+    test::TestDatabase t;
+    QTemporaryDir tmp;
+    const QString home = tmp.path() + "/Vesk";
+    const QString config = home + "/ConfDb.ini";
+    // The server's own maintenance database is no database of this system.
+    EXPECT_THROW(FirstStart::useServer(home, test::TestDatabase::serverAddress().toText()), VeskError);
+    EXPECT_THROW(FirstStart::useServer(home, "postgresql://farmacia:segredo@servidor/vesk"), VeskError);
+    EXPECT_THROW(FirstStart::useServer(home, tmp.path() + "/VeskData.db"), VeskError);
+    EXPECT_FALSE(QFileInfo::exists(config));
+    EXPECT_TRUE(FirstStart::needed(home));
+
+    FirstStart::useServer(home, t.address().toText());
+    const IniFile ini(config);
+    EXPECT_EQ(ini.value("VESK", "Provider"), "QPSQL");
+    const DatabaseAddress configured = DatabaseAddress::fromConfig(ini, "VESK", home + "/VeskData.db", QString());
+    EXPECT_EQ(configured.toText(), t.address().toText());
+    QFile written(config);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("Password"));
     EXPECT_FALSE(FirstStart::needed(home));
 }
 

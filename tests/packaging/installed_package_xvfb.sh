@@ -79,9 +79,11 @@ ended || fail "o programa não terminou"
 [ "$rc" = 0 ] || fail "sair da primeira inicialização terminou com $rc"
 [ ! -e "$work/nova/.local/share/Vesk/VeskData.db" ] || fail "banco criado sem escolha"
 
-# 4. The installed program, started as the menu entry starts it, reaches
-# the logon window over the data folder's database.
-"$bin/vesk" >"$work/vesk.out" 2>&1 &
+# 4. The installed program, started as a desktop's menu starts it (the
+# entry's command, found on the search path, from the person's home
+# folder), reaches the logon window over the data folder's database.
+command_line="$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vesk.desktop")"
+(cd "$HOME" && PATH="$bin:$PATH" exec $command_line) >"$work/vesk.out" 2>&1 &
 pid=$!
 logon="$(window 'Validação de Acesso')" || { cat "$work/vesk.out"; fail "sem janela de logon"; }
 xdotool windowfocus --sync "$logon"

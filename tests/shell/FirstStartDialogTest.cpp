@@ -12,8 +12,10 @@
 
 using namespace vesk;
 
-// The person first points at a file that is no database (told why, asked
-// again), then creates an empty installation; the next start asks nothing.
+// The person first types a server address holding the password, then
+// points at a file that is no database (each refused with its reason, and
+// asked again), then creates an empty installation; the next start asks
+// nothing.
 TEST(FirstStartDialog, AsksAgainAfterAFailedChoiceUntilTheInstallationHasADatabase)
 {
     QTemporaryDir tmp;
@@ -30,6 +32,12 @@ TEST(FirstStartDialog, AsksAgainAfterAFailedChoiceUntilTheInstallationHasADataba
         ++shown;
         EXPECT_TRUE(d.lblPasta->text().contains(QDir::toNativeSeparators(home)));
         if (shown == 1) {
+            d.rbServidor->setChecked(true);
+            EXPECT_FALSE(d.btnContinuar->isEnabled()); // no address typed yet
+            d.edtServidor->setText("postgresql://farmacia:segredo@servidor/vesk");
+            EXPECT_TRUE(d.btnContinuar->isEnabled());
+            EXPECT_EQ(d.choice(), FirstStart::Choice::Server);
+        } else if (shown == 2) {
             d.rbExistente->setChecked(true);
             EXPECT_FALSE(d.btnContinuar->isEnabled()); // no file named yet
             d.edtArquivo->setText(notADatabase);
@@ -41,9 +49,11 @@ TEST(FirstStartDialog, AsksAgainAfterAFailedChoiceUntilTheInstallationHasADataba
         return true;
     });
     EXPECT_TRUE(done);
-    EXPECT_EQ(shown, 2);
-    ASSERT_EQ(ui.errors.size(), 1);
-    EXPECT_TRUE(ui.errors[0].contains("não é um banco de dados do Vesk")) << ui.errors[0].toStdString();
+    EXPECT_EQ(shown, 3);
+    ASSERT_EQ(ui.errors.size(), 2);
+    EXPECT_TRUE(ui.errors[0].contains("A senha do banco de dados não vai no endereço")) << ui.errors[0].toStdString();
+    EXPECT_FALSE(ui.errors[0].contains("segredo"));
+    EXPECT_TRUE(ui.errors[1].contains("não é um banco de dados do Vesk")) << ui.errors[1].toStdString();
     EXPECT_TRUE(QFile::exists(home + "/VeskData.db"));
     EXPECT_FALSE(QFile::exists(home + "/ConfDb.ini"));
 

@@ -1,10 +1,16 @@
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include "common/DataFolder.h"
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
+    // Per-user settings (the library's folders, remembered choices) go to a
+    // folder of this run, never to the settings of the person running it.
+    QTemporaryDir settings;
+    if (settings.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     // Screens need a widget application; the tests run it offscreen.
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

@@ -23,10 +23,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -181,6 +182,13 @@ int main(int argc, char *argv[])
             QWidget *w = QApplication::activeModalWidget();
             if (!w)
                 return;
+            // A message before the screen (no layout of the kind, a folder
+            // missing) is said and closed, so the run never waits on it.
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(box->text()));
+                box->close();
+                return;
+            }
             poll.stop();
             settle();
             if (prepare)
@@ -194,9 +202,20 @@ int main(int argc, char *argv[])
     libraryScreen({2, QStringLiteral("1"), QStringLiteral("0"), 0}, QStringLiteral("compra-por-arquivo"), {});
     // The returns of the last weeks, with none marked: "&Exportar" greyed.
     libraryScreen({2, QStringLiteral("2"), QStringLiteral("1"), 0}, QStringLiteral("exportacao-retornos"), [](QWidget *w) {
-        auto *start = w->findChild<QDateEdit *>(QStringLiteral("dtpDataIni"));
-        start->setDate(start->date().addDays(-45));
-        emit start->editingFinished();
+        // The library keeps its own copy of the date field's class: the
+        // date is typed into the field's text, which is read when the
+        // field is left, as a person does with Tab.
+        auto *start = w->findChild<QWidget *>(QStringLiteral("dtpDataIni"));
+        auto *text = start ? start->findChild<QLineEdit *>() : nullptr;
+        auto *grid = w->findChild<QTableWidget *>(QStringLiteral("grdExpArq"));
+        if (text && grid) {
+            text->setFocus(Qt::TabFocusReason);
+            settle();
+            const QDate shown = QDate::fromString(text->text(), QStringLiteral("dd/MM/yyyy"));
+            text->setText(shown.addDays(-45).toString(QStringLiteral("dd/MM/yyyy")));
+            grid->setFocus(Qt::TabFocusReason);
+            settle();
+        }
         if (auto *all = w->findChild<QCheckBox *>(QStringLiteral("ckbTodos")); all && !all->isChecked())
             all->click();
         if (auto *all = w->findChild<QCheckBox *>(QStringLiteral("ckbTodos")))
