@@ -6,6 +6,7 @@
 #include "common/VeskError.h"
 #include "database/DatabaseAddress.h"
 #include "database/DatabaseSchema.h"
+#include "database/OwnConnection.h"
 #include "database/UVeskConst.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QUuid>
 
 namespace vesk::FirstStart {
 
@@ -127,24 +127,16 @@ void useExisting(const QString &home, const QString &database)
     const QString path = QFileInfo(database).absoluteFilePath();
     if (!QFileInfo(path).isFile())
         throw VeskError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
-    const QString name = QStringLiteral("vesk-first-start-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        try {
-            if (!db.open() || !DatabaseSchema::hasApplicationId(db))
+    DatabaseAddress file;
+    file.file = path;
+    withOwnConnection(
+        file,
+        [&](QSqlDatabase &db) {
+            if (!DatabaseSchema::hasApplicationId(db))
                 throw VeskError(QStringLiteral("O arquivo não é um banco de dados do Vesk: %1").arg(path));
             DatabaseSchema::checkVersion(db);
-        } catch (const VeskError &e) {
-            failure = e.message();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!failure.isEmpty())
-        throw VeskError(failure);
+        },
+        {QStringLiteral("QSQLITE_OPEN_READONLY")});
     if (!QDir().mkpath(home))
         throw VeskError(QStringLiteral("Não foi possível criar a pasta de dados %1").arg(home));
     IniFile(configFile(home)).setValue(QString::fromLatin1(TdmVesk::ConfigSection), QStringLiteral("DataSource"), path);
@@ -162,27 +154,11 @@ void useServer(const QString &home, const QString &text)
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString variable = QString::fromLatin1(DatabaseAddress::PasswordVariable);
     address.password = env.contains(variable) ? env.value(variable) : TdmVesk::shippedDatabasePassword(home);
-    const QString name = QStringLiteral("vesk-first-start-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString failure;
-    {
-        try {
-            QSqlDatabase db = address.open(name);
-            try {
-                if (!DatabaseSchema::hasApplicationId(db))
-                    throw VeskError(QStringLiteral("O banco %1 do servidor não é um banco de dados do Vesk.")
-                                        .arg(address.database));
-                DatabaseSchema::checkVersion(db);
-            } catch (const VeskError &e) {
-                failure = e.message();
-            }
-            db.close();
-        } catch (const VeskError &e) {
-            failure = e.message();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!failure.isEmpty())
-        throw VeskError(failure);
+    withOwnConnection(address, [&](QSqlDatabase &db) {
+        if (!DatabaseSchema::hasApplicationId(db))
+            throw VeskError(QStringLiteral("O banco %1 do servidor não é um banco de dados do Vesk.").arg(address.database));
+        DatabaseSchema::checkVersion(db);
+    });
     if (!QDir().mkpath(home))
         throw VeskError(QStringLiteral("Não foi possível criar a pasta de dados %1").arg(home));
     IniFile config(configFile(home));

@@ -1,5 +1,6 @@
 #include "DatabaseSchema.h"
 
+#include "OwnConnection.h"
 #include "UVeskConst.h"
 #include "common/Sql.h"
 #include "common/SqlScript.h"
@@ -116,20 +117,7 @@ void createDatabase(const DatabaseAddress &address)
         createDatabase(address.file);
         return;
     }
-    const QString name = QStringLiteral("vesk-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString failure;
-    {
-        QSqlDatabase db = address.open(name);
-        try {
-            applyTo(db);
-        } catch (const VeskError &e) {
-            failure = e.message();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!failure.isEmpty())
-        throw VeskError(failure);
+    withOwnConnection(address, [](QSqlDatabase &db) { applyTo(db); });
 }
 
 bool hasApplicationId(const QSqlDatabase &db)
