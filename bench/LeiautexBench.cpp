@@ -12,10 +12,13 @@
 //   by the product file writer in a kind "7" layout, beside a floor of
 //   reading the same snapshot rows and writing the same lines.
 // --export-only skips the import; --products-only measures the product file
-// alone.
+// alone. --server postgresql://user@host:port/postgres runs the same on a
+// server: two databases made there for the run and dropped at its end.
 #include "common/Interaction.h"
 #include "common/OrderNumber.h"
 #include "common/Sql.h"
+#include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
 #include "database/DatabaseSchema.h"
 #include "leiautex/ActivityLog.h"
 #include "leiautex/OrderFileReader.h"
@@ -68,6 +71,28 @@ QSqlDatabase openDatabase(const QString &path, const QString &name)
     db.setDatabaseName(path);
     db.open();
     return db;
+}
+
+// One statement on the server's maintenance database.
+void onServer(const DatabaseAddress &maintenance, const QString &sql)
+{
+    {
+        QSqlDatabase admin = maintenance.open(QStringLiteral("admin"));
+        Sql::exec(admin, sql);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+}
+
+// A new database of this system on the server, named `database`.
+QSqlDatabase openServerDatabase(const DatabaseAddress &maintenance, const QString &database, const QString &name)
+{
+    DatabaseAddress a = maintenance;
+    a.database = database;
+    onServer(maintenance, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    onServer(maintenance, QStringLiteral("CREATE DATABASE %1").arg(database));
+    DatabaseSchema::createDatabase(a);
+    return a.open(name);
 }
 
 void fillCatalogue(QSqlDatabase db)
@@ -359,8 +384,25 @@ int main(int argc, char *argv[])
         rounds = std::max(1, args[ri + 1].toInt());
 
     QTemporaryDir tmp;
-    QSqlDatabase db = openDatabase(tmp.filePath(QStringLiteral("bench.db")), QStringLiteral("bench"));
-    QSqlDatabase floorDb = openDatabase(tmp.filePath(QStringLiteral("floor.db")), QStringLiteral("floor"));
+    const int si = int(args.indexOf(QStringLiteral("--server")));
+    DatabaseAddress server;
+    QSqlDatabase db, floorDb;
+    try {
+        if (si > 0 && si + 1 < args.size()) {
+            server = DatabaseAddress::parse(args[si + 1]);
+            if (!server.onServer())
+                throw VeskError(QStringLiteral("--server takes a postgresql:// address"));
+            db = openServerDatabase(server, QStringLiteral("vesk_bench_layouts"), QStringLiteral("bench"));
+            floorDb = openServerDatabase(server, QStringLiteral("vesk_bench_floor"), QStringLiteral("floor"));
+        } else {
+            db = openDatabase(tmp.filePath(QStringLiteral("bench.db")), QStringLiteral("bench"));
+            floorDb = openDatabase(tmp.filePath(QStringLiteral("floor.db")), QStringLiteral("floor"));
+        }
+    } catch (const VeskError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("database: %s\n", server.onServer() ? "PostgreSQL" : "SQLite");
     const auto setupStart = SteadyClock::now();
     fillCatalogue(db);
     fillCatalogue(floorDb);
@@ -485,5 +527,9 @@ int main(int argc, char *argv[])
     floorDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
     QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    if (server.onServer()) {
+        onServer(server, QStringLiteral("DROP DATABASE IF EXISTS vesk_bench_layouts WITH (FORCE)"));
+        onServer(server, QStringLiteral("DROP DATABASE IF EXISTS vesk_bench_floor WITH (FORCE)"));
+    }
     return 0;
 }

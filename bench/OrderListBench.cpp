@@ -17,6 +17,7 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
 #include "database/DatabaseSchema.h"
 #include "database/UGlobal.h"
 #include "orders/UDmPedido.h"
@@ -196,9 +197,15 @@ int main(int argc, char *argv[])
     if (r >= 0 && r + 1 < args.size())
         rounds = std::max(1, args.at(r + 1).toInt());
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(args.first());
-    if (!db.open() || !DatabaseSchema::hasApplicationId(db)) {
+    // A file, or a database on a server ("postgresql://user@host:port/database").
+    QSqlDatabase db;
+    try {
+        db = DatabaseAddress::parse(args.first()).open(QStringLiteral("bench"));
+    } catch (const VeskError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    if (!DatabaseSchema::hasApplicationId(db)) {
         std::fprintf(stderr, "não é um banco de dados do Vesk\n");
         return 1;
     }

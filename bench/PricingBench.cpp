@@ -2,6 +2,7 @@
 // of commercial rule the demo data writes:
 //   vesk-batch demo-data /tmp/bench.db --profile bench
 //   vesk-bench-pricing /tmp/bench.db [--rounds N]
+// or the same database on a server, "postgresql://user@host:port/database".
 // Prints RecalculateItem per item (median, 99th percentile), repricing a
 // 990-item order in memory and through the engine (with its batch write),
 // and beside each the floor: the same number of indexed look-ups done
@@ -11,6 +12,7 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
 #include "database/DatabaseSchema.h"
 #include "database/UGlobal.h"
 #include "orders/UDmPedido.h"
@@ -242,9 +244,14 @@ void printLine(const char *what, const Stats &s, const Stats &floor)
 
 int run(const QString &path, int rounds)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(path);
-    if (!db.open() || !DatabaseSchema::hasApplicationId(db)) {
+    QSqlDatabase db;
+    try {
+        db = DatabaseAddress::parse(path).open(QStringLiteral("bench"));
+    } catch (const VeskError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    if (!DatabaseSchema::hasApplicationId(db)) {
         std::fprintf(stderr, "not a database of this system: %s\n", qPrintable(path));
         return 1;
     }

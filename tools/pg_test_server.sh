@@ -4,6 +4,8 @@
 #   tools/pg_test_server.sh start DIR   initdb into DIR/data, listen on DIR/.s.PGSQL.5432
 #   tools/pg_test_server.sh stop DIR    stop the server and remove DIR
 #   tools/pg_test_server.sh env DIR     print what the tests need to reach it
+# VESK_PG_DURABLE=1 keeps the server's default durability (fsync and
+# synchronous commit on), as a real installation runs: for benchmarks.
 # As root the server runs as the "postgres" user (through runuser); as any
 # other user it runs as that user. Tests reach it through
 #   VESK_TEST_PG="postgresql://NAME@localhost:5432/postgres?host=DIR"
@@ -48,8 +50,10 @@ case "$cmd" in
       || { cat "$dir/initdb.log" >&2; exit 1; }
     # Durability is of no use to a server that is thrown away: the tests
     # do not wait for the disk.
+    durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    [ "${VESK_PG_DURABLE:-}" = 1 ] && durability=""
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=5432 $durability -c max_connections=200" \
       >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     print_env
     ;;

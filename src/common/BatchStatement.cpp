@@ -3,12 +3,17 @@
 #include "common/VeskError.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <QSqlDriver>
 #include <QSqlError>
 
 #include <sqlite3.h>
+#include <libpq-fe.h>
+
+#include <QLocale>
 
 #include <atomic>
+#include <vector>
 
 namespace vesk {
 
@@ -49,7 +54,93 @@ bool isNullValue(const QVariant &v)
     }
 }
 
+// The client library's connection behind a PostgreSQL connection of Qt's
+// driver, which hands it out as "pg_conn*" (the type behind PGconn).
+PGconn *serverHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    return conn && PQstatus(conn) == CONNECTION_OK ? conn : nullptr;
+}
+
+std::atomic<unsigned> g_serverStatements{0};
+
+// The server's error as Qt's driver words it, with its SQLSTATE code.
+QString serverError(PGconn *conn, const PGresult *res)
+{
+    QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    if (res) {
+        if (const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE))
+            text += QStringLiteral(" (%1)").arg(QString::fromLatin1(state));
+    }
+    return text;
+}
+
+// A parameter as the server reads it in text form: numbers in the C
+// locale (a real number in the fewest digits that give it back exactly),
+// dates and times in ISO form, texts in UTF-8.
+QByteArray serverText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QByteArray::number(v.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return QByteArrayLiteral("NaN");
+        if (std::isinf(d))
+            return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
 } // namespace
+
+QByteArray BatchStatement::numberedParameters(const QString &sql)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + in.size() / 4);
+    int n = 0;
+    char quote = 0;
+    for (const char c : in) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$';
+            out += QByteArray::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 bool BatchStatement::sameSqliteLibrary(const QSqlDatabase &db)
 {
@@ -80,10 +171,22 @@ BatchStatement::BatchStatement(const QSqlDatabase &db, const QString &sql) : m_q
 {
     if (!g_forceQuery.load() && sameSqliteLibrary(db))
         m_db = rawHandle(db);
+    else if (!g_forceQuery.load())
+        m_pg = serverHandle(db);
     if (m_db) {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    } else if (m_pg) {
+        m_pgName = QByteArrayLiteral("vesk_batch_") + QByteArray::number(++g_serverStatements);
+        PGresult *res = PQprepare(m_pg, m_pgName.constData(), numberedParameters(sql).constData(), 0, nullptr);
+        const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+        const QString error = ok ? QString() : serverError(m_pg, res);
+        PQclear(res);
+        if (!ok) {
+            m_pg = nullptr;
+            throw DbError(error);
+        }
     } else if (!m_query.prepare(sql)) {
         throw DbError(m_query.lastError().text());
     }
@@ -93,10 +196,133 @@ BatchStatement::~BatchStatement()
 {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
+    // Rows sent and not answered (a failure on the way): their answers are
+    // read so that the connection is usable again; the failure was thrown.
+    if (m_pgPipeline)
+        drainQueue();
+    // The server keeps a prepared statement for the session; an aborted
+    // transaction refuses even this, and the statement then goes with the
+    // session.
+    if (m_pg && PQtransactionStatus(m_pg) != PQTRANS_INERROR && PQtransactionStatus(m_pg) != PQTRANS_ACTIVE)
+        PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
+}
+
+// One row's values as the client library takes them.
+struct BatchStatement::ServerParameters {
+    std::vector<QByteArray> texts;
+    std::vector<const char *> params;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit ServerParameters(const QVariantList &values)
+        : texts(std::size_t(values.size())), params(std::size_t(values.size()), nullptr),
+          lengths(std::size_t(values.size()), 0), formats(std::size_t(values.size()), 0)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            if (isNullValue(v))
+                continue;
+            const auto k = std::size_t(i);
+            if (v.typeId() == QMetaType::QByteArray) {
+                texts[k] = v.toByteArray();
+                formats[k] = 1; // bytes as they are
+            } else {
+                texts[k] = serverText(v);
+            }
+            params[k] = texts[k].constData();
+            lengths[k] = int(texts[k].size());
+        }
+    }
+    int count() const { return int(params.size()); }
+};
+
+void BatchStatement::queue(const QVariantList &values)
+{
+    if (!m_pg) {
+        run(values);
+        return;
+    }
+    if (!m_pgPipeline) {
+        // Only an idle connection can send rows ahead of their answers.
+        if (PQenterPipelineMode(m_pg) != 1) {
+            runOnServer(values);
+            return;
+        }
+        m_pgPipeline = true;
+    }
+    const ServerParameters p(values);
+    if (PQsendQueryPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
+                            p.formats.data(), 0) != 1) {
+        const QString sendError = serverError(m_pg, nullptr);
+        const QString error = drainQueue();
+        throw DbError(error.isEmpty() ? sendError : error);
+    }
+    if (++m_pgQueued >= QueueLimit)
+        flush();
+}
+
+void BatchStatement::flush()
+{
+    if (!m_pgPipeline)
+        return;
+    const QString error = drainQueue();
+    if (!error.isEmpty())
+        throw DbError(error);
+}
+
+QString BatchStatement::drainQueue()
+{
+    QString error;
+    if (PQpipelineSync(m_pg) != 1)
+        error = serverError(m_pg, nullptr);
+    // Every row's answer (a result, then a null) up to the sync's.
+    for (int nulls = 0; nulls < 2;) {
+        PGresult *res = PQgetResult(m_pg);
+        if (!res) {
+            // Two nulls in a row: nothing more will come (a broken link).
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            m_pgChanges = QByteArray(PQcmdTuples(res)).toInt();
+        else if (status != PGRES_PIPELINE_ABORTED && error.isEmpty())
+            error = serverError(m_pg, res);
+        PQclear(res);
+    }
+    PQexitPipelineMode(m_pg);
+    m_pgPipeline = false;
+    m_pgQueued = 0;
+    return error;
+}
+
+void BatchStatement::runOnServer(const QVariantList &values)
+{
+    flush();
+    const ServerParameters p(values);
+    PGresult *res = PQexecPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
+                                   p.formats.data(), 0);
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString error = serverError(m_pg, res);
+        PQclear(res);
+        throw DbError(error);
+    }
+    m_pgChanges = QByteArray(PQcmdTuples(res)).toInt();
+    PQclear(res);
 }
 
 void BatchStatement::run(const QVariantList &values)
 {
+    if (m_pg) {
+        runOnServer(values);
+        return;
+    }
     if (!m_stmt) {
         for (int i = 0; i < values.size(); ++i)
             m_query.bindValue(i, values.at(i));
@@ -117,6 +343,8 @@ void BatchStatement::run(const QVariantList &values)
 
 int BatchStatement::changes() const
 {
+    if (m_pg)
+        return m_pgChanges;
     return m_stmt ? sqlite3_changes(m_db) : m_query.numRowsAffected();
 }
 

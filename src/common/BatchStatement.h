@@ -7,6 +7,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace vesk {
 
@@ -16,7 +17,11 @@ namespace vesk {
 /// into SQLite's statement, as Qt's driver binds them (same types): the
 /// driver names every positional value it binds (a text formatted and looked
 /// up per value), which was most of the time of writing a whole order.
-/// Everywhere else it is an ordinary prepared QSqlQuery.
+/// On a PostgreSQL connection the statement is prepared once on the server
+/// through the connection's own client library and each row sent as its
+/// parameters alone (Qt's driver spells every row out as a new EXECUTE
+/// statement for the server to parse). Everywhere else it is an ordinary
+/// prepared QSqlQuery.
 class BatchStatement {
 public:
     /// Throws DbError when the statement cannot be prepared.
@@ -28,11 +33,25 @@ public:
     /// Binds `values` in order and runs the statement; throws DbError.
     void run(const QVariantList &values);
 
+    /// Runs the statement for `values` as part of a series whose rows need
+    /// no answer one by one. On a server the row is sent without waiting:
+    /// the rows go out together and their answers are read at flush() (and
+    /// every `QueueLimit` rows), so a failed row throws there; elsewhere it
+    /// is run(). Throws DbError.
+    void queue(const QVariantList &values);
+    /// Waits for the answers of the queued rows; throws DbError for the
+    /// first that failed (the rows after it in the series were not run).
+    void flush();
+    static constexpr int QueueLimit = 1000;
+
     /// Rows the last run inserted, updated or deleted.
     int changes() const;
 
     /// Whether this statement binds straight into SQLite.
     bool direct() const { return m_stmt != nullptr; }
+    /// Whether this statement is prepared on a PostgreSQL server through
+    /// its client library.
+    bool preparedOnServer() const { return m_pg != nullptr; }
 
     /// Whether the connection's SQLite is the library this program calls:
     /// the source id the driver's engine reports (SELECT sqlite_source_id())
@@ -50,12 +69,26 @@ public:
     /// compare both paths).
     static void forceQueryPath(bool force);
 
+    /// `sql` with its positional "?" marks numbered "$1", "$2"… as the
+    /// server's prepared statements take them (marks inside quotes stay).
+    static QByteArray numberedParameters(const QString &sql);
+
 private:
     void bind(int index, const QVariant &value);
+    void runOnServer(const QVariantList &values);
+    struct ServerParameters;
+    /// Reads the answers of every row sent and leaves the connection as Qt's
+    /// driver expects it; the first failure, or an empty text.
+    QString drainQueue();
 
     QSqlQuery m_query;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    pg_conn *m_pg = nullptr;
+    QByteArray m_pgName;
+    int m_pgChanges = 0;
+    int m_pgQueued = 0;     // rows sent and not yet answered
+    bool m_pgPipeline = false;
 };
 
 } // namespace vesk

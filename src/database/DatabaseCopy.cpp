@@ -1,5 +1,7 @@
 #include "DatabaseCopy.h"
 
+#include "common/BatchStatement.h"
+
 #include "DatabaseSchema.h"
 #include "common/DbDateTime.h"
 #include "common/Sql.h"
@@ -210,18 +212,23 @@ std::vector<TableCount> copy(const QSqlDatabase &source, const QSqlDatabase &des
         QStringList marks;
         for (std::size_t i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        QSqlQuery insert(destination);
         const QString insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(target, columnList(columns), marks.join(QStringLiteral(", ")));
-        if (!insert.prepare(insertSql))
-            throw DbError(Sql::userMessage(insert.lastError().text()), insert.lastError().text() + QStringLiteral(" [") + insertSql + u']');
-        QSqlQuery rows = Sql::exec(source, QStringLiteral("SELECT %1 FROM %2").arg(columnList(columns), origin));
-        while (rows.next()) {
-            for (int i = 0; i < int(columns.size()); ++i)
-                insert.bindValue(i, portable(rows.value(i), columns[std::size_t(i)].kind));
-            if (!insert.exec())
-                throw DbError(Sql::userMessage(insert.lastError().text()),
-                              insert.lastError().text() + QStringLiteral(" [") + insertSql + u']');
+        // The rows are a series: on a server they go out without waiting
+        // for each answer (a failure stops the copy at the table's end).
+        try {
+            BatchStatement insert(destination, insertSql);
+            QSqlQuery rows = Sql::exec(source, QStringLiteral("SELECT %1 FROM %2").arg(columnList(columns), origin));
+            QVariantList values;
+            while (rows.next()) {
+                values.clear();
+                for (int i = 0; i < int(columns.size()); ++i)
+                    values << portable(rows.value(i), columns[std::size_t(i)].kind);
+                insert.queue(values);
+            }
+            insert.flush();
+        } catch (const DbError &e) {
+            throw DbError(Sql::userMessage(e.message()), e.message() + QStringLiteral(" [") + insertSql + u']');
         }
     }
 

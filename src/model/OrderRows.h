@@ -57,6 +57,24 @@ public:
         return m_statement->changes() > 0;
     }
 
+    /// Writes `row` as one of a series whose rows need no answer one by one
+    /// (`BatchStatement::queue`): on a server the rows go out together, and
+    /// a failed row may throw at a later add() or at finish(). Throws DbError.
+    void add(const Row &row)
+    {
+        if (!m_statement)
+            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
+        m_statement->queue(RowBinding::values(row, m_columns));
+    }
+
+    /// Waits until every row added is written; throws DbError for the first
+    /// that failed.
+    void finish()
+    {
+        if (m_statement)
+            m_statement->flush();
+    }
+
     /// Writes `row` with a statement of its own; false when a row of its
     /// key was kept. Throws DbError.
     bool writeOnce(const Row &row) const;

@@ -89,14 +89,16 @@ void OrderStore::replaceItems(const QString &number, const std::vector<OrderItem
 {
     Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEMDS WHERE IMD_ITP_PED_PEDPAL = ?"), {number});
     Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {number});
-    RowWriter<OrderItem> itemWriter = OrderRows::items(m_db, OnKey::Replace);
-    for (const OrderItem &item : items) {
+    for (const OrderItem &item : items)
         checkValues(item);
-        itemWriter.write(item);
-    }
+    RowWriter<OrderItem> itemWriter = OrderRows::items(m_db, OnKey::Replace);
+    for (const OrderItem &item : items)
+        itemWriter.add(item);
+    itemWriter.finish();
     RowWriter<ItemDiscount> discountWriter = OrderRows::itemDiscounts(m_db);
     for (const ItemDiscount &d : discounts)
-        discountWriter.write(d);
+        discountWriter.add(d);
+    discountWriter.finish();
 }
 
 void OrderStore::deleteOrder(const QString &number)

@@ -114,3 +114,88 @@ TEST(OrderRows, KeepOrReplaceARowOfTheSameKeyOnBothPaths)
         EXPECT_THROW(OrderRows::items(t.db(), OnKey::Fail).writeOnce(item), DbError);
     }
 }
+
+// On a server the batch writer prepares its statement through the client
+// library and sends the rows as parameters: the rows stored are those Qt's
+// driver stores, value by value (texts with quotes and question marks, the
+// exact real number, nulls and empty texts, bytes, date-times written as
+// text).
+TEST(BatchStatement, ServerPathWritesWhatTheDriverWrites)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "the server's own path";
+    auto writeAndRead = [](bool forceQuery, bool *prepared) {
+        test::TestDatabase t;
+        t.exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, A VARCHAR(40), B DOUBLE PRECISION, C BIGINT, "
+                              "D BYTEA, E VARCHAR(30))"));
+        ForcedQueryPath force(forceQuery);
+        {
+            BatchStatement st(t.db(), QStringLiteral("INSERT INTO T (K, A, B, C, D, E) VALUES (?, ?, ?, ?, ?, ?) "
+                                                     "ON CONFLICT (K) DO UPDATE SET A = excluded.A, E = excluded.E"));
+            *prepared = st.preparedOnServer();
+            st.run({1, QStringLiteral("D'ÁGUA ? 'x'"), 2.5, qlonglong(1) << 40, QByteArray("\x00\x01z", 3), QVariant()});
+            st.run({2, QVariant(QMetaType(QMetaType::QString)), 0.1 + 0.2, -7, QByteArray(), QStringLiteral("")});
+            st.run({3, QDateTime(), 1e300, 0, QVariant(), QDateTime(QDate(2026, 3, 10), QTime(9, 5)).toString(Qt::ISODate)});
+            st.run({1, QStringLiteral("DE NOVO"), 0, 0, QVariant(), QStringLiteral("ATUALIZADO")});
+            EXPECT_EQ(st.changes(), 1);
+            EXPECT_THROW(st.run({QStringLiteral("não é número"), 1, 1, 1, QVariant(), 1}), DbError);
+        }
+        return t.list(QStringLiteral("SELECT CONCAT_WS('|', K, COALESCE(A, 'null'), B::text, C, "
+                                     "COALESCE(encode(D, 'hex'), 'null'), COALESCE(E, 'null')) FROM T ORDER BY K"));
+    };
+    bool prepared = false;
+    const QString fast = writeAndRead(false, &prepared);
+    EXPECT_TRUE(prepared);
+    bool viaDriver = true;
+    const QString driver = writeAndRead(true, &viaDriver);
+    EXPECT_FALSE(viaDriver);
+    EXPECT_EQ(fast.toStdString(), driver.toStdString());
+    EXPECT_EQ(fast, QStringLiteral("1|DE NOVO|2.5|1099511627776|00017a|ATUALIZADO,"
+                                   "2|null|0.30000000000000004|-7|null|,"
+                                   "3|null|1e+300|0|null|2026-03-10T09:05:00"));
+}
+
+// Rows queued as a series (the whole order's items and discounts) go out
+// without waiting for each answer on a server and are run at once
+// elsewhere; either way a failed row throws by the end of the series, the
+// transaction around it is undone whole, and the connection works on, also
+// when the writer goes away with rows still unanswered.
+TEST(BatchStatement, AQueuedSeriesThatFailsIsUndoneAndTheConnectionWorksOn)
+{
+    test::TestDatabase t;
+    t.exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, A VARCHAR(10))"));
+    const QString insert = QStringLiteral("INSERT INTO T (K, A) VALUES (?, ?)");
+    {
+        Sql::Transaction tx(t.db());
+        BatchStatement st(t.db(), insert);
+        for (int k = 1; k <= BatchStatement::QueueLimit + 10; ++k)
+            st.queue({k, QStringLiteral("R%1").arg(k)});
+        st.flush();
+        tx.commit();
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), BatchStatement::QueueLimit + 10);
+
+    for (const bool flushed : {true, false}) {
+        SCOPED_TRACE(flushed ? "flushed" : "left unanswered");
+        bool thrown = false;
+        try {
+            Sql::Transaction tx(t.db());
+            BatchStatement st(t.db(), insert);
+            st.queue({5000, QStringLiteral("NOVO")});
+            st.queue({7, QStringLiteral("REPETIDO")}); // the key is taken
+            st.queue({5001, QStringLiteral("DEPOIS")});
+            if (flushed)
+                st.flush();
+            else
+                throw DbError(QStringLiteral("falha no meio da série"));
+            tx.commit();
+        } catch (const DbError &) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE K >= 5000")).toInt(), 0);
+        t.exec(QStringLiteral("INSERT INTO T (K, A) VALUES (9000, 'OK')"));
+        EXPECT_EQ(t.scalar(QStringLiteral("SELECT A FROM T WHERE K = 9000")).toString(), QStringLiteral("OK"));
+        t.exec(QStringLiteral("DELETE FROM T WHERE K = 9000"));
+    }
+}
