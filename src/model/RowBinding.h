@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/DbDateTime.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -58,8 +60,15 @@ void set(Row &row, const Col &c, const QVariant &v)
             row.*m = v.isNull() ? 0.0 : v.toDouble();
         } else if constexpr (std::is_same_v<T, int>) {
             row.*m = v.isNull() ? 0 : v.toInt();
+        } else if (v.isNull()) {
+            row.*m = QString();
+        } else if (v.typeId() == QMetaType::QDateTime) {
+            // A server's timestamp, as a file keeps it.
+            row.*m = DbDateTime::toText(v.toDateTime());
+        } else if (v.typeId() == QMetaType::QDate) {
+            row.*m = v.toDate().toString(Qt::ISODate);
         } else {
-            row.*m = v.isNull() ? QString() : v.toString();
+            row.*m = v.toString();
         }
     }, c.member);
 }

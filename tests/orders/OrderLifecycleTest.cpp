@@ -21,8 +21,8 @@ void insertOrder(OrderFixture &f, const QString &number, const QString &status,
                  std::initializer_list<std::pair<int, double>> items, double comfal = 0)
 {
     f.data.exec("INSERT INTO TPD_PEDIDO (PED_PEDPAL, PED_STATUS, PED_CLI_IDENTI, PED_UNI_IDENTI, PED_CPG_IDENTI, "
-                "PED_CPG_CODEXT, PED_TIPPED, PED_VALIDO, PED_DATFIM, PED_QTDITE) VALUES (?, ?, 1, 10, 5, '028', 'NR', 'N', "
-                "'2026-01-01 10:00:00', ?)",
+                "PED_CPG_CODEXT, PED_TIPPED, PED_VALIDO, PED_DATINI, PED_DATFIM, PED_QTDITE) VALUES (?, ?, 1, 10, 5, '028', 'NR', 'N', "
+                "'2025-12-30 08:25:54', '2026-01-01 10:00:00', ?)",
                 {number, status, int(items.size())});
     for (const auto &[product, qty] : items) {
         f.data.exec("INSERT INTO TPD_ITEPED (ITP_PED_PEDPAL, ITP_PRO_IDENTI, ITP_PRO_CODEXT, ITP_QTDPED, ITP_VLRVEN, "
@@ -118,6 +118,8 @@ TEST(OrderLifecycle, OpeningAnOrderReadFromAFileOpensAndRepricesIt)
     insertOrder(f, "00000000900", "1", {{100, 2}});
     f.engine().OpenOrder("00000000900", false);
     EXPECT_EQ(f.engine().qryPedido.PED_STATUS, "0");
+    // A server's timestamp reads back as the text a file keeps.
+    EXPECT_EQ(f.engine().qryPedido.PED_DATINI, "2025-12-30 08:25:54");
     EXPECT_EQ(f.data.scalar("SELECT PED_STATUS FROM TPD_PEDIDO").toString(), "0");
     EXPECT_TRUE(f.data.scalar("SELECT PED_DATFIM FROM TPD_PEDIDO").isNull());
     EXPECT_EQ(f.data.scalar("SELECT PED_VALIDO FROM TPD_PEDIDO").toString(), "S");
