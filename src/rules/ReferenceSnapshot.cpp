@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 
+#include <malloc.h>
+
 namespace vesk {
 
 std::function<void()> ReferenceSnapshot::beforeBackgroundRead;
@@ -38,6 +40,15 @@ ConnectionRecipe recipeOf(const QSqlDatabase &db)
 {
     return {db.driverName(), db.databaseName(), db.hostName(), db.port(), db.userName(), db.password(),
             db.connectOptions()};
+}
+
+// Reading the tables leaves as much memory again free behind the snapshot
+// (a server's driver holds each table's whole result while it is read);
+// the C library keeps such memory for the process unless told to give it
+// back, and the program would show it as its own for its whole run.
+void returnFreedMemory()
+{
+    malloc_trim(0);
 }
 
 // The tables, read on the calling (worker) thread through a connection of
@@ -81,6 +92,7 @@ std::shared_ptr<const ReferenceData> readOnOwnConnection(const ConnectionRecipe 
     QSqlDatabase::removeDatabase(name);
     if (!data)
         throw VeskError(failure);
+    returnFreedMemory();
     return data;
 }
 
@@ -129,6 +141,7 @@ void ReferenceSnapshot::loadNow() const
     m_pending = {};
     updateFilterMarks(m_db, m_ui);
     m_current = ReferenceData::Read(m_db, m_companyConfig, Clock::now());
+    returnFreedMemory();
 }
 
 void ReferenceSnapshot::loadInBackground()
