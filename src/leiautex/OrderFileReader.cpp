@@ -91,6 +91,7 @@ void OrderFileReader::stopFile()
 OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
 {
     ActivityLog &log = m_arq.log();
+    m_client.forget();
     m_orderNumber.clear();
     m_clientCode.clear();
     m_external.clear();

@@ -28,6 +28,31 @@ bool TdmClient::run(QSqlQuery &q, const QString &key, Product &out, bool &found)
     return true;
 }
 
+void TdmClient::forget()
+{
+    m_knownCodes.clear();
+    m_knownBarCodes.clear();
+}
+
+bool TdmClient::lookUp(QSqlQuery &q, QHash<qint64, Answer> &known, qint64 key, Product &out, bool &found)
+{
+    const auto it = known.constFind(key);
+    if (it != known.cend()) {
+        found = it->found;
+        if (found)
+            out = it->product;
+        return true;
+    }
+    Answer answer;
+    if (!run(q, QString::number(key), answer.product, answer.found))
+        return false;
+    found = answer.found;
+    if (found)
+        out = answer.product;
+    known.insert(key, std::move(answer));
+    return true;
+}
+
 QString TdmClient::findByCode(const QString &code, Product &out)
 {
     const QString c = code.trimmed();
@@ -47,7 +72,7 @@ QString TdmClient::findByCode(const QString &code, Product &out)
         }
     }
     bool found = false;
-    if (!run(*m_byCode, QString::number(*n), out, found))
+    if (!lookUp(*m_byCode, m_knownCodes, *n, out, found))
         return QStringLiteral("-4");
     if (found)
         return QStringLiteral("0");
@@ -77,7 +102,7 @@ QString TdmClient::findByBarCode(const QString &barCode, Product &out)
         }
     }
     bool found = false;
-    if (!run(*m_byBarCode, QString::number(*n), out, found))
+    if (!lookUp(*m_byBarCode, m_knownBarCodes, *n, out, found))
         return QStringLiteral("-103");
     return found ? QStringLiteral("0") : QStringLiteral("-102");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -32,12 +33,25 @@ public:
     /// The message of the last database error.
     const QString &lastError() const { return m_lastError; }
 
+    /// Forgets the products looked up so far. A code found (or not) is
+    /// remembered until then: an order file names the same products for
+    /// store after store, and the catalogue does not change while a file is
+    /// read (its reader calls this as each file starts).
+    void forget();
+
 private:
+    struct Answer {
+        bool found = false;
+        Product product;
+    };
     bool run(QSqlQuery &q, const QString &key, Product &out, bool &found);
+    bool lookUp(QSqlQuery &q, QHash<qint64, Answer> &known, qint64 key, Product &out, bool &found);
 
     QSqlDatabase m_db;
     std::unique_ptr<QSqlQuery> m_byCode;
     std::unique_ptr<QSqlQuery> m_byBarCode;
+    QHash<qint64, Answer> m_knownCodes;
+    QHash<qint64, Answer> m_knownBarCodes;
     QString m_lastError;
 };
 

@@ -195,6 +195,26 @@ TEST_F(ReaderTest, ProductsByLeadingZerosAndBarCodeAndTheInconsistencies)
     EXPECT_EQ(log.report.size(), 4);
 }
 
+// The products a file names are remembered for that file, found and not
+// found alike, store after store; a product the catalogue gains is found
+// by the next file.
+TEST_F(ReaderTest, AProductLookedUpIsRememberedForItsFileOnly)
+{
+    useLayout(structuredLayout());
+    buy(QStringLiteral("A.TXT"),
+        "1000042PED00011\r\n2000000000012300001\r\n2000000000099900002\r\n2789123456789500003\r\n"
+        "1000043PED00012\r\n2000000000012300004\r\n2000000000099900005\r\n2789123456789500006\r\n");
+    EXPECT_EQ(db.list(QStringLiteral("SELECT ITP_PRO_IDENTI || ':' || CAST(ITP_QTDPED AS INTEGER) FROM TPD_ITEPED "
+                                     "ORDER BY ITP_PED_PEDPAL, ITP_PRO_IDENTI")),
+              QStringLiteral("1:1,3:3,1:4,3:6"));
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Produto não disponível. 999 Qtde: 2")));
+    EXPECT_TRUE(log.report.contains(QStringLiteral("Produto não disponível. 999 Qtde: 5")));
+
+    fx.addProduct(4, QStringLiteral("999"), QStringLiteral("PRODUTO NOVO"));
+    buy(QStringLiteral("B.TXT"), "1000042PED00013\r\n2000000000099900007\r\n");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 4 AND ITP_QTDPED = 7")), 1);
+}
+
 TEST_F(ReaderTest, ZeroOrNegativeQuantitiesAreNotOrderedAndAreReported)
 {
     useLayout(structuredLayout());
