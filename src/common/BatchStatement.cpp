@@ -301,6 +301,97 @@ QString BatchStatement::drainQueue()
     return error;
 }
 
+BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
+{
+    Step step;
+    if (!m_pg) {
+        step.outcome = Step::Lost;
+        step.error = QStringLiteral("runAsStep needs a server connection");
+        return step;
+    }
+    flush();
+    static const char *const Open = "SAVEPOINT vesk_row_step";
+    static const char *const Release = "RELEASE SAVEPOINT vesk_row_step";
+    if (PQenterPipelineMode(m_pg) != 1) {
+        step.outcome = Step::Lost;
+        step.error = serverError(m_pg, nullptr);
+        return step;
+    }
+    m_pgPipeline = true;
+    const ServerParameters p(values);
+    const bool sent = PQsendQueryParams(m_pg, Open, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQsendQueryPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
+                               p.formats.data(), 0) == 1
+        && PQsendQueryParams(m_pg, Release, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    const QString sendError = sent ? QString() : serverError(m_pg, nullptr);
+    // The three answers in order: the savepoint's, the row's, the release's.
+    ExecStatusType status[3] = {PGRES_FATAL_ERROR, PGRES_FATAL_ERROR, PGRES_FATAL_ERROR};
+    QString errors[3];
+    int answered = 0;
+    if (PQpipelineSync(m_pg) == 1) {
+        for (int nulls = 0; nulls < 2;) {
+            PGresult *res = PQgetResult(m_pg);
+            if (!res) {
+                ++nulls;
+                continue;
+            }
+            nulls = 0;
+            const ExecStatusType st = PQresultStatus(res);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(res);
+                break;
+            }
+            if (answered < 3) {
+                status[answered] = st;
+                if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                    if (answered == 1)
+                        step.changes = QByteArray(PQcmdTuples(res)).toInt();
+                } else {
+                    errors[answered] = serverError(m_pg, res);
+                }
+            }
+            ++answered;
+            PQclear(res);
+        }
+    }
+    PQexitPipelineMode(m_pg);
+    m_pgPipeline = false;
+    m_pgQueued = 0;
+    m_pgChanges = step.changes;
+
+    auto ok = [&](int i) { return status[i] == PGRES_COMMAND_OK || status[i] == PGRES_TUPLES_OK; };
+    if (!sent || answered < 3 || !ok(0)) {
+        step.outcome = Step::Lost;
+        step.error = !errors[0].isEmpty() ? errors[0] : !sendError.isEmpty() ? sendError : serverError(m_pg, nullptr);
+        return step;
+    }
+    if (ok(1) && ok(2))
+        return step;
+    if (!ok(1)) {
+        // The row failed, its release was skipped: back to the savepoint,
+        // and the transaction goes on as before the row.
+        step.error = errors[1];
+        step.rowFailed = true;
+        for (const char *undo : {"ROLLBACK TO SAVEPOINT vesk_row_step", Release}) {
+            PGresult *res = PQexec(m_pg, undo);
+            const bool undone = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+            if (!undone) {
+                step.outcome = Step::Lost;
+                step.error += QStringLiteral("; ") + serverError(m_pg, res);
+                PQclear(res);
+                return step;
+            }
+            PQclear(res);
+        }
+        step.outcome = Step::Undone;
+        step.changes = 0;
+        return step;
+    }
+    step.outcome = Step::Lost;
+    step.error = errors[2];
+    return step;
+}
+
 void BatchStatement::runOnServer(const QVariantList &values)
 {
     flush();

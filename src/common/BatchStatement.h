@@ -44,6 +44,27 @@ public:
     void flush();
     static constexpr int QueueLimit = 1000;
 
+    /// What runAsStep() did.
+    struct Step {
+        enum Outcome {
+            Done,   // the row was run; `changes` rows written
+            Undone, // the row failed (`error`) and was undone alone
+            Lost,   // the step could not be opened, released or undone
+                    // (`error`): the transaction around it cannot go on
+        };
+        Outcome outcome = Done;
+        int changes = 0;
+        QString error;
+        bool rowFailed = false; // the row's own failure (Undone, or Lost undoing it)
+    };
+    /// Whether runAsStep() is one exchange with the server (a server
+    /// connection): elsewhere the caller opens its own step around run().
+    bool stepsInOneExchange() const { return m_pg != nullptr; }
+    /// On a server, runs `values` as a step of its own inside the open
+    /// transaction, in one exchange: its savepoint, the row and the
+    /// savepoint's release go out together; a failed row is undone alone.
+    Step runAsStep(const QVariantList &values);
+
     /// Rows the last run inserted, updated or deleted.
     int changes() const;
 

@@ -714,18 +714,6 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
                              QStringLiteral("ITP_QTDPED"), QStringLiteral("ITP_STATUS"),
                              QStringLiteral("ITP_USUALT"), QStringLiteral("ITP_DATALT")})));
     }
-    // Each item is a step of its own inside the file's transaction: a
-    // failed item is undone alone and the file goes on, as long as the
-    // file's transaction survives it.
-    std::optional<Sql::Transaction> step;
-    try {
-        step.emplace(m_arq.db());
-    } catch (const DbError &e) {
-        log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
-        log.detail(QStringLiteral("Descr.erro: ") + (e.detail().isEmpty() ? e.message() : e.detail()), ActivityLog::Both);
-        stopFile();
-        return;
-    }
     OrderItem item;
     item.ITP_PED_PEDPAL = m_orderNumber;
     item.ITP_PRO_IDENTI = int(product.id);
@@ -735,31 +723,63 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
     item.ITP_STATUS = QStringLiteral("1");
     item.ITP_USUALT = m_arq.userId;
     item.ITP_DATALT = m_orderTime;
-    bool written = false;
-    try {
-        written = m_itemWriter->write(item);
-    } catch (const DbError &e) {
+    auto itemFailed = [&](const QString &error) {
         log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
         log.detail(QStringLiteral("Pedido....: ") + m_orderNumber, ActivityLog::Both);
         log.detail(QStringLiteral("Produto...: ") + QString::number(product.id), ActivityLog::Both);
-        log.detail(QStringLiteral("Descr.erro: ") + e.message(), ActivityLog::Both);
-        // The database may have undone the file's whole transaction (a full
-        // disk, for one): the file cannot go on, or the rest of it would be
-        // written outside its transaction.
-        try {
-            step->rollback();
-        } catch (const DbError &) {
-            stopFile();
-        }
-        return;
-    }
-    try {
-        step->commit();
-    } catch (const DbError &e) {
+        log.detail(QStringLiteral("Descr.erro: ") + error, ActivityLog::Both);
+    };
+    auto stepFailed = [&](const QString &error) {
         log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
-        log.detail(QStringLiteral("Descr.erro: ") + (e.detail().isEmpty() ? e.message() : e.detail()), ActivityLog::Both);
+        log.detail(QStringLiteral("Descr.erro: ") + error, ActivityLog::Both);
         stopFile();
-        return;
+    };
+    // Each item is a step of its own inside the file's transaction: a
+    // failed item is undone alone and the file goes on, as long as the
+    // file's transaction survives it. On a server the step's savepoint, the
+    // item and the release go out in one exchange.
+    bool written = false;
+    if (m_itemWriter->stepsInOneExchange()) {
+        const BatchStatement::Step step = m_itemWriter->writeAsStep(item);
+        if (step.outcome != BatchStatement::Step::Done) {
+            if (!step.rowFailed) {
+                stepFailed(step.error);
+                return;
+            }
+            itemFailed(step.error);
+            if (step.outcome == BatchStatement::Step::Lost)
+                stopFile();
+            return;
+        }
+        written = step.changes > 0;
+    } else {
+        std::optional<Sql::Transaction> step;
+        try {
+            step.emplace(m_arq.db());
+        } catch (const DbError &e) {
+            stepFailed(e.detail().isEmpty() ? e.message() : e.detail());
+            return;
+        }
+        try {
+            written = m_itemWriter->write(item);
+        } catch (const DbError &e) {
+            itemFailed(e.message());
+            // The database may have undone the file's whole transaction (a
+            // full disk, for one): the file cannot go on, or the rest of it
+            // would be written outside its transaction.
+            try {
+                step->rollback();
+            } catch (const DbError &) {
+                stopFile();
+            }
+            return;
+        }
+        try {
+            step->commit();
+        } catch (const DbError &e) {
+            stepFailed(e.detail().isEmpty() ? e.message() : e.detail());
+            return;
+        }
     }
     if (!written) {
         log.error(QStringLiteral("Produto ") + QString::number(product.id) + QStringLiteral(" com qtde ") + quantity

@@ -57,6 +57,24 @@ public:
         return m_statement->changes() > 0;
     }
 
+    /// Whether writeAsStep() is available: one exchange with a server.
+    bool stepsInOneExchange()
+    {
+        if (!m_statement)
+            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
+        return m_statement->stepsInOneExchange();
+    }
+
+    /// On a server, writes `row` as a step of its own inside the open
+    /// transaction (`BatchStatement::runAsStep`): a row that fails is undone
+    /// alone. `changes` is 0 when a row of its key was kept.
+    BatchStatement::Step writeAsStep(const Row &row)
+    {
+        if (!m_statement)
+            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
+        return m_statement->runAsStep(RowBinding::values(row, m_columns));
+    }
+
     /// Writes `row` as one of a series whose rows need no answer one by one
     /// (`BatchStatement::queue`): on a server the rows go out together, and
     /// a failed row may throw at a later add() or at finish(). Throws DbError.
