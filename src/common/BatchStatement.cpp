@@ -167,7 +167,7 @@ void BatchStatement::forceQueryPath(bool force)
     g_forceQuery.store(force);
 }
 
-BatchStatement::BatchStatement(const QSqlDatabase &db, const QString &sql) : m_query(db)
+BatchStatement::BatchStatement(const QSqlDatabase &db, const QString &sql) : m_query(db), m_connection(db)
 {
     if (!g_forceQuery.load() && sameSqliteLibrary(db))
         m_db = rawHandle(db);
@@ -198,12 +198,14 @@ BatchStatement::~BatchStatement()
         sqlite3_finalize(m_stmt);
     // Rows sent and not answered (a failure on the way): their answers are
     // read so that the connection is usable again; the failure was thrown.
-    if (m_pgPipeline)
+    if (m_pgPipeline && serverConnectionAlive())
         drainQueue();
     // The server keeps a prepared statement for the session; an aborted
     // transaction refuses even this, and the statement then goes with the
     // session.
-    if (m_pg && PQtransactionStatus(m_pg) != PQTRANS_INERROR && PQtransactionStatus(m_pg) != PQTRANS_ACTIVE)
+    if (!serverConnectionAlive())
+        return;
+    if (PQtransactionStatus(m_pg) != PQTRANS_INERROR && PQtransactionStatus(m_pg) != PQTRANS_ACTIVE)
         PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
 }
 
@@ -242,6 +244,8 @@ void BatchStatement::queue(const QVariantList &values)
         run(values);
         return;
     }
+    if (!serverConnectionAlive())
+        throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
     if (!m_pgPipeline) {
         // Only an idle connection can send rows ahead of their answers.
         if (PQenterPipelineMode(m_pg) != 1) {
@@ -301,12 +305,25 @@ QString BatchStatement::drainQueue()
     return error;
 }
 
+// The client library's connection this statement was prepared on, still
+// open under the same name: a connection closed (or closed and opened
+// again) is another session, without this statement.
+bool BatchStatement::serverConnectionAlive() const
+{
+    return m_pg && m_connection.isOpen() && serverHandle(m_connection) == m_pg;
+}
+
 BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
 {
     Step step;
     if (!m_pg) {
         step.outcome = Step::Lost;
         step.error = QStringLiteral("runAsStep needs a server connection");
+        return step;
+    }
+    if (!serverConnectionAlive()) {
+        step.outcome = Step::Lost;
+        step.error = QStringLiteral("A conexão com o banco de dados foi fechada.");
         return step;
     }
     flush();
@@ -394,6 +411,8 @@ BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
 
 void BatchStatement::runOnServer(const QVariantList &values)
 {
+    if (!serverConnectionAlive())
+        throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
     flush();
     const ServerParameters p(values);
     PGresult *res = PQexecPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),

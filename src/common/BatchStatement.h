@@ -105,6 +105,9 @@ private:
     QSqlQuery m_query;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    bool serverConnectionAlive() const;
+
+    QSqlDatabase m_connection;
     pg_conn *m_pg = nullptr;
     QByteArray m_pgName;
     int m_pgChanges = 0;

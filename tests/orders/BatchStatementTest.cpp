@@ -199,3 +199,20 @@ TEST(BatchStatement, AQueuedSeriesThatFailsIsUndoneAndTheConnectionWorksOn)
         t.exec(QStringLiteral("DELETE FROM T WHERE K = 9000"));
     }
 }
+
+// A statement kept after its connection was closed: the session and its
+// prepared statement are gone, so a row fails as an error and the statement
+// goes away without touching the closed connection.
+TEST(BatchStatement, AStatementOutlivingItsServerConnectionFailsCleanly)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "the server's own path";
+    test::TestDatabase t;
+    t.exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY)"));
+    BatchStatement st(t.db(), QStringLiteral("INSERT INTO T (K) VALUES (?)"));
+    st.queue({1});
+    t.close();
+    EXPECT_THROW(st.run({2}), DbError);
+    EXPECT_THROW(st.queue({3}), DbError);
+    EXPECT_EQ(st.runAsStep({4}).outcome, BatchStatement::Step::Lost);
+}
