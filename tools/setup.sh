@@ -91,6 +91,11 @@ sanitized_suite() {
   (cd "$asan" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 \
     ctest --output-on-failure -j "$(nproc)" --timeout 900 -E '^(HostTest|LibraryExports)\.|^pg\.|^InstalledPackage')
+  # The server suites: on the server some writes go through its client
+  # library directly.
+  (cd "$asan" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 \
+    ctest --output-on-failure -j "$(nproc)" --timeout 900 -R '^pg\.')
 }
 
 # Longer fuzzing by hand, with libFuzzer (clang), e.g. ten minutes a target:
