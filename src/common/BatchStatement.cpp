@@ -247,6 +247,8 @@ void BatchStatement::queue(const QVariantList &values)
     if (!serverConnectionAlive())
         throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
     if (!m_pgPipeline) {
+        if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF)
+            throw DbError(QStringLiteral("Outra série de linhas ainda está aberta nesta conexão."));
         // Only an idle connection can send rows ahead of their answers.
         if (PQenterPipelineMode(m_pg) != 1) {
             runOnServer(values);
@@ -327,6 +329,11 @@ BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
         return step;
     }
     flush();
+    if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF) {
+        step.outcome = Step::Lost;
+        step.error = QStringLiteral("Outra série de linhas ainda está aberta nesta conexão.");
+        return step;
+    }
     static const char *const Open = "SAVEPOINT vesk_row_step";
     static const char *const Release = "RELEASE SAVEPOINT vesk_row_step";
     if (PQenterPipelineMode(m_pg) != 1) {
@@ -414,6 +421,8 @@ void BatchStatement::runOnServer(const QVariantList &values)
     if (!serverConnectionAlive())
         throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
     flush();
+    if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF)
+        throw DbError(QStringLiteral("Outra série de linhas ainda está aberta nesta conexão."));
     const ServerParameters p(values);
     PGresult *res = PQexecPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
                                    p.formats.data(), 0);

@@ -37,7 +37,9 @@ public:
     /// no answer one by one. On a server the row is sent without waiting:
     /// the rows go out together and their answers are read at flush() (and
     /// every `QueueLimit` rows), so a failed row throws there; elsewhere it
-    /// is run(). Throws DbError.
+    /// is run(). One series at a time on a connection: nothing else runs on
+    /// it until the series is flushed (another statement's rows are refused
+    /// with an error). Throws DbError.
     void queue(const QVariantList &values);
     /// Waits for the answers of the queued rows; throws DbError for the
     /// first that failed (the rows after it in the series were not run).

@@ -4,6 +4,7 @@
 
 #include "orders/UDmPedido.h"
 
+#include "common/BatchStatement.h"
 #include "common/FailureLog.h"
 #include "common/Interaction.h"
 #include "common/Sql.h"
@@ -29,14 +30,6 @@ bool isControlled(const OrderItem &item)
 bool hasOwnTerm(const OrderItem &item)
 {
     return item.ITP_CPG_IDENTI && *item.ITP_CPG_IDENTI != 0;
-}
-
-void run(QSqlQuery &q, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError().text());
 }
 
 using ItemFilter = std::function<bool(const OrderItem &)>;
@@ -82,16 +75,20 @@ void OrderCloser::movePass(const Order &source, const std::vector<int> &products
     // The new order exists before its items move in.
     m_engine.writeOrderRow();
 
-    QSqlQuery moveItem(m_db);
-    QSqlQuery moveDiscounts(m_db);
-    if (!moveItem.prepare(QStringLiteral(
-            "UPDATE TPD_ITEPED SET ITP_PED_PEDPAL = ? WHERE ITP_PED_PEDPAL = ? AND ITP_PRO_IDENTI = ?"))
-        || !moveDiscounts.prepare(QStringLiteral(
-            "UPDATE TPD_ITEMDS SET IMD_ITP_PED_PEDPAL = ? WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?")))
-        throw DbError(moveItem.lastError().text() + moveDiscounts.lastError().text());
-    for (int productId : products) {
-        run(moveItem, {number, source.PED_PEDPAL, productId});
-        run(moveDiscounts, {number, source.PED_PEDPAL, productId});
+    // The items, then their discount records: each a series of rows.
+    {
+        BatchStatement moveItems(m_db, QStringLiteral(
+            "UPDATE TPD_ITEPED SET ITP_PED_PEDPAL = ? WHERE ITP_PED_PEDPAL = ? AND ITP_PRO_IDENTI = ?"));
+        for (int productId : products)
+            moveItems.queue({number, source.PED_PEDPAL, productId});
+        moveItems.flush();
+    }
+    {
+        BatchStatement moveDiscounts(m_db, QStringLiteral(
+            "UPDATE TPD_ITEMDS SET IMD_ITP_PED_PEDPAL = ? WHERE IMD_ITP_PED_PEDPAL = ? AND IMD_ITP_PRO_IDENTI = ?"));
+        for (int productId : products)
+            moveDiscounts.queue({number, source.PED_PEDPAL, productId});
+        moveDiscounts.flush();
     }
     m_engine.reopenItems();
     m_engine.RefreshTotals(false);

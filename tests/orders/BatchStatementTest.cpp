@@ -198,6 +198,20 @@ TEST(BatchStatement, AQueuedSeriesThatFailsIsUndoneAndTheConnectionWorksOn)
         EXPECT_EQ(t.scalar(QStringLiteral("SELECT A FROM T WHERE K = 9000")).toString(), QStringLiteral("OK"));
         t.exec(QStringLiteral("DELETE FROM T WHERE K = 9000"));
     }
+
+    // One series at a time on a connection: another statement's row waits
+    // for the open series to be flushed, refused meanwhile on a server.
+    BatchStatement first(t.db(), insert);
+    BatchStatement second(t.db(), insert);
+    first.queue({6000, QStringLiteral("A")});
+    if (test::TestDatabase::onServer()) {
+        EXPECT_THROW(second.queue({6001, QStringLiteral("B")}), DbError);
+    }
+    first.flush();
+    second.queue({6002, QStringLiteral("C")});
+    second.flush();
+    EXPECT_EQ(t.list(QStringLiteral("SELECT A FROM T WHERE K >= 6000 ORDER BY K")),
+              QStringLiteral("A,C"));
 }
 
 // A statement kept after its connection was closed: the session and its
