@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace vesk {
@@ -276,13 +277,11 @@ void BatchStatement::flush()
         throw DbError(error);
 }
 
-QString BatchStatement::drainQueue()
+bool BatchStatement::syncPipeline(const std::function<void(PGresult *)> &answer)
 {
-    QString error;
-    if (PQpipelineSync(m_pg) != 1)
-        error = serverError(m_pg, nullptr);
-    // Every row's answer (a result, then a null) up to the sync's.
-    for (int nulls = 0; nulls < 2;) {
+    const bool synced = PQpipelineSync(m_pg) == 1;
+    // Every statement's answer (a result, then a null) up to the sync's.
+    for (int nulls = 0; synced && nulls < 2;) {
         PGresult *res = PQgetResult(m_pg);
         if (!res) {
             // Two nulls in a row: nothing more will come (a broken link).
@@ -290,20 +289,31 @@ QString BatchStatement::drainQueue()
             continue;
         }
         nulls = 0;
-        const ExecStatusType status = PQresultStatus(res);
-        if (status == PGRES_PIPELINE_SYNC) {
+        if (PQresultStatus(res) == PGRES_PIPELINE_SYNC) {
             PQclear(res);
             break;
         }
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-            m_pgChanges = QByteArray(PQcmdTuples(res)).toInt();
-        else if (status != PGRES_PIPELINE_ABORTED && error.isEmpty())
-            error = serverError(m_pg, res);
+        answer(res);
         PQclear(res);
     }
     PQexitPipelineMode(m_pg);
     m_pgPipeline = false;
     m_pgQueued = 0;
+    return synced;
+}
+
+QString BatchStatement::drainQueue()
+{
+    QString error;
+    const bool synced = syncPipeline([&](PGresult *res) {
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            m_pgChanges = QByteArray(PQcmdTuples(res)).toInt();
+        else if (status != PGRES_PIPELINE_ABORTED && error.isEmpty())
+            error = serverError(m_pg, res);
+    });
+    if (!synced && error.isEmpty())
+        error = serverError(m_pg, nullptr);
     return error;
 }
 
@@ -352,35 +362,17 @@ BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
     ExecStatusType status[3] = {PGRES_FATAL_ERROR, PGRES_FATAL_ERROR, PGRES_FATAL_ERROR};
     QString errors[3];
     int answered = 0;
-    if (PQpipelineSync(m_pg) == 1) {
-        for (int nulls = 0; nulls < 2;) {
-            PGresult *res = PQgetResult(m_pg);
-            if (!res) {
-                ++nulls;
-                continue;
-            }
-            nulls = 0;
+    syncPipeline([&](PGresult *res) {
+        if (answered < 3) {
             const ExecStatusType st = PQresultStatus(res);
-            if (st == PGRES_PIPELINE_SYNC) {
-                PQclear(res);
-                break;
-            }
-            if (answered < 3) {
-                status[answered] = st;
-                if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-                    if (answered == 1)
-                        step.changes = QByteArray(PQcmdTuples(res)).toInt();
-                } else {
-                    errors[answered] = serverError(m_pg, res);
-                }
-            }
-            ++answered;
-            PQclear(res);
+            status[answered] = st;
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+                errors[answered] = serverError(m_pg, res);
+            else if (answered == 1)
+                step.changes = QByteArray(PQcmdTuples(res)).toInt();
         }
-    }
-    PQexitPipelineMode(m_pg);
-    m_pgPipeline = false;
-    m_pgQueued = 0;
+        ++answered;
+    });
     m_pgChanges = step.changes;
 
     auto ok = [&](int i) { return status[i] == PGRES_COMMAND_OK || status[i] == PGRES_TUPLES_OK; };

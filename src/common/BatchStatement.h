@@ -5,9 +5,12 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+struct pg_result;
 
 namespace vesk {
 
@@ -103,6 +106,10 @@ private:
     /// Reads the answers of every row sent and leaves the connection as Qt's
     /// driver expects it; the first failure, or an empty text.
     QString drainQueue();
+    /// Ends what was sent with a sync, hands each statement's answer to
+    /// `answer` in order and leaves pipeline mode; false when the sync could
+    /// not be sent.
+    bool syncPipeline(const std::function<void(pg_result *)> &answer);
 
     QSqlQuery m_query;
     sqlite3 *m_db = nullptr;

@@ -19,6 +19,7 @@
 #include "app/ExternalModules.h"
 #include "app/UDmVesk.h"
 #include "shell/UPrimeiraInicializacao.h"
+#include "Pictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,26 +46,11 @@ namespace {
 
 QString g_out;
 
-void settle(int ms = 300)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
+using pictures::settle;
 
 void save(QWidget *w, const QString &name)
 {
-    w->show();
-    w->raise();
-    settle();
-    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
+    pictures::save(w, QDir(g_out).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace

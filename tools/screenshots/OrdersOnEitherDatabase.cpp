@@ -15,15 +15,14 @@
 #include "shell/UInfo.h"
 #include "inquiries/UPesqPedido.h"
 #include "common/ui/DateEdit.h"
+#include "Pictures.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <cstdio>
 
@@ -34,26 +33,11 @@ namespace {
 QString g_out;
 QString g_prefix;
 
-void settle(int ms = 400)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-}
+using pictures::settle;
 
 void save(QWidget *w, const QString &name)
 {
-    w->show();
-    w->raise();
-    settle();
-    const QString file = QDir(g_out).filePath(g_prefix + name + QStringLiteral(".png"));
-    if (!w->grab().save(file))
-        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
+    pictures::save(w, QDir(g_out).filePath(g_prefix + name + QStringLiteral(".png")), 400);
 }
 
 } // namespace
