@@ -69,7 +69,7 @@ const QString kStoreListSelect = QStringLiteral(
 std::vector<StoreListRow> loadStoreList(const QSqlDatabase &db, const QString &where, const QVariantList &values)
 {
     std::vector<StoreListRow> rows{allStoresRow()};
-    QSqlQuery q = Sql::exec(db, kStoreListSelect + where + QStringLiteral(" ORDER BY c.CLI_RAZSOC"), values);
+    QSqlQuery q = Sql::exec(db, kStoreListSelect + where + QStringLiteral(" ORDER BY c.CLI_RAZSOC, c.CLI_CODEXT"), values);
     while (q.next()) {
         StoreListRow r;
         r.CLI_IDENTI = q.value(0).toInt();

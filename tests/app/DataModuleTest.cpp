@@ -330,19 +330,23 @@ TEST(DataModule, GrowthDuringTheRunCompactsAtExit)
 TEST(DataModule, StoreListsStartWithAllStoresRow)
 {
     Installation inst;
-    inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA'), (6, '0006', 'DROGA SUL')");
+    inst.data.exec("INSERT INTO TPD_CLIENT (CLI_IDENTI, CLI_CODEXT, CLI_RAZSOC) VALUES (5, '0005', 'FARMA BOA'), (6, '0006', 'DROGA SUL'), "
+                   "(7, '0004', 'FARMA BOA')");
     // Installed stores: the start-up cleaning keeps them.
-    inst.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI) VALUES ('0005', 5), ('0006', 6)");
+    inst.data.exec("INSERT INTO TPD_CONTRO (CTR_CODCLI, CTR_CLI_IDENTI) VALUES ('0005', 5), ('0006', 6), ('0004', 7)");
     inst.data.exec("INSERT INTO TPD_ATUCLI (ACL_CLI_IDENTI, ACL_LIMCRE, ACL_CREUTI, ACL_TITVEN, ACL_TITAVC) VALUES (5, 1000, 250, 0, 80), (6, 500, 0, 0, 0)");
     inst.data.exec("INSERT INTO TPD_UNIDAD (UNI_IDENTI, UNI_CODEXT, UNI_DESRED) VALUES (1, '02', 'CAMPINAS'), (2, '01', 'SAO PAULO')");
     inst.data.close();
     TdmVesk dm(inst.programDir(), inst.ui);
     ASSERT_TRUE(dm.isOpen());
-    ASSERT_EQ(dm.qryClient.size(), 3u);
+    ASSERT_EQ(dm.qryClient.size(), 4u);
     EXPECT_EQ(dm.qryClient[0].CLI_IDENTI, 0);
     EXPECT_EQ(dm.qryClient[0].CLI_RAZSOC, " TODOS");
     EXPECT_EQ(dm.qryClient[0].CLI_DESCRI, "TODOS");
     EXPECT_EQ(dm.qryClient[1].CLI_DESCRI, "0006 - DROGA SUL");
+    // Stores of the same name in the order of their codes, on every engine.
+    EXPECT_EQ(dm.qryClient[2].CLI_DESCRI, "0004 - FARMA BOA");
+    EXPECT_EQ(dm.qryClient[3].CLI_DESCRI, "0005 - FARMA BOA");
     ASSERT_EQ(dm.qryClientTitulos.size(), 2u); // only the store with titles to come
     EXPECT_EQ(dm.qryClientTitulos[1].CLI_IDENTI, 5);
     ASSERT_EQ(dm.qryAtuCli.size(), 2u);
