@@ -12,6 +12,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -180,7 +181,27 @@ BatchStatement::BatchStatement(const QSqlDatabase &db, const QString &sql) : m_q
             throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     } else if (m_pg) {
         m_pgName = QByteArrayLiteral("vesk_batch_") + QByteArray::number(++g_serverStatements);
-        PGresult *res = PQprepare(m_pg, m_pgName.constData(), numberedParameters(sql).constData(), 0, nullptr);
+        const QByteArray numbered = numberedParameters(sql);
+        // "INSERT INTO t (…) VALUES (?, …)" with nothing after the values,
+        // or only a conflict clause that keeps the row in the table: rows
+        // of a series go out many to a statement. (A clause that updates
+        // the row in the table refuses a key twice in one statement.)
+        const QByteArray text = sql.toUtf8().trimmed();
+        const qsizetype values = text.indexOf(" VALUES (");
+        const qsizetype groupEnd = values < 0 ? -1 : text.indexOf(')', values);
+        if (text.startsWith("INSERT INTO ") && groupEnd > 0) {
+            const QByteArray group = text.mid(values + 8, groupEnd - values - 7);
+            const QByteArray tail = text.mid(groupEnd + 1);
+            m_pgParams = int(group.count('?'));
+            if (m_pgParams > 0 && m_pgParams == int(text.count('?')) && !tail.toUpper().contains("DO UPDATE")
+                && group.count('(') == 1) {
+                m_pgManyHead = text.left(values + 8);
+                m_pgManyGroup = group;
+                m_pgManyTail = tail;
+                m_pgRowsPerStatement = std::clamp(16000 / m_pgParams, 1, 100);
+            }
+        }
+        PGresult *res = PQprepare(m_pg, m_pgName.constData(), numbered.constData(), 0, nullptr);
         const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
         const QString error = ok ? QString() : serverError(m_pg, res);
         PQclear(res);
@@ -199,6 +220,7 @@ BatchStatement::~BatchStatement()
         sqlite3_finalize(m_stmt);
     // Rows sent and not answered (a failure on the way): their answers are
     // read so that the connection is usable again; the failure was thrown.
+    // Rows held and not sent go with the statement.
     if (m_pgPipeline && serverConnectionAlive())
         drainQueue();
     // The server keeps a prepared statement for the session; an aborted
@@ -206,8 +228,11 @@ BatchStatement::~BatchStatement()
     // session.
     if (!serverConnectionAlive())
         return;
-    if (PQtransactionStatus(m_pg) != PQTRANS_INERROR && PQtransactionStatus(m_pg) != PQTRANS_ACTIVE)
+    if (PQtransactionStatus(m_pg) != PQTRANS_INERROR && PQtransactionStatus(m_pg) != PQTRANS_ACTIVE) {
         PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
+        if (m_pgManyPrepared)
+            PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName + "_n").constData()));
+    }
 }
 
 // One row's values as the client library takes them.
@@ -247,29 +272,96 @@ void BatchStatement::queue(const QVariantList &values)
     }
     if (!serverConnectionAlive())
         throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
-    if (!m_pgPipeline) {
-        if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF)
-            throw DbError(QStringLiteral("Outra série de linhas ainda está aberta nesta conexão."));
-        // Only an idle connection can send rows ahead of their answers.
-        if (PQenterPipelineMode(m_pg) != 1) {
-            runOnServer(values);
-            return;
-        }
-        m_pgPipeline = true;
+    if (m_pgRowsPerStatement > 1) {
+        // The connection is in the series from its first row, held or
+        // sent: nothing else runs on it until the series is flushed.
+        enterPipeline();
+        m_pgHeld.push_back(values);
+        if (int(m_pgHeld.size()) >= m_pgRowsPerStatement)
+            sendHeld();
+        return;
     }
-    const ServerParameters p(values);
-    if (PQsendQueryPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
-                            p.formats.data(), 0) != 1) {
+    send(m_pgName.constData(), ServerParameters(values), 1);
+}
+
+void BatchStatement::enterPipeline()
+{
+    if (m_pgPipeline)
+        return;
+    if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF)
+        throw DbError(QStringLiteral("Outra série de linhas ainda está aberta nesta conexão."));
+    // Only an idle connection can send rows ahead of their answers.
+    if (PQenterPipelineMode(m_pg) != 1)
+        throw DbError(serverError(m_pg, nullptr));
+    m_pgPipeline = true;
+}
+
+void BatchStatement::send(const char *name, const ServerParameters &p, int rows)
+{
+    enterPipeline();
+    if (PQsendQueryPrepared(m_pg, name, p.count(), p.params.data(), p.lengths.data(), p.formats.data(), 0) != 1) {
         const QString sendError = serverError(m_pg, nullptr);
+        m_pgHeld.clear();
         const QString error = drainQueue();
         throw DbError(error.isEmpty() ? sendError : error);
     }
-    if (++m_pgQueued >= QueueLimit)
-        flush();
+    m_pgQueued += rows;
+    if (m_pgQueued >= QueueLimit) {
+        const QString error = drainQueue();
+        if (!error.isEmpty()) {
+            m_pgHeld.clear();
+            throw DbError(error);
+        }
+    }
+}
+
+QByteArray BatchStatement::manyRows(int rows) const
+{
+    QByteArray text = m_pgManyHead;
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0)
+            text += ", ";
+        text += m_pgManyGroup;
+    }
+    return numberedParameters(QString::fromUtf8(text + m_pgManyTail));
+}
+
+void BatchStatement::sendHeld()
+{
+    const std::vector<QVariantList> rows = std::move(m_pgHeld);
+    m_pgHeld.clear();
+    const int n = int(rows.size());
+    if (n == 0)
+        return;
+    if (n == 1) {
+        send(m_pgName.constData(), ServerParameters(rows.front()), 1);
+        return;
+    }
+    QVariantList all;
+    all.reserve(qsizetype(n) * m_pgParams);
+    for (const QVariantList &row : rows)
+        all += row;
+    enterPipeline();
+    // A whole block takes the statement kept for it; the last, shorter one
+    // a statement made for it just before (the unnamed one, replaced by the
+    // next statement made).
+    const bool whole = n == m_pgRowsPerStatement;
+    const QByteArray name = whole ? m_pgName + "_n" : QByteArray();
+    if (!whole || !m_pgManyPrepared) {
+        if (PQsendPrepare(m_pg, name.constData(), manyRows(n).constData(), 0, nullptr) != 1) {
+            const QString sendError = serverError(m_pg, nullptr);
+            const QString error = drainQueue();
+            throw DbError(error.isEmpty() ? sendError : error);
+        }
+        m_pgManyPrepared = m_pgManyPrepared || whole;
+    }
+    send(name.constData(), ServerParameters(all), n);
 }
 
 void BatchStatement::flush()
 {
+    if (!m_pgHeld.empty())
+        sendHeld();
     if (!m_pgPipeline)
         return;
     const QString error = drainQueue();

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -103,6 +104,13 @@ private:
     void bind(int index, const QVariant &value);
     void runOnServer(const QVariantList &values);
     struct ServerParameters;
+    void enterPipeline();
+    /// Sends one statement of the series; throws DbError.
+    void send(const char *name, const ServerParameters &p, int rows);
+    /// Sends the rows held for a statement of several rows.
+    void sendHeld();
+    /// The text of the plain insert for `rows` rows.
+    QByteArray manyRows(int rows) const;
     /// Reads the answers of every row sent and leaves the connection as Qt's
     /// driver expects it; the first failure, or an empty text.
     QString drainQueue();
@@ -122,6 +130,15 @@ private:
     int m_pgChanges = 0;
     int m_pgQueued = 0;     // rows sent and not yet answered
     bool m_pgPipeline = false;
+    // A plain insert goes out several rows to a statement: the statement's
+    // text for `n` rows is m_pgManyHead, n value lists, m_pgManyTail.
+    QByteArray m_pgManyHead;
+    QByteArray m_pgManyGroup;
+    QByteArray m_pgManyTail;
+    int m_pgParams = 0;
+    int m_pgRowsPerStatement = 1;
+    bool m_pgManyPrepared = false;
+    std::vector<QVariantList> m_pgHeld; // rows waiting for a whole statement
 };
 
 } // namespace vesk

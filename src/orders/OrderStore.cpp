@@ -91,7 +91,9 @@ void OrderStore::replaceItems(const QString &number, const std::vector<OrderItem
     Sql::exec(m_db, QStringLiteral("DELETE FROM TPD_ITEPED WHERE ITP_PED_PEDPAL = ?"), {number});
     for (const OrderItem &item : items)
         checkValues(item);
-    RowWriter<OrderItem> itemWriter = OrderRows::items(m_db, OnKey::Replace);
+    // The order holds one item per product, and its items were just
+    // deleted: plain inserts, which a server takes many rows at a time.
+    RowWriter<OrderItem> itemWriter = OrderRows::items(m_db, OnKey::Fail);
     for (const OrderItem &item : items)
         itemWriter.add(item);
     itemWriter.finish();

@@ -174,6 +174,9 @@ TEST(BatchStatement, AQueuedSeriesThatFailsIsUndoneAndTheConnectionWorksOn)
         tx.commit();
     }
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), BatchStatement::QueueLimit + 10);
+    // Each row's values with its row, in the blocks and in the rest after them.
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = 'R' || CAST(K AS TEXT)")).toInt(),
+              BatchStatement::QueueLimit + 10);
 
     for (const bool flushed : {true, false}) {
         SCOPED_TRACE(flushed ? "flushed" : "left unanswered");
