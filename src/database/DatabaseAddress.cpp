@@ -122,6 +122,8 @@ QSqlDatabase DatabaseAddress::open(const QString &name, int busyTimeoutMs, const
                         break;
                     }
                 }
+                if (failure.isEmpty())
+                    switchOffCompiling(db);
                 if (!failure.isEmpty())
                     db.close();
                 else
@@ -140,6 +142,12 @@ QSqlDatabase DatabaseAddress::open(const QString &name, int busyTimeoutMs, const
     }
     QSqlDatabase::removeDatabase(name);
     throw VeskError(failure);
+}
+
+void DatabaseAddress::switchOffCompiling(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET jit = off"));
 }
 
 } // namespace vesk

@@ -54,6 +54,13 @@ struct DatabaseAddress {
     /// dates, a lock time-out of `busyTimeoutMs`). `sqliteOptions` are the
     /// file's connection options beside its busy time-out. Throws VeskError.
     QSqlDatabase open(const QString &name, int busyTimeoutMs = 5000, const QStringList &sqliteOptions = {}) const;
+
+    /// On a server connection, turns off compiling statements to machine
+    /// code, which the server starts on a large cost estimate: none of this
+    /// program's statements runs long enough to repay it (it took two
+    /// thirds of the time of reading 60,000 returned items). A server
+    /// without the setting is left as it is.
+    static void switchOffCompiling(const QSqlDatabase &db);
 };
 
 } // namespace vesk

@@ -4,6 +4,7 @@
 #include "common/Interaction.h"
 #include "common/Sql.h"
 #include "common/VeskError.h"
+#include "database/DatabaseAddress.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -79,6 +80,8 @@ std::shared_ptr<const ReferenceData> readOnOwnConnection(const ConnectionRecipe 
         } else {
             try {
                 // A read transaction, never a writer.
+                if (server)
+                    DatabaseAddress::switchOffCompiling(db);
                 Sql::exec(db, server ? QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")
                                      : QStringLiteral("BEGIN DEFERRED"));
                 data = ReferenceData::Read(db, companyConfig, loadedAt);

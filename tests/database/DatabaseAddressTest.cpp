@@ -68,6 +68,17 @@ TEST(DatabaseAddress, ConfigurationChoosesTheEngineAndTheEnvironmentThePassword)
               QStringLiteral("do-ambiente"));
 }
 
+// A server connection as the program opens it: dates in ISO form and no
+// statement compiled to machine code (whatever the server's own defaults).
+TEST(ServerSession, DatesInIsoFormAndNoStatementCompiled)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "server databases only";
+    test::TestDatabase t;
+    EXPECT_TRUE(t.scalar(QStringLiteral("SHOW DateStyle")).toString().startsWith(QStringLiteral("ISO")));
+    EXPECT_EQ(t.scalar(QStringLiteral("SHOW jit")).toString(), QStringLiteral("off"));
+}
+
 // What only a server does: a failed statement spoils its transaction up to
 // the step around it, and writers wait for one another.
 TEST(ServerTransaction, AFailedStatementSpoilsOnlyUpToTheStepAroundIt)
