@@ -216,9 +216,9 @@ std::vector<TableCount> copy(const QSqlDatabase &source, const QSqlDatabase &des
                                       .arg(target, columnList(columns), marks.join(QStringLiteral(", ")));
         // The rows are a series: on a server they go out without waiting
         // for each answer (a failure stops the copy at the table's end).
+        QSqlQuery rows = Sql::exec(source, QStringLiteral("SELECT %1 FROM %2").arg(columnList(columns), origin));
         try {
             BatchStatement insert(destination, insertSql);
-            QSqlQuery rows = Sql::exec(source, QStringLiteral("SELECT %1 FROM %2").arg(columnList(columns), origin));
             QVariantList values;
             while (rows.next()) {
                 values.clear();

@@ -51,39 +51,25 @@ public:
     /// Throws DbError.
     bool write(const Row &row)
     {
-        if (!m_statement)
-            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
-        m_statement->run(RowBinding::values(row, m_columns));
-        return m_statement->changes() > 0;
+        statement().run(RowBinding::values(row, m_columns));
+        return statement().changes() > 0;
     }
 
     /// Whether writeAsStep() is available: one exchange with a server.
-    bool stepsInOneExchange()
-    {
-        if (!m_statement)
-            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
-        return m_statement->stepsInOneExchange();
-    }
+    bool stepsInOneExchange() { return statement().stepsInOneExchange(); }
 
     /// On a server, writes `row` as a step of its own inside the open
     /// transaction (`BatchStatement::runAsStep`): a row that fails is undone
     /// alone. `changes` is 0 when a row of its key was kept.
     BatchStatement::Step writeAsStep(const Row &row)
     {
-        if (!m_statement)
-            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
-        return m_statement->runAsStep(RowBinding::values(row, m_columns));
+        return statement().runAsStep(RowBinding::values(row, m_columns));
     }
 
     /// Writes `row` as one of a series whose rows need no answer one by one
     /// (`BatchStatement::queue`): on a server the rows go out together, and
     /// a failed row may throw at a later add() or at finish(). Throws DbError.
-    void add(const Row &row)
-    {
-        if (!m_statement)
-            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
-        m_statement->queue(RowBinding::values(row, m_columns));
-    }
+    void add(const Row &row) { statement().queue(RowBinding::values(row, m_columns)); }
 
     /// Waits until every row added is written; throws DbError for the first
     /// that failed.
@@ -118,6 +104,14 @@ public:
     }
 
 private:
+    /// The statement, prepared at the first row.
+    BatchStatement &statement()
+    {
+        if (!m_statement)
+            m_statement = std::make_unique<BatchStatement>(m_db, m_sql);
+        return *m_statement;
+    }
+
     QSqlDatabase m_db;
     std::vector<Column> m_columns;
     QString m_sql;
