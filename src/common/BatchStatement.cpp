@@ -230,7 +230,7 @@ BatchStatement::~BatchStatement()
         return;
     if (PQtransactionStatus(m_pg) != PQTRANS_INERROR && PQtransactionStatus(m_pg) != PQTRANS_ACTIVE) {
         PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
-        if (m_pgManyPrepared)
+        if (m_pgManyPrepared == Prepared::Yes)
             PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName + "_n").constData()));
     }
 }
@@ -305,6 +305,7 @@ void BatchStatement::send(const char *name, const ServerParameters &p, int rows)
         const QString error = drainQueue();
         throw DbError(error.isEmpty() ? sendError : error);
     }
+    m_pgTags.push_back('r');
     m_pgQueued += rows;
     if (m_pgQueued >= QueueLimit) {
         const QString error = drainQueue();
@@ -342,20 +343,57 @@ void BatchStatement::sendHeld()
     for (const QVariantList &row : rows)
         all += row;
     enterPipeline();
+    if (!sendRows(all, n)) {
+        const QString sendError = serverError(m_pg, nullptr);
+        const QString error = drainQueue();
+        throw DbError(error.isEmpty() ? sendError : error);
+    }
+    m_pgQueued += n;
+    if (m_pgQueued >= QueueLimit) {
+        const QString error = drainQueue();
+        if (!error.isEmpty())
+            throw DbError(error);
+    }
+}
+
+bool BatchStatement::sendRows(const QVariantList &all, int n)
+{
+    if (n == 1 || m_pgRowsPerStatement == 1) {
+        const ServerParameters p(all);
+        if (PQsendQueryPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
+                                p.formats.data(), 0) != 1)
+            return false;
+        m_pgTags.push_back('r');
+        return true;
+    }
     // A whole block takes the statement kept for it; the last, shorter one
     // a statement made for it just before (the unnamed one, replaced by the
-    // next statement made).
+    // next statement made). The kept one counts as made only once the
+    // server has said so: a series undone before it was made leaves it to
+    // be made again.
     const bool whole = n == m_pgRowsPerStatement;
     const QByteArray name = whole ? m_pgName + "_n" : QByteArray();
-    if (!whole || !m_pgManyPrepared) {
-        if (PQsendPrepare(m_pg, name.constData(), manyRows(n).constData(), 0, nullptr) != 1) {
-            const QString sendError = serverError(m_pg, nullptr);
-            const QString error = drainQueue();
-            throw DbError(error.isEmpty() ? sendError : error);
-        }
-        m_pgManyPrepared = m_pgManyPrepared || whole;
+    if (!whole || m_pgManyPrepared == Prepared::No) {
+        if (PQsendPrepare(m_pg, name.constData(), manyRows(n).constData(), 0, nullptr) != 1)
+            return false;
+        m_pgTags.push_back(whole ? 'p' : 'u');
+        if (whole)
+            m_pgManyPrepared = Prepared::Sent;
     }
-    send(name.constData(), ServerParameters(all), n);
+    const ServerParameters p(all);
+    if (PQsendQueryPrepared(m_pg, name.constData(), p.count(), p.params.data(), p.lengths.data(), p.formats.data(), 0)
+        != 1)
+        return false;
+    m_pgTags.push_back('r');
+    return true;
+}
+
+bool BatchStatement::sendPlain(const char *sql, char tag)
+{
+    if (PQsendQueryParams(m_pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+        return false;
+    m_pgTags.push_back(tag);
+    return true;
 }
 
 void BatchStatement::flush()
@@ -369,9 +407,10 @@ void BatchStatement::flush()
         throw DbError(error);
 }
 
-bool BatchStatement::syncPipeline(const std::function<void(PGresult *)> &answer)
+bool BatchStatement::syncPipeline(const std::function<void(PGresult *, char)> &answer)
 {
     const bool synced = PQpipelineSync(m_pg) == 1;
+    std::size_t next = 0;
     // Every statement's answer (a result, then a null) up to the sync's.
     for (int nulls = 0; synced && nulls < 2;) {
         PGresult *res = PQgetResult(m_pg);
@@ -385,9 +424,16 @@ bool BatchStatement::syncPipeline(const std::function<void(PGresult *)> &answer)
             PQclear(res);
             break;
         }
-        answer(res);
+        const char tag = next < m_pgTags.size() ? m_pgTags[next] : 0;
+        ++next;
+        if (tag == 'p')
+            m_pgManyPrepared = PQresultStatus(res) == PGRES_COMMAND_OK ? Prepared::Yes : Prepared::No;
+        answer(res, tag);
         PQclear(res);
     }
+    if (m_pgManyPrepared == Prepared::Sent)
+        m_pgManyPrepared = Prepared::No; // its answer never came
+    m_pgTags.clear();
     PQexitPipelineMode(m_pg);
     m_pgPipeline = false;
     m_pgQueued = 0;
@@ -397,7 +443,7 @@ bool BatchStatement::syncPipeline(const std::function<void(PGresult *)> &answer)
 QString BatchStatement::drainQueue()
 {
     QString error;
-    const bool synced = syncPipeline([&](PGresult *res) {
+    const bool synced = syncPipeline([&](PGresult *res, char) {
         const ExecStatusType status = PQresultStatus(res);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             m_pgChanges = QByteArray(PQcmdTuples(res)).toInt();
@@ -444,17 +490,13 @@ BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
         return step;
     }
     m_pgPipeline = true;
-    const ServerParameters p(values);
-    const bool sent = PQsendQueryParams(m_pg, Open, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-        && PQsendQueryPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
-                               p.formats.data(), 0) == 1
-        && PQsendQueryParams(m_pg, Release, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    const bool sent = sendPlain(Open, 's') && sendRows(values, 1) && sendPlain(Release, 's');
     const QString sendError = sent ? QString() : serverError(m_pg, nullptr);
     // The three answers in order: the savepoint's, the row's, the release's.
     ExecStatusType status[3] = {PGRES_FATAL_ERROR, PGRES_FATAL_ERROR, PGRES_FATAL_ERROR};
     QString errors[3];
     int answered = 0;
-    syncPipeline([&](PGresult *res) {
+    syncPipeline([&](PGresult *res, char) {
         if (answered < 3) {
             const ExecStatusType st = PQresultStatus(res);
             status[answered] = st;
@@ -498,6 +540,162 @@ BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
     step.outcome = Step::Lost;
     step.error = errors[2];
     return step;
+}
+
+namespace {
+const char *const BlockOpen = "SAVEPOINT vesk_row_block";
+const char *const BlockRelease = "RELEASE SAVEPOINT vesk_row_block";
+} // namespace
+
+std::vector<BatchStatement::Step> BatchStatement::runAsSteps(const std::vector<QVariantList> &rows)
+{
+    std::vector<Step> out(rows.size());
+    if (rows.empty())
+        return out;
+    if (!m_pg || !serverConnectionAlive()) {
+        for (Step &step : out) {
+            step.outcome = Step::Lost;
+            step.error = m_pg ? QStringLiteral("A conexão com o banco de dados foi fechada.")
+                              : QStringLiteral("runAsSteps needs a server connection");
+        }
+        return out;
+    }
+    m_blockPending = -1;
+    if (runStepBlock(rows, 0, int(rows.size()), out))
+        releaseBlock(out);
+    m_blockPending = -1;
+    return out;
+}
+
+bool BatchStatement::loseSteps(std::vector<Step> &out, int from, const QString &error)
+{
+    if (m_blockPending >= 0 && m_blockPending < from)
+        from = m_blockPending; // its rows were not yet made part of the transaction
+    for (std::size_t r = std::size_t(from); r < out.size(); ++r) {
+        out[r] = Step();
+        out[r].outcome = Step::Lost;
+        out[r].error = error;
+    }
+    return false;
+}
+
+bool BatchStatement::releaseBlock(std::vector<Step> &out)
+{
+    if (m_blockPending < 0)
+        return true;
+    PGresult *res = PQexec(m_pg, BlockRelease);
+    const bool released = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+    const QString error = released ? QString() : serverError(m_pg, res);
+    PQclear(res);
+    if (!released)
+        return loseSteps(out, m_blockPending, error);
+    m_blockPending = -1;
+    return true;
+}
+
+bool BatchStatement::runOneStep(const std::vector<QVariantList> &rows, int at, std::vector<Step> &out)
+{
+    if (!releaseBlock(out))
+        return false;
+    out[std::size_t(at)] = runAsStep(rows[std::size_t(at)]);
+    if (out[std::size_t(at)].outcome != Step::Lost)
+        return true;
+    return loseSteps(out, at + 1, out[std::size_t(at)].error);
+}
+
+// The block's savepoint stays open after its rows are written (a statement
+// that kept a row out of many is no failure: only before the release can
+// the block still be undone), and is released with the next block's rows
+// or at the end.
+bool BatchStatement::runStepBlock(const std::vector<QVariantList> &rows, int lo, int hi, std::vector<Step> &out)
+{
+    if (lo >= hi)
+        return true;
+    if (hi - lo == 1)
+        return runOneStep(rows, lo, out);
+    try {
+        flush();
+        enterPipeline();
+    } catch (const DbError &e) {
+        return loseSteps(out, lo, e.message());
+    }
+    const int per = m_pgRowsPerStatement;
+    struct Chunk {
+        int first, count;
+        bool ok = false;
+        int changes = 0;
+    };
+    std::vector<Chunk> chunks;
+    const bool releasing = m_blockPending >= 0;
+    bool sent = (!releasing || sendPlain(BlockRelease, 's')) && sendPlain(BlockOpen, 's');
+    for (int a = lo; sent && a < hi; a += per) {
+        const int n = std::min(per, hi - a);
+        QVariantList all;
+        all.reserve(qsizetype(n) * rows[std::size_t(a)].size());
+        for (int r = a; r < a + n; ++r)
+            all += rows[std::size_t(r)];
+        sent = sendRows(all, n);
+        chunks.push_back({a, n});
+    }
+    const QString sendError = sent ? QString() : serverError(m_pg, nullptr);
+
+    // The answers in the order sent: the last block's release, the
+    // savepoint's, the statements' (with the makings of statements among
+    // them).
+    int plain = releasing ? 0 : 1;
+    std::size_t chunk = 0;
+    bool released = !releasing, opened = false;
+    QString error;
+    syncPipeline([&](PGresult *res, char tag) {
+        const ExecStatusType st = PQresultStatus(res);
+        const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+        if (!ok && st != PGRES_PIPELINE_ABORTED && error.isEmpty())
+            error = serverError(m_pg, res);
+        if (tag == 's')
+            (plain++ == 0 ? released : opened) = ok;
+        else if (tag == 'r' && chunk < chunks.size()) {
+            chunks[chunk].ok = ok;
+            chunks[chunk].changes = ok ? QByteArray(PQcmdTuples(res)).toInt() : 0;
+            ++chunk;
+        }
+    });
+    const auto failure = [&] {
+        return !error.isEmpty() ? error : !sendError.isEmpty() ? sendError : serverError(m_pg, nullptr);
+    };
+    if (!released || !opened)
+        return loseSteps(out, lo, failure());
+    m_blockPending = -1;
+    // The first statement that failed, was never run, or kept a row out.
+    std::size_t bad = 0;
+    while (bad < chunks.size() && chunks[bad].ok && chunks[bad].changes == chunks[bad].count)
+        ++bad;
+    if (bad == chunks.size() && sent) {
+        for (int r = lo; r < hi; ++r) {
+            out[std::size_t(r)] = Step();
+            out[std::size_t(r)].changes = 1;
+        }
+        m_pgChanges = 1;
+        m_blockPending = lo;
+        return true;
+    }
+    // Back to before the block: the rows before that statement go out
+    // again, its rows one step each, and then the rest.
+    for (const char *undo : {"ROLLBACK TO SAVEPOINT vesk_row_block", BlockRelease}) {
+        PGresult *res = PQexec(m_pg, undo);
+        const bool undone = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+        const QString undoError = undone ? QString() : serverError(m_pg, res);
+        PQclear(res);
+        if (!undone)
+            return loseSteps(out, lo, error.isEmpty() ? undoError : error + QStringLiteral("; ") + undoError);
+    }
+    const int first = bad < chunks.size() ? chunks[bad].first : chunks.back().first;
+    const int count = bad < chunks.size() ? chunks[bad].count : hi - first;
+    if (!runStepBlock(rows, lo, first, out))
+        return false;
+    for (int r = first; r < first + count; ++r)
+        if (!runOneStep(rows, r, out))
+            return false;
+    return runStepBlock(rows, first + count, hi, out);
 }
 
 void BatchStatement::runOnServer(const QVariantList &values)

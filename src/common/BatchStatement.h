@@ -70,6 +70,14 @@ public:
     /// transaction, in one exchange: its savepoint, the row and the
     /// savepoint's release go out together; a failed row is undone alone.
     Step runAsStep(const QVariantList &values);
+    /// On a server, runs each of `rows` as a step of its own inside the open
+    /// transaction, as runAsStep() would one by one, in as few exchanges as
+    /// it can: the rows go out together, many to a statement, inside one
+    /// savepoint. When a statement of them fails, or keeps a row of its key
+    /// without writing it, the block is undone; that statement's rows then
+    /// run one step each and the rows around them go out again as blocks.
+    /// One Step per row, in order; after a Lost step the rest are Lost.
+    std::vector<Step> runAsSteps(const std::vector<QVariantList> &rows);
 
     /// Rows the last run inserted, updated or deleted.
     int changes() const;
@@ -117,7 +125,22 @@ private:
     /// Ends what was sent with a sync, hands each statement's answer to
     /// `answer` in order and leaves pipeline mode; false when the sync could
     /// not be sent.
-    bool syncPipeline(const std::function<void(pg_result *)> &answer);
+    bool syncPipeline(const std::function<void(pg_result *, char)> &answer);
+    /// Sends `sql` with no parameters in the open series; `tag` as in m_pgTags.
+    bool sendPlain(const char *sql, char tag);
+    /// Sends the statement for `n` rows whose values are `all`: a whole
+    /// block through the statement kept for it (prepared on first use), a
+    /// shorter one through a statement made for it just before.
+    bool sendRows(const QVariantList &all, int n);
+    /// runAsSteps() for rows [lo, hi); false once the transaction is lost.
+    bool runStepBlock(const std::vector<QVariantList> &rows, int lo, int hi, std::vector<Step> &out);
+    bool runOneStep(const std::vector<QVariantList> &rows, int at, std::vector<Step> &out);
+    /// Releases the savepoint of the last block written, if still open.
+    bool releaseBlock(std::vector<Step> &out);
+    /// Marks the rows from `from` (and those of a block not yet released)
+    /// lost with `error`; false.
+    bool loseSteps(std::vector<Step> &out, int from, const QString &error);
+    int m_blockPending = -1; // first row of the block whose savepoint is open
 
     QSqlQuery m_query;
     sqlite3 *m_db = nullptr;
@@ -137,7 +160,12 @@ private:
     QByteArray m_pgManyTail;
     int m_pgParams = 0;
     int m_pgRowsPerStatement = 1;
-    bool m_pgManyPrepared = false;
+    enum class Prepared { No, Sent, Yes };
+    Prepared m_pgManyPrepared = Prepared::No;
+    // What each statement sent in the series answers, in order: 'p' the
+    // preparing of the block statement, 'u' of a one-off statement, 'r' rows,
+    // 's' a savepoint or its release.
+    std::vector<char> m_pgTags;
     std::vector<QVariantList> m_pgHeld; // rows waiting for a whole statement
 };
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vesk::leiautex {
 
 /// The running account every layout-file run writes: a messages pane and a
@@ -16,10 +18,22 @@ public:
     virtual ~ActivityLog() = default;
     virtual void write(const QString &text, Style style, Target target) = 0;
 
-    void notice(const QString &text, Target target = Messages) { write(text, Notice, target); }
-    void error(const QString &text, Target target = Messages) { write(text, Error, target); }
-    void detail(const QString &text, Target target = Messages) { write(text, Detail, target); }
-    void blank(Target target = Messages) { write(QString(), Detail, target); }
+    void notice(const QString &text, Target target = Messages) { line(text, Notice, target); }
+    void error(const QString &text, Target target = Messages) { line(text, Error, target); }
+    void detail(const QString &text, Target target = Messages) { line(text, Detail, target); }
+    void blank(Target target = Messages) { line(QString(), Detail, target); }
+
+    /// Run before each line of the helpers above: a run that holds back
+    /// work whose account belongs before the next line settles it there.
+    std::function<void()> beforeLine;
+
+private:
+    void line(const QString &text, Style style, Target target)
+    {
+        if (beforeLine)
+            beforeLine();
+        write(text, style, target);
+    }
 };
 
 /// Keeps every line in memory: the report of a run without a screen, and

@@ -118,11 +118,22 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
     }
     // The item statement lives for one file: none is left open on the
     // connection between files.
+    // Items held back for the server are settled before each log line, so
+    // that the log keeps the file's order.
     struct DropItemWriter {
-        std::unique_ptr<RowWriter<OrderItem>> &writer;
-        ~DropItemWriter() { writer.reset(); }
-    } dropItemWriter{m_itemWriter};
+        OrderFileReader &reader;
+        ~DropItemWriter()
+        {
+            reader.m_arq.log().beforeLine = nullptr;
+            reader.m_heldItems.clear();
+            reader.m_itemWriter.reset();
+            reader.m_client.forget();
+        }
+    } dropItemWriter{*this};
     m_itemWriter.reset();
+    m_heldItems.clear();
+    m_orderProducts.clear();
+    log.beforeLine = [this] { settleItems(); };
     m_ordersCreated.clear();
     m_boughtAt.clear();
     m_recordedPath.clear();
@@ -234,6 +245,7 @@ OrderFileReader::Result OrderFileReader::readOrderFile(const QString &path)
             }
             processLine(line);
         }
+        settleItems();
         if (!m_stopped && !dropEmptyOrders())
             stopFile();
         finishFile();
@@ -312,6 +324,7 @@ int OrderFileReader::findIdentifier(int column, const QString &text) const
 
 void OrderFileReader::processSeparator()
 {
+    settleItems();
     const auto &fields = m_arq.layout.fields;
     int next = -1;
     for (int j = 0; j < fields.size(); ++j)
@@ -549,6 +562,11 @@ bool OrderFileReader::createOrder()
 {
     ActivityLog &log = m_arq.log();
     QSqlDatabase &db = m_arq.db();
+    // The last order's items are written before the next order starts.
+    settleItems();
+    if (m_stopped)
+        return false;
+    m_orderProducts.clear();
     ++m_ordersRead;
 
     QString representative;
@@ -702,7 +720,6 @@ bool OrderFileReader::createOrder()
 
 void OrderFileReader::insertItem(const TdmClient::Product &product, const QString &quantity)
 {
-    ActivityLog &log = m_arq.log();
     if (!m_itemWriter) {
         // A product occurs once per order: the second line of it is
         // reported, the first one stays.
@@ -723,73 +740,103 @@ void OrderFileReader::insertItem(const TdmClient::Product &product, const QStrin
     item.ITP_STATUS = QStringLiteral("1");
     item.ITP_USUALT = m_arq.userId;
     item.ITP_DATALT = m_orderTime;
-    auto itemFailed = [&](const QString &error) {
-        log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
-        log.detail(QStringLiteral("Pedido....: ") + m_orderNumber, ActivityLog::Both);
-        log.detail(QStringLiteral("Produto...: ") + QString::number(product.id), ActivityLog::Both);
-        log.detail(QStringLiteral("Descr.erro: ") + error, ActivityLog::Both);
-    };
-    auto stepFailed = [&](const QString &error) {
-        log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
-        log.detail(QStringLiteral("Descr.erro: ") + error, ActivityLog::Both);
-        stopFile();
-    };
     // Each item is a step of its own inside the file's transaction: a
     // failed item is undone alone and the file goes on, as long as the
-    // file's transaction survives it. On a server the step's savepoint, the
-    // item and the release go out in one exchange.
-    bool written = false;
+    // file's transaction survives it. On a server the order's items wait
+    // and go out together, each still a step of its own; a product seen
+    // before in the order goes out alone once those before it are written,
+    // so that whether the order already holds it is known.
     if (m_itemWriter->stepsInOneExchange()) {
-        const BatchStatement::Step step = m_itemWriter->writeAsStep(item);
-        if (step.outcome != BatchStatement::Step::Done) {
-            if (!step.rowFailed) {
-                stepFailed(step.error);
-                return;
-            }
-            itemFailed(step.error);
-            if (step.outcome == BatchStatement::Step::Lost)
-                stopFile();
+        if (!m_orderProducts.contains(item.ITP_PRO_IDENTI)) {
+            m_orderProducts.insert(item.ITP_PRO_IDENTI);
+            m_heldItems.push_back({item, quantity});
+            if (m_heldItems.size() >= kHeldItems)
+                settleItems();
             return;
         }
-        written = step.changes > 0;
-    } else {
-        std::optional<Sql::Transaction> step;
-        try {
-            step.emplace(m_arq.db());
-        } catch (const DbError &e) {
-            stepFailed(e.detail().isEmpty() ? e.message() : e.detail());
+        settleItems();
+        if (m_stopped)
             return;
-        }
-        try {
-            written = m_itemWriter->write(item);
-        } catch (const DbError &e) {
-            itemFailed(e.message());
-            // The database may have undone the file's whole transaction (a
-            // full disk, for one): the file cannot go on, or the rest of it
-            // would be written outside its transaction.
-            try {
-                step->rollback();
-            } catch (const DbError &) {
-                stopFile();
-            }
-            return;
-        }
-        try {
-            step->commit();
-        } catch (const DbError &e) {
-            stepFailed(e.detail().isEmpty() ? e.message() : e.detail());
-            return;
-        }
+        recordItemStep(item, quantity, m_itemWriter->writeAsStep(item));
+        return;
     }
-    if (!written) {
-        log.error(QStringLiteral("Produto ") + QString::number(product.id) + QStringLiteral(" com qtde ") + quantity
-                      + QStringLiteral(" já cadastrado no pedido: ") + m_orderNumber,
+    BatchStatement::Step step;
+    std::optional<Sql::Transaction> tx;
+    try {
+        tx.emplace(m_arq.db());
+    } catch (const DbError &e) {
+        step.outcome = BatchStatement::Step::Lost;
+        step.error = e.detail().isEmpty() ? e.message() : e.detail();
+        recordItemStep(item, quantity, step);
+        return;
+    }
+    try {
+        step.changes = m_itemWriter->write(item) ? 1 : 0;
+    } catch (const DbError &e) {
+        step.rowFailed = true;
+        step.error = e.message();
+        // The database may have undone the file's whole transaction (a
+        // full disk, for one): the file cannot go on, or the rest of it
+        // would be written outside its transaction.
+        try {
+            tx->rollback();
+            step.outcome = BatchStatement::Step::Undone;
+        } catch (const DbError &) {
+            step.outcome = BatchStatement::Step::Lost;
+        }
+        recordItemStep(item, quantity, step);
+        return;
+    }
+    try {
+        tx->commit();
+    } catch (const DbError &e) {
+        step.outcome = BatchStatement::Step::Lost;
+        step.error = e.detail().isEmpty() ? e.message() : e.detail();
+    }
+    recordItemStep(item, quantity, step);
+}
+
+void OrderFileReader::recordItemStep(const OrderItem &item, const QString &quantity, const BatchStatement::Step &step)
+{
+    ActivityLog &log = m_arq.log();
+    const QString product = QString::number(item.ITP_PRO_IDENTI);
+    if (step.outcome != BatchStatement::Step::Done) {
+        log.error(QStringLiteral("GeraItem. Erro ao gravar item do pedido."));
+        if (step.rowFailed) {
+            log.detail(QStringLiteral("Pedido....: ") + item.ITP_PED_PEDPAL, ActivityLog::Both);
+            log.detail(QStringLiteral("Produto...: ") + product, ActivityLog::Both);
+        }
+        log.detail(QStringLiteral("Descr.erro: ") + step.error, ActivityLog::Both);
+        if (step.outcome == BatchStatement::Step::Lost)
+            stopFile();
+        return;
+    }
+    if (step.changes == 0) {
+        log.error(QStringLiteral("Produto ") + product + QStringLiteral(" com qtde ") + quantity
+                      + QStringLiteral(" já cadastrado no pedido: ") + item.ITP_PED_PEDPAL,
                   ActivityLog::Both);
         return;
     }
     ++m_itemsRecorded;
     m_anyItemRecorded = true;
     m_accountWritten = false;
+}
+
+void OrderFileReader::settleItems()
+{
+    if (m_heldItems.empty())
+        return;
+    // Taken out first: the account of each item is a log line, and every
+    // log line settles what is held.
+    const std::vector<HeldItem> held = std::move(m_heldItems);
+    m_heldItems.clear();
+    std::vector<OrderItem> rows;
+    rows.reserve(held.size());
+    for (const HeldItem &h : held)
+        rows.push_back(h.item);
+    const std::vector<BatchStatement::Step> steps = m_itemWriter->writeAsSteps(rows);
+    for (std::size_t i = 0; i < held.size() && !m_stopped; ++i)
+        recordItemStep(held[i].item, held[i].quantity, steps[i]);
 }
 
 void OrderFileReader::reportProduct(const QString &failure, const QString &code, const QString &quantity)
@@ -825,6 +872,7 @@ void OrderFileReader::reportProduct(const QString &failure, const QString &code,
 
 void OrderFileReader::writeAccount(bool lineBelongsToNext)
 {
+    settleItems();
     ActivityLog &log = m_arq.log();
     const bool carry = !m_structured && lineBelongsToNext;
     const int shown = m_itemsRead - (carry ? 1 : 0);

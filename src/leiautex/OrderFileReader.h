@@ -7,12 +7,14 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QSqlQuery;
@@ -88,6 +90,12 @@ private:
     QString lookupByCode(const QString &line, const QString &code, TdmClient::Product &out);
     bool createOrder();
     void insertItem(const TdmClient::Product &product, const QString &quantity);
+    /// What a written item step means for the file: counted, reported as a
+    /// repeated product, reported as failed, or the file stopped.
+    void recordItemStep(const OrderItem &item, const QString &quantity, const BatchStatement::Step &step);
+    /// Writes the items held back for the server and accounts for each, in
+    /// the file's order.
+    void settleItems();
     void reportProduct(const QString &failure, const QString &code, const QString &quantity);
     void writeAccount(bool lineBelongsToNext = false);
     void storeChanged();
@@ -102,6 +110,16 @@ private:
     TDMArq &m_arq;
     TdmClient &m_client;
     std::unique_ptr<RowWriter<OrderItem>> m_itemWriter; // for the file being read
+    // On a server the current order's items wait here and go out together
+    // (settleItems) before the order is left, before the next line is
+    // logged, and every kHeldItems items.
+    struct HeldItem {
+        OrderItem item;
+        QString quantity;
+    };
+    std::vector<HeldItem> m_heldItems;
+    QSet<int> m_orderProducts; // products of the current order, held or written
+    static constexpr std::size_t kHeldItems = 1000;
 
     // Kept for the whole run (or screen).
     QList<QPair<QString, QString>> m_headerPairs;

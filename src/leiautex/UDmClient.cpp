@@ -2,10 +2,23 @@
 
 #include "RecordFormat.h"
 #include "common/Sql.h"
+#include "common/VeskError.h"
 
 #include <QSqlError>
 
 namespace vesk::leiautex {
+
+namespace {
+
+// Every product by code and by bar code, a code's products in the order a
+// single look-up takes the first of.
+const char *const kWholeCodes = "SELECT PRO_CODEXT, PRO_IDENTI, PRO_CODEXT, PRO_DESCRI FROM TPD_PRODUT "
+                                "WHERE PRO_CODEXT IS NOT NULL ORDER BY PRO_IDENTI";
+const char *const kWholeBarCodes = "SELECT BAR.BAR_CODBAR, PRO.PRO_IDENTI, PRO.PRO_CODEXT, PRO.PRO_DESCRI "
+                                   "FROM TPD_CODBAR BAR JOIN TPD_PRODUT PRO ON PRO.PRO_IDENTI = BAR.BAR_PRO_IDENTI "
+                                   "ORDER BY PRO.PRO_IDENTI";
+
+} // namespace
 
 TdmClient::TdmClient(QSqlDatabase db) : m_db(std::move(db)) {}
 
@@ -30,26 +43,55 @@ bool TdmClient::run(QSqlQuery &q, const QString &key, Product &out, bool &found)
 
 void TdmClient::forget()
 {
-    m_knownCodes.clear();
-    m_knownBarCodes.clear();
+    m_knownCodes = Known();
+    m_knownBarCodes = Known();
 }
 
-bool TdmClient::lookUp(QSqlQuery &q, QHash<qint64, Answer> &known, qint64 key, Product &out, bool &found)
+bool TdmClient::readWhole(Known &known, const char *wholeSql)
 {
-    const auto it = known.constFind(key);
-    if (it != known.cend()) {
+    try {
+        QSqlQuery q = Sql::exec(m_db, QString::fromLatin1(wholeSql));
+        while (q.next()) {
+            // Only a code a single look-up can match: the number's own digits.
+            const QString code = q.value(0).toString();
+            bool ok = false;
+            const qint64 n = code.toLongLong(&ok);
+            if (!ok || QString::number(n) != code || known.answers.contains(n))
+                continue;
+            Answer answer;
+            answer.found = true;
+            answer.product.id = q.value(1).toLongLong();
+            answer.product.code = q.value(2).toString();
+            answer.product.description = q.value(3).toString();
+            known.answers.insert(n, std::move(answer));
+        }
+    } catch (const VeskError &e) {
+        m_lastError = e.message();
+        return false;
+    }
+    known.whole = true;
+    return true;
+}
+
+bool TdmClient::lookUp(QSqlQuery &q, Known &known, const char *wholeSql, qint64 key, Product &out, bool &found)
+{
+    if (!known.whole && known.answers.size() >= kReadWholeAfter && !known.answers.contains(key)
+        && !readWhole(known, wholeSql))
+        return false;
+    const auto it = known.answers.constFind(key);
+    if (it != known.answers.cend()) {
         found = it->found;
         if (found)
             out = it->product;
         return true;
     }
     Answer answer;
-    if (!run(q, QString::number(key), answer.product, answer.found))
+    if (!known.whole && !run(q, QString::number(key), answer.product, answer.found))
         return false;
     found = answer.found;
     if (found)
         out = answer.product;
-    known.insert(key, std::move(answer));
+    known.answers.insert(key, std::move(answer));
     return true;
 }
 
@@ -65,14 +107,14 @@ QString TdmClient::findByCode(const QString &code, Product &out)
         m_byCode = std::make_unique<QSqlQuery>(m_db);
         m_byCode->setForwardOnly(!Sql::onServer(m_db)); // see Sql::exec
         if (!m_byCode->prepare(QStringLiteral(
-                "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI FROM TPD_PRODUT WHERE PRO_CODEXT = ?"))) {
+                "SELECT PRO_IDENTI, PRO_CODEXT, PRO_DESCRI FROM TPD_PRODUT WHERE PRO_CODEXT = ? ORDER BY PRO_IDENTI"))) {
             m_lastError = m_byCode->lastError().text();
             m_byCode.reset();
             return QStringLiteral("-4");
         }
     }
     bool found = false;
-    if (!lookUp(*m_byCode, m_knownCodes, *n, out, found))
+    if (!lookUp(*m_byCode, m_knownCodes, kWholeCodes, *n, out, found))
         return QStringLiteral("-4");
     if (found)
         return QStringLiteral("0");
@@ -95,14 +137,14 @@ QString TdmClient::findByBarCode(const QString &barCode, Product &out)
         if (!m_byBarCode->prepare(QStringLiteral(
                 "SELECT PRO.PRO_IDENTI, PRO.PRO_CODEXT, PRO.PRO_DESCRI "
                 "FROM TPD_CODBAR BAR JOIN TPD_PRODUT PRO ON PRO.PRO_IDENTI = BAR.BAR_PRO_IDENTI "
-                "WHERE BAR.BAR_CODBAR = ?"))) {
+                "WHERE BAR.BAR_CODBAR = ? ORDER BY PRO.PRO_IDENTI"))) {
             m_lastError = m_byBarCode->lastError().text();
             m_byBarCode.reset();
             return QStringLiteral("-103");
         }
     }
     bool found = false;
-    if (!lookUp(*m_byBarCode, m_knownBarCodes, *n, out, found))
+    if (!lookUp(*m_byBarCode, m_knownBarCodes, kWholeBarCodes, *n, out, found))
         return QStringLiteral("-103");
     return found ? QStringLiteral("0") : QStringLiteral("-102");
 }

@@ -39,19 +39,31 @@ public:
     /// read (its reader calls this as each file starts).
     void forget();
 
+    /// Codes of one kind looked up one by one in a file before the rest are
+    /// read in one go: a file that names this many products names many more.
+    static constexpr int kReadWholeAfter = 1000;
+
 private:
     struct Answer {
         bool found = false;
         Product product;
     };
     bool run(QSqlQuery &q, const QString &key, Product &out, bool &found);
-    bool lookUp(QSqlQuery &q, QHash<qint64, Answer> &known, qint64 key, Product &out, bool &found);
+    /// Codes of one kind asked in this file.
+    struct Known {
+        QHash<qint64, Answer> answers;
+        bool whole = false; // the whole table read: a code not here is no product's
+    };
+    bool lookUp(QSqlQuery &q, Known &known, const char *wholeSql, qint64 key, Product &out, bool &found);
+    /// Reads every code of a kind in one statement (`wholeSql`: code, id,
+    /// code, description, in the order a single look-up prefers).
+    bool readWhole(Known &known, const char *wholeSql);
 
     QSqlDatabase m_db;
     std::unique_ptr<QSqlQuery> m_byCode;
     std::unique_ptr<QSqlQuery> m_byBarCode;
-    QHash<qint64, Answer> m_knownCodes;
-    QHash<qint64, Answer> m_knownBarCodes;
+    Known m_knownCodes;
+    Known m_knownBarCodes;
     QString m_lastError;
 };
 

@@ -66,6 +66,17 @@ public:
         return statement().runAsStep(RowBinding::values(row, m_columns));
     }
 
+    /// On a server, writes each of `rows` as a step of its own, the rows
+    /// going out together (`BatchStatement::runAsSteps`); one Step per row.
+    std::vector<BatchStatement::Step> writeAsSteps(const std::vector<Row> &rows)
+    {
+        std::vector<QVariantList> values;
+        values.reserve(rows.size());
+        for (const Row &row : rows)
+            values.push_back(RowBinding::values(row, m_columns));
+        return statement().runAsSteps(values);
+    }
+
     /// Writes `row` as one of a series whose rows need no answer one by one
     /// (`BatchStatement::queue`): on a server the rows go out together, and
     /// a failed row may throw at a later add() or at finish(). Throws DbError.

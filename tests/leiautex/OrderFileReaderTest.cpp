@@ -304,6 +304,65 @@ TEST_F(ReaderTest, AnItemThatFailsIsUndoneAloneOrStopsTheFile)
     EXPECT_TRUE(inImport(QStringLiteral("TWO.TXT")));
 }
 
+// An order longer than the products looked up one by one in a file and
+// than the items written at once: each line keeps the outcome it has in a
+// short file, and the log keeps the file's order.
+TEST_F(ReaderTest, ALongOrderKeepsEachLinesOutcomeAndTheLogInTheFilesOrder)
+{
+    constexpr int Products = 1200;
+    static_assert(Products > TdmClient::kReadWholeAfter + 100);
+    for (int p = 0; p < Products; ++p)
+        fx.addProduct(1000 + p, QString::number(5000 + p), QStringLiteral("PRODUTO %1").arg(p));
+    // Two products of one code: the lower id, however the rows were added.
+    fx.addProduct(5, QStringLiteral("8888"), QStringLiteral("SEGUNDO"));
+    fx.addProduct(4, QStringLiteral("8888"), QStringLiteral("PRIMEIRO"));
+    // A code written with a leading zero is no product's code 777.
+    fx.addProduct(6, QStringLiteral("0777"), QStringLiteral("ZERO A ESQUERDA"));
+    refuseWrites(db.db(), QStringLiteral("FAIL_SOME"), QStringLiteral("TPD_ITEPED"), QStringLiteral("INSERT"),
+                 QStringLiteral("NEW.ITP_PRO_IDENTI IN (1100, 2150)"), QStringLiteral("item recusado"));
+    useLayout(structuredLayout());
+    const auto item = [](qint64 code, int quantity) {
+        return QStringLiteral("2%1%2\r\n").arg(code, 13, 10, QLatin1Char('0')).arg(quantity, 5, 10, QLatin1Char('0')).toLatin1();
+    };
+    QByteArray file = "1000042PED1\r\n";
+    for (int p = 0; p < Products; ++p) {
+        file += item(5000 + p, 1 + p % 7);
+        if (p == 300)
+            file += item(5000, 9); // the first product again
+        if (p == 1160)
+            file += item(777, 3);
+    }
+    file += item(8888, 2);
+    EXPECT_EQ(buy(QStringLiteral("LONG.TXT"), file), OrderFileReader::Recorded);
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED")), Products - 2 + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TPD_ITEPED WHERE ITP_PRO_IDENTI IN (1100, 2150, 5, 6)")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 1000")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT ITP_QTDPED FROM TPD_ITEPED WHERE ITP_PRO_IDENTI = 4")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT SUM(ITP_QTDPED) FROM TPD_ITEPED WHERE ITP_PRO_IDENTI >= 1000")),
+              [] {
+                  qint64 sum = 0;
+                  for (int p = 0; p < Products; ++p)
+                      sum += (p == 100 || p == 1150) ? 0 : 1 + p % 7;
+                  return sum;
+              }());
+    const QStringList expected{
+        QStringLiteral("Produto...: 1100"),
+        QStringLiteral("Produto 1000 com qtde 9 já cadastrado no pedido: 00000000001"),
+        QStringLiteral("Produto...: 2150"),
+        QStringLiteral("Produto não disponível. 777 Qtde: 3"),
+    };
+    qsizetype at = -1;
+    for (const QString &line : expected) {
+        const qsizetype next = log.report.indexOf(line);
+        EXPECT_GT(next, at) << line.toStdString() << "\n" << log.report.join(u'\n').toStdString();
+        at = std::max(at, next);
+    }
+    EXPECT_TRUE(std::any_of(log.messages.cbegin(), log.messages.cend(), [](const QString &line) {
+        return line.endsWith(QStringLiteral("itens gravados %1.").arg(Products - 1));
+    })) << log.messages.join(u'\n').toStdString();
+}
+
 TEST_F(ReaderTest, ReferenceCodesAndWindows1252Text)
 {
     fx.addStore(QStringLiteral("000050"), 50, 1, QString(), QStringLiteral("REFÉ"));

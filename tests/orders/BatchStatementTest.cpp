@@ -233,3 +233,55 @@ TEST(BatchStatement, AStatementOutlivingItsServerConnectionFailsCleanly)
     EXPECT_THROW(st.queue({3}), DbError);
     EXPECT_EQ(st.runAsStep({4}).outcome, BatchStatement::Step::Lost);
 }
+
+// Rows run as steps of their own, sent together: each row's outcome is the
+// one it has sent alone (written, kept out by its key, or failed and undone
+// alone), across statements of many rows and after a block was undone; a
+// step that cannot be opened loses the rest.
+TEST(BatchStatement, RowsSentTogetherAsStepsEachKeepTheirOwnOutcome)
+{
+    if (!test::TestDatabase::onServer())
+        GTEST_SKIP() << "the server's own path";
+    test::TestDatabase t;
+    t.exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, A VARCHAR(4))"));
+    const QString insert = QStringLiteral("INSERT INTO T (K, A) VALUES (?, ?) ON CONFLICT (K) DO NOTHING");
+    BatchStatement st(t.db(), insert);
+    std::vector<QVariantList> rows;
+    for (int k = 1; k <= 350; ++k)
+        rows.push_back({k, QStringLiteral("R")});
+    rows[120] = {120, QStringLiteral("DUP")};     // the key of the row before it
+    rows[250] = {251, QStringLiteral("LONGO")};   // too long for the column
+    rows[340] = {10, QStringLiteral("DUP")};      // a key of the first block
+    {
+        Sql::Transaction tx(t.db());
+        const auto steps = st.runAsSteps(rows);
+        ASSERT_EQ(steps.size(), rows.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i == 250) {
+                EXPECT_EQ(steps[i].outcome, BatchStatement::Step::Undone);
+                EXPECT_TRUE(steps[i].rowFailed);
+                EXPECT_FALSE(steps[i].error.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(steps[i].outcome, BatchStatement::Step::Done) << steps[i].error.toStdString();
+            EXPECT_EQ(steps[i].changes, (i == 120 || i == 340) ? 0 : 1);
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 347);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE A <> 'R'")).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE K IN (121, 251, 341)")).toInt(), 0);
+
+    // Outside a transaction no step can be opened: every row is lost.
+    const auto lost = st.runAsSteps({{1000, QStringLiteral("X")}, {1001, QStringLiteral("Y")}});
+    for (const auto &step : lost)
+        EXPECT_EQ(step.outcome, BatchStatement::Step::Lost);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE K >= 1000")).toInt(), 0);
+    // The statement and its connection work on.
+    Sql::Transaction tx(t.db());
+    st.queue({2000, QStringLiteral("OK")});
+    st.flush();
+    tx.commit();
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT A FROM T WHERE K = 2000")).toString(), QStringLiteral("OK"));
+}
