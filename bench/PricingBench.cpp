@@ -331,11 +331,17 @@ int run(const QString &path, int rounds)
         if (!(engine.InsertItem() && engine.SetItemCode(code) && engine.SetItemQuantity(3) && engine.PostItem()))
             engine.CancelItem();
     }
+    // Each run starts from the order as stored and is undone after it, as
+    // one buyer's recalculation meets the database: runs piled up in one
+    // transaction would make each write step over every row the runs
+    // before it deleted.
     std::vector<double> engineRuns;
     for (int r = 0; r < std::max(3, rounds / 4); ++r) {
+        Sql::Transaction run(db);
         auto s = SteadyClock::now();
         engine.RecalculateOrder();
         engineRuns.push_back(nsSince(s));
+        run.rollback();
     }
     std::printf("%-44s median %9.2f ms  p99 %9.2f ms   (%zu items, same floor as above)\n", "RecalculateOrder, 990 items + write",
                 stats(engineRuns).median / 1e6, stats(engineRuns).p99 / 1e6, engine.qryItePed.size());

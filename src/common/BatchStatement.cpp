@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <mutex>
+#include <unordered_map>
 #include <functional>
 #include <vector>
 
@@ -104,7 +107,10 @@ QByteArray serverText(const QVariant &v)
             return QByteArrayLiteral("NaN");
         if (std::isinf(d))
             return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
-        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        // The shortest text that reads back as the same number.
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, d).ptr;
+        return QByteArray(buffer, qsizetype(end - buffer));
     }
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
@@ -199,15 +205,26 @@ BatchStatement::BatchStatement(const QSqlDatabase &db, const QString &sql) : m_q
                 m_pgManyGroup = group;
                 m_pgManyTail = tail;
                 m_pgRowsPerStatement = std::clamp(16000 / m_pgParams, 1, 100);
+                // Nothing but values, and no conflict clause: the bulk load
+                // writes the same rows.
+                QByteArray marks = group;
+                marks.replace(' ', "");
+                if (tail.trimmed().isEmpty() && marks == "(" + QByteArray("?,").repeated(m_pgParams).chopped(1) + ")") {
+                    m_pgCopy = true;
+                    m_pgCopySql = "COPY " + text.mid(12, values - 12) + " FROM STDIN";
+                }
             }
         }
-        PGresult *res = PQprepare(m_pg, m_pgName.constData(), numbered.constData(), 0, nullptr);
-        const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-        const QString error = ok ? QString() : serverError(m_pg, res);
-        PQclear(res);
-        if (!ok) {
-            m_pg = nullptr;
-            throw DbError(error);
+        m_pgNumbered = numbered;
+        // A bulk load needs no statement of its own: it is made on the
+        // first row run otherwise.
+        if (!m_pgCopy) {
+            try {
+                prepareOnServer();
+            } catch (const DbError &) {
+                m_pg = nullptr;
+                throw;
+            }
         }
     } else if (!m_query.prepare(sql)) {
         throw DbError(m_query.lastError().text());
@@ -223,16 +240,33 @@ BatchStatement::~BatchStatement()
     // Rows held and not sent go with the statement.
     if (m_pgPipeline && serverConnectionAlive())
         drainQueue();
+    // Rows kept for a bulk load and not sent go with the statement.
+    if (m_pg)
+        claimSeries(false);
     // The server keeps a prepared statement for the session; an aborted
     // transaction refuses even this, and the statement then goes with the
     // session.
     if (!serverConnectionAlive())
         return;
     if (PQtransactionStatus(m_pg) != PQTRANS_INERROR && PQtransactionStatus(m_pg) != PQTRANS_ACTIVE) {
-        PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
+        if (m_pgSinglePrepared)
+            PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
         if (m_pgManyPrepared == Prepared::Yes)
             PQclear(PQexec(m_pg, (QByteArrayLiteral("DEALLOCATE ") + m_pgName + "_n").constData()));
     }
+}
+
+void BatchStatement::prepareOnServer()
+{
+    if (m_pgSinglePrepared)
+        return;
+    PGresult *res = PQprepare(m_pg, m_pgName.constData(), m_pgNumbered.constData(), 0, nullptr);
+    const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+    const QString error = ok ? QString() : serverError(m_pg, res);
+    PQclear(res);
+    if (!ok)
+        throw DbError(error);
+    m_pgSinglePrepared = true;
 }
 
 // One row's values as the client library takes them.
@@ -272,6 +306,17 @@ void BatchStatement::queue(const QVariantList &values)
     }
     if (!serverConnectionAlive())
         throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
+    if (m_pgCopy) {
+        if (m_pgCopyRows == 0) {
+            if (seriesOpenElsewhere())
+                throw DbError(QStringLiteral("Outra série de linhas ainda está aberta nesta conexão."));
+            claimSeries(true);
+        }
+        appendCopyRow(values);
+        if (m_pgCopyData.size() >= CopyBytes)
+            copyOut();
+        return;
+    }
     if (m_pgRowsPerStatement > 1) {
         // The connection is in the series from its first row, held or
         // sent: nothing else runs on it until the series is flushed.
@@ -288,7 +333,7 @@ void BatchStatement::enterPipeline()
 {
     if (m_pgPipeline)
         return;
-    if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF)
+    if (seriesOpenElsewhere())
         throw DbError(QStringLiteral("Outra série de linhas ainda está aberta nesta conexão."));
     // Only an idle connection can send rows ahead of their answers.
     if (PQenterPipelineMode(m_pg) != 1)
@@ -396,8 +441,131 @@ bool BatchStatement::sendPlain(const char *sql, char tag)
     return true;
 }
 
+namespace {
+std::mutex g_seriesMutex;
+std::unordered_map<const PGconn *, const BatchStatement *> g_series; // connection -> statement with rows kept
+} // namespace
+
+bool BatchStatement::seriesOpenElsewhere() const
+{
+    if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF && !m_pgPipeline)
+        return true;
+    std::lock_guard lock(g_seriesMutex);
+    const auto it = g_series.find(m_pg);
+    return it != g_series.end() && it->second != this;
+}
+
+void BatchStatement::claimSeries(bool open)
+{
+    std::lock_guard lock(g_seriesMutex);
+    if (open) {
+        g_series[m_pg] = this;
+        return;
+    }
+    const auto it = g_series.find(m_pg);
+    if (it != g_series.end() && it->second == this)
+        g_series.erase(it);
+}
+
+void BatchStatement::appendCopyRow(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            m_pgCopyData += '\t';
+        const QVariant &v = values.at(i);
+        if (isNullValue(v)) {
+            m_pgCopyData += "\\N";
+            continue;
+        }
+        QByteArray text;
+        if (v.typeId() == QMetaType::QByteArray) {
+            // Bytes go into a bytes column as the server writes them in text
+            // (\x and hex digits), into any other as the text they hold.
+            if (m_pgParamTypes.empty()) {
+                prepareOnServer();
+                PGresult *res = PQdescribePrepared(m_pg, m_pgName.constData());
+                const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+                const QString error = ok ? QString() : serverError(m_pg, res);
+                for (int p = 0; ok && p < PQnparams(res); ++p)
+                    m_pgParamTypes.push_back(PQparamtype(res, p));
+                PQclear(res);
+                if (!ok)
+                    throw DbError(error);
+            }
+            constexpr unsigned ByteaType = 17;
+            const bool bytes = std::size_t(i) < m_pgParamTypes.size() && m_pgParamTypes[std::size_t(i)] == ByteaType;
+            text = bytes ? "\\x" + v.toByteArray().toHex() : v.toByteArray();
+        } else {
+            text = serverText(v);
+        }
+        const auto plain = [](char c) { return c != '\\' && c != '\n' && c != '\r' && c != '\t'; };
+        if (std::all_of(text.cbegin(), text.cend(), plain)) {
+            m_pgCopyData += text;
+            continue;
+        }
+        for (const char c : std::as_const(text)) {
+            switch (c) {
+            case '\\':
+                m_pgCopyData += "\\\\";
+                break;
+            case '\n':
+                m_pgCopyData += "\\n";
+                break;
+            case '\r':
+                m_pgCopyData += "\\r";
+                break;
+            case '\t':
+                m_pgCopyData += "\\t";
+                break;
+            default:
+                m_pgCopyData += c;
+            }
+        }
+    }
+    m_pgCopyData += '\n';
+    ++m_pgCopyRows;
+}
+
+void BatchStatement::copyOut()
+{
+    const QByteArray data = std::move(m_pgCopyData);
+    m_pgCopyData.clear();
+    m_pgCopyRows = 0;
+    claimSeries(false);
+    if (!serverConnectionAlive())
+        throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
+    PGresult *res = PQexec(m_pg, m_pgCopySql.constData());
+    QString error;
+    if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
+        error = serverError(m_pg, res);
+        PQclear(res);
+        throw DbError(error);
+    }
+    PQclear(res);
+    const bool sent = PQputCopyData(m_pg, data.constData(), int(data.size())) == 1;
+    if (!sent)
+        error = serverError(m_pg, nullptr);
+    // Ended either way: a load that could not be sent whole is refused.
+    if (PQputCopyEnd(m_pg, sent ? nullptr : "envio interrompido") != 1 && error.isEmpty())
+        error = serverError(m_pg, nullptr);
+    while (PGresult *r = PQgetResult(m_pg)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK)
+            m_pgChanges = QByteArray(PQcmdTuples(r)).toInt();
+        else if (error.isEmpty())
+            error = serverError(m_pg, r);
+        PQclear(r);
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH)
+            break; // a broken link: nothing more will come
+    }
+    if (!error.isEmpty())
+        throw DbError(error);
+}
+
 void BatchStatement::flush()
 {
+    if (m_pgCopyRows > 0)
+        copyOut();
     if (!m_pgHeld.empty())
         sendHeld();
     if (!m_pgPipeline)
@@ -476,8 +644,15 @@ BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
         step.error = QStringLiteral("A conexão com o banco de dados foi fechada.");
         return step;
     }
-    flush();
-    if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF) {
+    try {
+        flush();
+        prepareOnServer();
+    } catch (const DbError &e) {
+        step.outcome = Step::Lost;
+        step.error = e.message();
+        return step;
+    }
+    if (seriesOpenElsewhere()) {
         step.outcome = Step::Lost;
         step.error = QStringLiteral("Outra série de linhas ainda está aberta nesta conexão.");
         return step;
@@ -615,6 +790,7 @@ bool BatchStatement::runStepBlock(const std::vector<QVariantList> &rows, int lo,
         return runOneStep(rows, lo, out);
     try {
         flush();
+        prepareOnServer();
         enterPipeline();
     } catch (const DbError &e) {
         return loseSteps(out, lo, e.message());
@@ -703,8 +879,9 @@ void BatchStatement::runOnServer(const QVariantList &values)
     if (!serverConnectionAlive())
         throw DbError(QStringLiteral("A conexão com o banco de dados foi fechada."));
     flush();
-    if (PQpipelineStatus(m_pg) != PQ_PIPELINE_OFF)
+    if (seriesOpenElsewhere())
         throw DbError(QStringLiteral("Outra série de linhas ainda está aberta nesta conexão."));
+    prepareOnServer();
     const ServerParameters p(values);
     PGresult *res = PQexecPrepared(m_pg, m_pgName.constData(), p.count(), p.params.data(), p.lengths.data(),
                                    p.formats.data(), 0);

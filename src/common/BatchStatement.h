@@ -167,6 +167,25 @@ private:
     // 's' a savepoint or its release.
     std::vector<char> m_pgTags;
     std::vector<QVariantList> m_pgHeld; // rows waiting for a whole statement
+    // A plain insert of values alone goes out as the server's bulk load
+    // (COPY … FROM STDIN): the series' rows are kept as its text and sent
+    // at flush() (or every CopyBytes), with no statement to parse.
+    bool m_pgCopy = false;
+    QByteArray m_pgNumbered;         // the statement's text for the server
+    bool m_pgSinglePrepared = false; // the one-row statement made on the server
+    /// Makes the one-row statement on the server once; throws DbError.
+    void prepareOnServer();
+    QByteArray m_pgCopySql;
+    QByteArray m_pgCopyData;
+    int m_pgCopyRows = 0;
+    std::vector<unsigned> m_pgParamTypes; // asked for when a row holds bytes
+    static constexpr qsizetype CopyBytes = 8 << 20;
+    void appendCopyRow(const QVariantList &values);
+    /// Sends the rows kept for the bulk load; throws DbError.
+    void copyOut();
+    /// Whether another statement holds a series open on this connection.
+    bool seriesOpenElsewhere() const;
+    void claimSeries(bool open);
 };
 
 } // namespace vesk

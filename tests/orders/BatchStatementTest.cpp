@@ -140,8 +140,24 @@ TEST(BatchStatement, ServerPathWritesWhatTheDriverWrites)
             EXPECT_EQ(st.changes(), 1);
             EXPECT_THROW(st.run({QStringLiteral("não é número"), 1, 1, 1, QVariant(), 1}), DbError);
         }
+        // A plain insert queued as a series: on the server a bulk load,
+        // whose text carries tabs, line ends and backslashes of its own.
+        t.exec(QStringLiteral("CREATE TABLE L (K INTEGER, A VARCHAR(40), B DOUBLE PRECISION, D BYTEA, E TIMESTAMP)"));
+        {
+            Sql::Transaction tx(t.db());
+            BatchStatement load(t.db(), QStringLiteral("INSERT INTO L (K, A, B, D, E) VALUES (?, ?, ?, ?, ?)"));
+            load.queue({1, QStringLiteral("a\tb\nc\\d\re \\N"), 0.1, QByteArray("\x00\t\\", 3),
+                        QDateTime(QDate(2026, 3, 10), QTime(9, 5, 1, 250))});
+            load.queue({2, QVariant(), -1e-300, QVariant(), QVariant()});
+            load.queue({3, QStringLiteral("Ç'?\"\\N"), 1e300, QByteArray(""), QDateTime()});
+            load.flush();
+            tx.commit();
+        }
         return t.list(QStringLiteral("SELECT CONCAT_WS('|', K, COALESCE(A, 'null'), B::text, C, "
-                                     "COALESCE(encode(D, 'hex'), 'null'), COALESCE(E, 'null')) FROM T ORDER BY K"));
+                                     "COALESCE(encode(D, 'hex'), 'null'), COALESCE(E, 'null')) FROM T ORDER BY K"))
+            + u'/'
+            + t.list(QStringLiteral("SELECT CONCAT_WS('|', K, COALESCE(A, 'null'), B::text, "
+                                    "COALESCE(encode(D, 'hex'), 'null'), COALESCE(E::text, 'null')) FROM L ORDER BY K"));
     };
     bool prepared = false;
     const QString fast = writeAndRead(false, &prepared);
@@ -152,7 +168,10 @@ TEST(BatchStatement, ServerPathWritesWhatTheDriverWrites)
     EXPECT_EQ(fast.toStdString(), driver.toStdString());
     EXPECT_EQ(fast, QStringLiteral("1|DE NOVO|2.5|1099511627776|00017a|ATUALIZADO,"
                                    "2|null|0.30000000000000004|-7|null|,"
-                                   "3|null|1e+300|0|null|2026-03-10T09:05:00"));
+                                   "3|null|1e+300|0|null|2026-03-10T09:05:00/"
+                                   "1|a\tb\nc\\d\re \\N|0.1|00095c|2026-03-10 09:05:01.25,"
+                                   "2|null|-1e-300|null|null,"
+                                   "3|Ç'?\"\\N|1e+300||null"));
 }
 
 // Rows queued as a series (the whole order's items and discounts) go out
