@@ -467,6 +467,39 @@ void BatchStatement::claimSeries(bool open)
         g_series.erase(it);
 }
 
+namespace {
+
+// `text` into a bulk load's text: its own tabs, line ends and backslashes
+// escaped.
+void appendEscaped(QByteArray &out, const QByteArray &text)
+{
+    const auto plain = [](char c) { return c != '\\' && c != '\n' && c != '\r' && c != '\t'; };
+    if (std::all_of(text.cbegin(), text.cend(), plain)) {
+        out += text;
+        return;
+    }
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
 void BatchStatement::appendCopyRow(const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
@@ -477,8 +510,29 @@ void BatchStatement::appendCopyRow(const QVariantList &values)
             m_pgCopyData += "\\N";
             continue;
         }
-        QByteArray text;
-        if (v.typeId() == QMetaType::QByteArray) {
+        switch (v.typeId()) {
+        case QMetaType::Double: {
+            // Numbers need no escaping: written straight in, as serverText
+            // writes them.
+            const double d = *static_cast<const double *>(v.constData());
+            if (std::isfinite(d)) {
+                char buffer[32];
+                const auto end = std::to_chars(buffer, buffer + sizeof buffer, d).ptr;
+                m_pgCopyData.append(buffer, qsizetype(end - buffer));
+                continue;
+            }
+            break;
+        }
+        case QMetaType::Int: {
+            char buffer[16];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, *static_cast<const int *>(v.constData())).ptr;
+            m_pgCopyData.append(buffer, qsizetype(end - buffer));
+            continue;
+        }
+        case QMetaType::QString:
+            appendEscaped(m_pgCopyData, static_cast<const QString *>(v.constData())->toUtf8());
+            continue;
+        case QMetaType::QByteArray: {
             // Bytes go into a bytes column as the server writes them in text
             // (\x and hex digits), into any other as the text they hold.
             if (m_pgParamTypes.empty()) {
@@ -494,33 +548,13 @@ void BatchStatement::appendCopyRow(const QVariantList &values)
             }
             constexpr unsigned ByteaType = 17;
             const bool bytes = std::size_t(i) < m_pgParamTypes.size() && m_pgParamTypes[std::size_t(i)] == ByteaType;
-            text = bytes ? "\\x" + v.toByteArray().toHex() : v.toByteArray();
-        } else {
-            text = serverText(v);
-        }
-        const auto plain = [](char c) { return c != '\\' && c != '\n' && c != '\r' && c != '\t'; };
-        if (std::all_of(text.cbegin(), text.cend(), plain)) {
-            m_pgCopyData += text;
+            appendEscaped(m_pgCopyData, bytes ? "\\x" + v.toByteArray().toHex() : v.toByteArray());
             continue;
         }
-        for (const char c : std::as_const(text)) {
-            switch (c) {
-            case '\\':
-                m_pgCopyData += "\\\\";
-                break;
-            case '\n':
-                m_pgCopyData += "\\n";
-                break;
-            case '\r':
-                m_pgCopyData += "\\r";
-                break;
-            case '\t':
-                m_pgCopyData += "\\t";
-                break;
-            default:
-                m_pgCopyData += c;
-            }
+        default:
+            break;
         }
+        appendEscaped(m_pgCopyData, serverText(v));
     }
     m_pgCopyData += '\n';
     ++m_pgCopyRows;
