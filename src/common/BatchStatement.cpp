@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 #include <libpq-fe.h>
 
-#include <QLocale>
 
 #include <algorithm>
 #include <atomic>
@@ -732,15 +731,12 @@ BatchStatement::Step BatchStatement::runAsStep(const QVariantList &values)
         step.error = errors[1];
         step.rowFailed = true;
         for (const char *undo : {"ROLLBACK TO SAVEPOINT vesk_row_step", Release}) {
-            PGresult *res = PQexec(m_pg, undo);
-            const bool undone = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-            if (!undone) {
+            const QString undoError = execPlain(undo);
+            if (!undoError.isEmpty()) {
                 step.outcome = Step::Lost;
-                step.error += QStringLiteral("; ") + serverError(m_pg, res);
-                PQclear(res);
+                step.error += QStringLiteral("; ") + undoError;
                 return step;
             }
-            PQclear(res);
         }
         step.outcome = Step::Undone;
         step.changes = 0;
@@ -776,6 +772,15 @@ std::vector<BatchStatement::Step> BatchStatement::runAsSteps(const std::vector<Q
     return out;
 }
 
+QString BatchStatement::execPlain(const char *sql)
+{
+    PGresult *res = PQexec(m_pg, sql);
+    const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+    const QString error = ok ? QString() : serverError(m_pg, res);
+    PQclear(res);
+    return error;
+}
+
 bool BatchStatement::loseSteps(std::vector<Step> &out, int from, const QString &error)
 {
     if (m_blockPending >= 0 && m_blockPending < from)
@@ -792,11 +797,8 @@ bool BatchStatement::releaseBlock(std::vector<Step> &out)
 {
     if (m_blockPending < 0)
         return true;
-    PGresult *res = PQexec(m_pg, BlockRelease);
-    const bool released = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-    const QString error = released ? QString() : serverError(m_pg, res);
-    PQclear(res);
-    if (!released)
+    const QString error = execPlain(BlockRelease);
+    if (!error.isEmpty())
         return loseSteps(out, m_blockPending, error);
     m_blockPending = -1;
     return true;
@@ -891,11 +893,8 @@ bool BatchStatement::runStepBlock(const std::vector<QVariantList> &rows, int lo,
     // Back to before the block: the rows before that statement go out
     // again, its rows one step each, and then the rest.
     for (const char *undo : {"ROLLBACK TO SAVEPOINT vesk_row_block", BlockRelease}) {
-        PGresult *res = PQexec(m_pg, undo);
-        const bool undone = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-        const QString undoError = undone ? QString() : serverError(m_pg, res);
-        PQclear(res);
-        if (!undone)
+        const QString undoError = execPlain(undo);
+        if (!undoError.isEmpty())
             return loseSteps(out, lo, error.isEmpty() ? undoError : error + QStringLiteral("; ") + undoError);
     }
     const int first = bad < chunks.size() ? chunks[bad].first : chunks.back().first;

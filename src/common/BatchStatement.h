@@ -135,6 +135,9 @@ private:
     /// runAsSteps() for rows [lo, hi); false once the transaction is lost.
     bool runStepBlock(const std::vector<QVariantList> &rows, int lo, int hi, std::vector<Step> &out);
     bool runOneStep(const std::vector<QVariantList> &rows, int at, std::vector<Step> &out);
+    /// Runs `sql` (no parameters, no rows) and waits: the server's error,
+    /// or an empty text.
+    QString execPlain(const char *sql);
     /// Releases the savepoint of the last block written, if still open.
     bool releaseBlock(std::vector<Step> &out);
     /// Marks the rows from `from` (and those of a block not yet released)
